@@ -1,0 +1,131 @@
+#pragma once
+// The one event loop of the app. Everything that reaches app code arrives here, on the loop's
+// thread, one event at a time: frame ticks (30 per second, to every subscriber, whether the
+// screen timeline plays or holds), repeating timers, one-shot timeouts and completions posted
+// by worker threads. Each event runs to its end before the next.
+//
+// On the real clock run() sleeps until the next event is due or a post arrives. On the manual
+// clock nothing happens until advance() moves app time; before each frame it delivers the
+// completions that have arrived, without waiting for any.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "platform/loop/clock.hpp"
+#include "platform/loop/signal.hpp"
+
+namespace platform {
+
+class EventLoop;
+
+// A repeating timer. Starting it begins a full period; the first tick comes one period later.
+// Owned by whoever created it; destroying it stops it.
+class Timer {
+ public:
+  Timer(EventLoop& loop, Micros period, std::function<void()> onTick);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  void start();
+  void stop();
+  bool running() const { return running_; }
+  Micros period() const { return period_; }
+
+ private:
+  friend class EventLoop;
+  EventLoop& loop_;
+  Micros period_;
+  std::function<void()> onTick_;
+  bool running_ = false;
+  Micros due_ = 0;
+  std::uint64_t seq_ = 0;
+};
+
+class EventLoop {
+ public:
+  static constexpr int kFrameRate = 30;
+  using TimeoutId = std::uint64_t;
+
+  explicit EventLoop(Clock& clock);
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  Clock& clock() { return clock_; }
+  Micros now() const { return clock_.now(); }
+
+  // Frame ticks; subscriptions keyed by handler name.
+  Signal<>& frameTicked() { return frameTicked_; }
+  std::uint64_t frameCount() const { return frameCount_; }
+
+  TimeoutId setTimeout(Micros delay, std::function<void()> action);
+  void clearTimeout(TimeoutId id);
+  // Earliest due time of a pending timeout or running timer, if any.
+  std::optional<Micros> nextTimerDue() const;
+
+  // Thread-safe: runs `action` on the loop's thread as its own event.
+  void post(std::function<void()> action);
+  // Runs every completion posted so far. Returns how many ran.
+  int deliverPosted();
+  // Blocks (real time) until a post is waiting or `timeout` has passed; true if one is waiting.
+  bool waitForPost(std::chrono::milliseconds timeout);
+
+  // Work in flight (transfers, probes, picture loads), counted by the platform pieces that start
+  // it, so the headless driver can wait until nothing is under way.
+  void workStarted() { ++inFlight_; }
+  void workFinished() { --inFlight_; }
+  int workInFlight() const { return inFlight_; }
+
+  // Runs after every event: the display tree drops what was taken off the display here.
+  void setAfterEvent(std::function<void()> hook) { afterEvent_ = std::move(hook); }
+
+  // Manual clock only: moves app time forward by `span`, delivering everything due in order.
+  void advance(Micros span);
+  // Manual clock only: advances to the next frame tick and delivers it (and what is due before).
+  void advanceOneFrame();
+  Micros nextFrameDue() const;
+
+  // Real clock only: runs until quit().
+  int run();
+  void quit(int exitCode);
+  bool quitting() const { return quitRequested_; }
+  int exitCode() const { return exitCode_; }
+
+ private:
+  friend class Timer;
+  struct Timeout {
+    Micros due;
+    std::function<void()> action;
+  };
+
+  void deliverUntil(Micros target);
+  bool deliverNextDueBy(Micros target);
+  void deliverFrame();
+  void finishEvent();
+  void registerTimer(Timer* timer);
+  void unregisterTimer(Timer* timer);
+
+  Clock& clock_;
+  ManualClock* manual_ = nullptr;
+  Signal<> frameTicked_;
+  std::uint64_t frameCount_ = 0;
+  Micros frameOrigin_ = 0;
+  std::uint64_t seq_ = 0;
+  std::map<TimeoutId, Timeout> timeouts_;
+  std::vector<Timer*> timers_;
+  std::function<void()> afterEvent_;
+  int inFlight_ = 0;
+  bool quitRequested_ = false;
+  int exitCode_ = 0;
+
+  std::mutex postMutex_;
+  std::condition_variable postArrived_;
+  std::deque<std::function<void()>> posted_;
+};
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+// The app's private storage and its install directory. Paths given to these calls are relative
+// ("orvin/grd06/olum/f3", "db/vemo.idf") and resolve against the root they name. Writes create
+// missing parent folders. Blocking; loop thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Storage {
+ public:
+  Storage(std::filesystem::path privateRoot, std::filesystem::path installRoot);
+
+  const std::filesystem::path& privateRoot() const { return privateRoot_; }
+  const std::filesystem::path& installRoot() const { return installRoot_; }
+  std::filesystem::path privatePath(std::string_view relative) const;
+  std::filesystem::path installPath(std::string_view relative) const;
+
+  // Private storage.
+  bool exists(std::string_view relative) const;  // a file or a folder
+  bool isFolder(std::string_view relative) const;
+  Result<Bytes> readFile(std::string_view relative) const;
+  Status writeFile(std::string_view relative, const Bytes& bytes) const;
+  Status makeFolder(std::string_view relative) const;
+  Status removeFile(std::string_view relative) const;
+
+  // Install directory.
+  bool installExists(std::string_view relative) const;
+  Result<Bytes> readInstallFile(std::string_view relative) const;
+  // Copies a shipped file into private storage, creating missing folders.
+  Status copyFromInstall(std::string_view installRelative, std::string_view privateRelative) const;
+
+ private:
+  std::filesystem::path privateRoot_;
+  std::filesystem::path installRoot_;
+};
+
+// Whole-file helpers on absolute paths, shared by the storage and the tools.
+Result<Bytes> readWholeFile(const std::filesystem::path& path);
+Status writeWholeFile(const std::filesystem::path& path, const Bytes& bytes);
+
+}  // namespace platform
