@@ -1,0 +1,110 @@
+#pragma once
+// The stage: the root of the display tree, the pointer, the swipe gesture and the hardware keys.
+// The bottom child of the root is the screen layer, which the screen timeline fills with the
+// artwork of the current screen; everything the app puts on the display later stacks above it.
+//
+// Objects taken off the display during an event are retired, not destroyed, until the event has
+// ended: a handler may discard the very control whose handler is running.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/display/container.hpp"
+#include "platform/loop/event_loop.hpp"
+
+namespace platform {
+
+enum class Key { Back, Menu, Other };
+
+struct KeyEvent {
+  Key key;
+  bool defaultPrevented = false;
+  void preventDefault() { defaultPrevented = true; }
+};
+
+class Stage {
+ public:
+  Stage(EventLoop& loop, double width, double height);
+
+  double width() const { return width_; }
+  double height() const { return height_; }
+  void setSize(double width, double height);
+
+  Container& root() { return root_; }
+  Container& screen() { return *screen_; }
+  // Replaces the screen layer by an empty one (the old one is retired) and returns it.
+  Container& resetScreen();
+  // Takes `object` off the display; it is destroyed once the current event has ended.
+  void discard(DisplayObject& object);
+  void retire(std::unique_ptr<DisplayObject> object);
+  // Destroys what was retired. Runs after every event.
+  void collect() { retired_.clear(); }
+  // The topmost visible object of that name on the display, or null.
+  DisplayObject* findVisible(std::string_view name) const;
+
+  // Pointer input, in stage coordinates.
+  void pointerDown(Point p);
+  void pointerMove(Point p);
+  void pointerUp(Point p);
+  Point pointer() const { return pointer_; }
+  bool pointerIsDown() const { return pressTarget_.has_value(); }
+  // A release anywhere on the stage, after the release of the object under the pointer.
+  PointerSignal& releasedAnywhere() { return releasedAnywhere_; }
+
+  // Moves `object` with the pointer, keeping the offset at which it was grabbed, its origin
+  // clamped to `limits` (in its parent's coordinates).
+  void startDrag(DisplayObject& object, Rect limits);
+  void stopDrag();
+  bool dragging() const { return drag_.has_value(); }
+
+  // Swipe gestures: horizontal offset 1 (towards the right), -1 (towards the left), 0 otherwise.
+  Signal<int>& swiped() { return swiped_; }
+  void swipe(int offset) { swiped_.emit(offset); }
+
+  // Hardware keys. A back key whose default is not prevented leaves the app (the loop quits).
+  Signal<KeyEvent&>& keyPressed() { return keyPressed_; }
+  void pressKey(Key key);
+  int defaultBackActions() const { return defaultBackActions_; }
+
+  // The platform's memory collection; only counted here.
+  void collectMemory() { ++memoryCollections_; }
+  int memoryCollections() const { return memoryCollections_; }
+
+  // Byte counts of the app's own artwork: all local, so loaded once the app is constructed.
+  std::uint64_t ownBytesTotal() const { return ownBytes_; }
+  std::uint64_t ownBytesLoaded() const { return ownBytes_; }
+  void setOwnBytes(std::uint64_t bytes) { ownBytes_ = bytes; }
+
+ private:
+  struct Drag {
+    DisplayObject* object;
+    Point grabOffset;  // object origin minus pointer, in the parent's coordinates
+    Rect limits;
+  };
+  struct PressTarget {
+    DisplayObject* object;
+  };
+
+  DisplayObject* hit(Point p);
+  void bubble(DisplayObject* target, Point p, PointerSignal& (DisplayObject::*which)());
+  bool onDisplay(const DisplayObject* object) const;
+
+  EventLoop& loop_;
+  double width_, height_;
+  Container root_{"root"};
+  Container* screen_ = nullptr;
+  std::vector<std::unique_ptr<DisplayObject>> retired_;
+  Point pointer_{};
+  std::optional<PressTarget> pressTarget_;
+  std::optional<Drag> drag_;
+  PointerSignal releasedAnywhere_;
+  Signal<int> swiped_;
+  Signal<KeyEvent&> keyPressed_;
+  int defaultBackActions_ = 0;
+  int memoryCollections_ = 0;
+  std::uint64_t ownBytes_ = 1;
+};
+
+}  // namespace platform
