@@ -14,8 +14,9 @@ void Container::addChild(std::unique_ptr<DisplayObject> child) {
 void Container::insertChild(std::size_t index, std::unique_ptr<DisplayObject> child) {
   assert(child && !child->parent_);
   child->parent_ = this;
-  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
-                   std::move(child));
+  children_.insert(
+      children_.begin() + static_cast<std::ptrdiff_t>(std::min(index, children_.size())),
+      std::move(child));
 }
 
 void Container::bringToTop(DisplayObject& child) {

@@ -14,7 +14,8 @@ namespace platform {
 
 class Button : public DisplayObject {
  public:
-  Button(std::string name, Rect bounds, std::string caption) : DisplayObject(std::move(name), Kind::Button) {
+  Button(std::string name, Rect bounds, std::string caption)
+      : DisplayObject(std::move(name), Kind::Button) {
     setBounds(bounds);
     look().shape = Shape::RoundRect;
     look().caption = std::move(caption);
@@ -72,7 +73,9 @@ class Clip : public DisplayObject {
   int stateCount() const { return static_cast<int>(states_.size()); }
   int state() const { return state_; }
   // Out-of-range states are clamped: a clip always shows one of its states.
-  void setState(int state) { state_ = state < 1 ? 1 : (state > stateCount() ? stateCount() : state); }
+  void setState(int state) {
+    state_ = state < 1 ? 1 : (state > stateCount() ? stateCount() : state);
+  }
   const StateLook& currentLook() const { return states_.at(state_ - 1); }
 
  private:
@@ -91,7 +94,8 @@ class Picture : public DisplayObject {
  public:
   Picture(std::string name, std::shared_ptr<const Image> image)
       : DisplayObject(std::move(name), Kind::Picture), image_(std::move(image)) {
-    if (image_) setBounds({0, 0, static_cast<double>(image_->width), static_cast<double>(image_->height)});
+    if (image_)
+      setBounds({0, 0, static_cast<double>(image_->width), static_cast<double>(image_->height)});
   }
   const std::shared_ptr<const Image>& image() const { return image_; }
 

@@ -16,7 +16,9 @@ struct Rect {
   double height = 0;
 
   bool empty() const { return width <= 0 || height <= 0; }
-  bool contains(Point p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+  bool contains(Point p) const {
+    return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+  }
   Point centre() const { return {x + width / 2, y + height / 2}; }
 };
 

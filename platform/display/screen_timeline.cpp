@@ -12,7 +12,9 @@ ScreenTimeline::ScreenTimeline(EventLoop& loop, Stage& stage) : loop_(loop), sta
   loop_.frameTicked().connect(kFrameHandler, [this] { onFrame(); });
 }
 
-ScreenTimeline::~ScreenTimeline() { loop_.frameTicked().disconnect(kFrameHandler); }
+ScreenTimeline::~ScreenTimeline() {
+  loop_.frameTicked().disconnect(kFrameHandler);
+}
 
 int ScreenTimeline::append(Position position) {
   positions_.push_back(std::move(position));

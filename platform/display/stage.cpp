@@ -45,9 +45,13 @@ DisplayObject* Stage::findVisible(std::string_view name) const {
   return found;
 }
 
-bool Stage::onDisplay(const DisplayObject* object) const { return object && object->isUnder(root_); }
+bool Stage::onDisplay(const DisplayObject* object) const {
+  return object && object->isUnder(root_);
+}
 
-DisplayObject* Stage::hit(Point p) { return root_.hitTest(p); }
+DisplayObject* Stage::hit(Point p) {
+  return root_.hitTest(p);
+}
 
 void Stage::bubble(DisplayObject* target, Point p, PointerSignal& (DisplayObject::*which)()) {
   // Collect the chain first: handlers may take objects off the display, which retires them
@@ -93,7 +97,9 @@ void Stage::startDrag(DisplayObject& object, Rect limits) {
   drag_ = Drag{&object, {object.x() - inParent.x, object.y() - inParent.y}, limits};
 }
 
-void Stage::stopDrag() { drag_.reset(); }
+void Stage::stopDrag() {
+  drag_.reset();
+}
 
 void Stage::pressKey(Key key) {
   KeyEvent event{key};

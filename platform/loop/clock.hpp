@@ -9,7 +9,9 @@ namespace platform {
 
 using Micros = std::int64_t;
 
-inline constexpr Micros millis(double ms) { return static_cast<Micros>(ms * 1000.0); }
+inline constexpr Micros millis(double ms) {
+  return static_cast<Micros>(ms * 1000.0);
+}
 
 class Clock {
  public:
@@ -23,7 +25,7 @@ class RealClock final : public Clock {
   RealClock() : start_(std::chrono::steady_clock::now()) {}
   Micros now() const override {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                  start_)
+                                                                 start_)
         .count();
   }
   bool isManual() const override { return false; }

@@ -15,7 +15,9 @@ Timer::Timer(EventLoop& loop, Micros period, std::function<void()> onTick)
   assert(period_ > 0);
 }
 
-Timer::~Timer() { stop(); }
+Timer::~Timer() {
+  stop();
+}
 
 void Timer::start() {
   due_ = loop_.now() + period_;
@@ -32,9 +34,13 @@ void Timer::stop() {
 EventLoop::EventLoop(Clock& clock)
     : clock_(clock), manual_(dynamic_cast<ManualClock*>(&clock)), frameOrigin_(clock.now()) {}
 
-void EventLoop::registerTimer(Timer* timer) { timers_.push_back(timer); }
+void EventLoop::registerTimer(Timer* timer) {
+  timers_.push_back(timer);
+}
 
-void EventLoop::unregisterTimer(Timer* timer) { std::erase(timers_, timer); }
+void EventLoop::unregisterTimer(Timer* timer) {
+  std::erase(timers_, timer);
+}
 
 EventLoop::TimeoutId EventLoop::setTimeout(Micros delay, std::function<void()> action) {
   TimeoutId id = ++seq_;
@@ -42,14 +48,21 @@ EventLoop::TimeoutId EventLoop::setTimeout(Micros delay, std::function<void()> a
   return id;
 }
 
-void EventLoop::clearTimeout(TimeoutId id) { timeouts_.erase(id); }
+void EventLoop::clearTimeout(TimeoutId id) {
+  timeouts_.erase(id);
+}
 
 std::optional<Micros> EventLoop::nextTimerDue() const {
+  std::optional<Micros> due = nextTimeoutDue();
+  for (const Timer* timer : timers_)
+    if (!due || timer->due_ < *due) due = timer->due_;
+  return due;
+}
+
+std::optional<Micros> EventLoop::nextTimeoutDue() const {
   std::optional<Micros> due;
   for (const auto& [id, timeout] : timeouts_)
     if (!due || timeout.due < *due) due = timeout.due;
-  for (const Timer* timer : timers_)
-    if (!due || timer->due_ < *due) due = timer->due_;
   return due;
 }
 

@@ -67,6 +67,8 @@ class EventLoop {
   void clearTimeout(TimeoutId id);
   // Earliest due time of a pending timeout or running timer, if any.
   std::optional<Micros> nextTimerDue() const;
+  // Earliest due time of a pending one-shot timeout, if any.
+  std::optional<Micros> nextTimeoutDue() const;
 
   // Thread-safe: runs `action` on the loop's thread as its own event.
   void post(std::function<void()> action);

@@ -35,7 +35,8 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
   if (ec) return Error{"cannot create folder " + path.parent_path().string() + ": " + ec.message()};
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) return ioError(path, "cannot open");
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) return ioError(path, "cannot write");
   return {};
@@ -44,9 +45,13 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
 Storage::Storage(fs::path privateRoot, fs::path installRoot)
     : privateRoot_(std::move(privateRoot)), installRoot_(std::move(installRoot)) {}
 
-fs::path Storage::privatePath(std::string_view relative) const { return privateRoot_ / relative; }
+fs::path Storage::privatePath(std::string_view relative) const {
+  return privateRoot_ / relative;
+}
 
-fs::path Storage::installPath(std::string_view relative) const { return installRoot_ / relative; }
+fs::path Storage::installPath(std::string_view relative) const {
+  return installRoot_ / relative;
+}
 
 bool Storage::exists(std::string_view relative) const {
   std::error_code ec;
@@ -69,7 +74,8 @@ Status Storage::writeFile(std::string_view relative, const Bytes& bytes) const {
 Status Storage::makeFolder(std::string_view relative) const {
   std::error_code ec;
   fs::create_directories(privatePath(relative), ec);
-  if (ec) return Error{"cannot create folder " + privatePath(relative).string() + ": " + ec.message()};
+  if (ec)
+    return Error{"cannot create folder " + privatePath(relative).string() + ": " + ec.message()};
   return {};
 }
 

@@ -1,0 +1,127 @@
+#include "app/app_shell.hpp"
+
+#include "app/main_menu.hpp"
+#include "app/screen_graph.hpp"
+#include "app/start_banner.hpp"
+#include "app/start_up.hpp"
+#include "art/screens.hpp"
+
+namespace grade6 {
+
+namespace {
+struct ReportButton {
+  const char* handler;
+  const char* label;
+};
+constexpr ReportButton kReportButtons[] = {
+    {"k_olum_bt_Clicked", "k_olum"},       {"k_farsi_bt_Clicked", "k_farsi"},
+    {"k_dikte_bt_Clicked", "k_dikte"},     {"k_riazi_bt_Clicked", "k_riazi"},
+    {"k_ejtemai_bt_Clicked", "k_ejtemai"}, {"k_asemani_bt_Clicked", "k_asemani"},
+};
+}  // namespace
+
+AppShell::AppShell(platform::Platform& platform)
+    : platform_(platform),
+      timeline_(platform.loop, platform.stage),
+      catalogue_(std::make_unique<Catalogue>(platform.storage)),
+      startUp_(std::make_unique<StartUp>(*this)),
+      banner_(std::make_unique<StartBanner>(*this)),
+      mainMenu_(std::make_unique<MainMenu>(*this)) {
+  registerHandlers();
+  screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
+  art::buildLoadingDisplay(stage().root());
+}
+
+AppShell::~AppShell() {
+  platform_.loop.frameTicked().disconnect("removeBgLoader");
+  platform_.stage.keyPressed().disconnect("onKey");
+}
+
+void AppShell::registerHandlers() {
+  handlers_.add("back_Clicked", [this] { back_Clicked(); });
+  handlers_.add("home_Clicked", [this] { home_Clicked(); });
+  handlers_.add("exitApp", [this] { exitApp(); });
+  handlers_.add("karnameh_Clicked", [this] { karnameh_Clicked(); });
+  handlers_.add("timerListener", [this] { state_.timedone += 1; });
+  for (const ReportButton& b : kReportButtons)
+    handlers_.add(b.handler, [this, label = b.label] { tarnsationfxto(label); });
+  // For tours and tests: enter a screen by its label, and apply the back rule to a label.
+  handlers_.add("tarnsationfxto", HandlerRegistry::Handler([this](const HandlerCall& call) {
+                  if (!call.args.empty()) tarnsationfxto(call.args.front());
+                }));
+  handlers_.add("gotobacksatage", HandlerRegistry::Handler([this](const HandlerCall& call) {
+                  gotobacksatage(call.args.empty() ? std::string() : call.args.front());
+                }));
+}
+
+void AppShell::launch() {
+  timeline_.enter(1);
+}
+
+void AppShell::tarnsationfxto(std::string_view label) {
+  if (!timeline_.gotoLabel(label)) log().write("no screen labelled " + std::string(label));
+}
+
+void AppShell::gotobacksatage(std::string_view label) {
+  stage().collectMemory();
+  std::string_view head = label.substr(0, 2);
+  if (head == "ma") {
+    exitApp();
+  } else if (head == "PL") {
+    if (label.size() >= 7 && label[6] >= '1' && label[6] <= '9') state_.index = label[6] - '0' - 1;
+    tarnsationfxto("maina");
+  } else if (head == "ka") {
+    tarnsationfxto("maina");
+  } else if (head.size() == 2 && head[0] == 'p' && head[1] >= '1' && head[1] <= '9') {
+    tarnsationfxto(std::string("PLANET") + head[1]);
+  } else if (head == "k_") {
+    tarnsationfxto("karnameh");
+  } else if (head == "lo") {
+    playerTeardown();
+    tarnsationfxto(state_.backmenu);
+  }
+}
+
+void AppShell::back_Clicked() {
+  gotobacksatage(currentLabel());
+}
+
+void AppShell::onKey(platform::KeyEvent& event) {
+  if (event.key != platform::Key::Back) return;
+  event.preventDefault();
+  gotobacksatage(currentLabel());
+}
+
+void AppShell::home_Clicked() {
+  if (currentLabel() == "loader") playerTeardown();
+  tarnsationfxto("maina");
+}
+
+void AppShell::exitApp() {
+  platform_.loop.quit(0);
+}
+
+void AppShell::karnameh_Clicked() {
+  if (!catalogue_->packsReady()) return;
+  tarnsationfxto("karnameh");
+}
+
+// What the player put on the display above its screen goes; the module player extends this.
+void AppShell::playerTeardown() {
+  if (state_.myTimer) state_.myTimer->stop();
+  platform::Stage& stage = platform_.stage;
+  for (const char* name : {"panel_mc", "back"})
+    if (auto* shown = stage.root().child(name)) stage.discard(*shown);
+}
+
+std::optional<std::string> AppShell::field(std::string_view name) const {
+  auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+  if (name == "index") return std::to_string(state_.index);
+  if (name == "backmenu") return quoted(state_.backmenu);
+  if (name == "myresult") return quoted(state_.myresult);
+  if (name == "timedone") return std::to_string(static_cast<long long>(state_.timedone));
+  if (name == "packsReady") return catalogue_->packsReady() ? "true" : "false";
+  return std::nullopt;
+}
+
+}  // namespace grade6

@@ -1,0 +1,80 @@
+#pragma once
+// The application object: the composition root of one run. It owns one object per subsystem,
+// the screen timeline with every screen of the app, the handler registry and the shared state.
+// The operations that move between screens (entering a screen, the back rule, home, quit) are
+// its own; everything else lives on the subsystem that owns it.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app_state.hpp"
+#include "app/handler_registry.hpp"
+#include "content/catalogue.hpp"
+#include "platform/platform.hpp"
+
+namespace grade6 {
+
+class StartUp;
+class StartBanner;
+class MainMenu;
+class ScreenGraph;
+
+class AppShell {
+ public:
+  explicit AppShell(platform::Platform& platform);
+  ~AppShell();
+  AppShell(const AppShell&) = delete;
+  AppShell& operator=(const AppShell&) = delete;
+
+  // Enters the start screen: the start step runs.
+  void launch();
+
+  // Enters the screen with that label, holds there and runs its entry action.
+  void tarnsationfxto(std::string_view label);
+  // The back rule, decided by the first two characters of `label`.
+  void gotobacksatage(std::string_view label);
+  void back_Clicked();
+  void onKey(platform::KeyEvent& event);
+  void home_Clicked();
+  void exitApp();
+  void karnameh_Clicked();
+
+  std::string currentLabel() const { return timeline_.currentLabel(); }
+
+  platform::Platform& platform() { return platform_; }
+  platform::Stage& stage() { return platform_.stage; }
+  platform::DebugLog& log() { return platform_.log; }
+  platform::ScreenTimeline& timeline() { return timeline_; }
+  HandlerRegistry& handlers() { return handlers_; }
+  AppState& state() { return state_; }
+  const AppState& state() const { return state_; }
+
+  StartUp& startUp() { return *startUp_; }
+  StartBanner& banner() { return *banner_; }
+  MainMenu& mainMenu() { return *mainMenu_; }
+  ScreenGraph& screens() { return *screens_; }
+  const Catalogue& catalogue() const { return *catalogue_; }
+
+  // A value by its name, as the headless driver prints it: "0", "\"text\"", "null", "absent";
+  // none when no value has that name.
+  std::optional<std::string> field(std::string_view name) const;
+
+ private:
+  void registerHandlers();
+  // The player's teardown; filled in by the player.
+  void playerTeardown();
+
+  platform::Platform& platform_;
+  platform::ScreenTimeline timeline_;
+  HandlerRegistry handlers_;
+  AppState state_;
+  std::unique_ptr<Catalogue> catalogue_;
+  std::unique_ptr<StartUp> startUp_;
+  std::unique_ptr<StartBanner> banner_;
+  std::unique_ptr<MainMenu> mainMenu_;
+  std::unique_ptr<ScreenGraph> screens_;
+};
+
+}  // namespace grade6

@@ -1,0 +1,36 @@
+#include "app/headless_run.hpp"
+
+#include <iostream>
+
+#include "app/app_shell.hpp"
+#include "app/script_bridge.hpp"
+#include "art/art_kit.hpp"
+#include "platform/headless/driver.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace grade6 {
+
+int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out,
+                std::ostream& err) {
+  platform::ManualClock clock;
+  platform::EventLoop loop(clock);
+  platform::Stage stage(loop, art::kStageWidth, art::kStageHeight);
+  platform::Storage storage(options.storage, options.install);
+  platform::DebugLog log;
+  log.setSink([&err](std::string_view line) { err << line << '\n'; });
+  platform::ScriptedPermission permission(loop, options.permission);
+  platform::Platform platform{loop, stage, storage, log, permission};
+
+  AppShell shell(platform);
+  ScriptBridge bridge(shell);
+  platform::DriverHooks hooks;
+  hooks.shot = [&stage](const std::filesystem::path& file) {
+    return platform::writePng(stage, file);
+  };
+  platform::Driver driver(loop, stage, bridge, std::move(hooks), out, err);
+  shell.launch();
+  if (loop.quitting()) return loop.exitCode();
+  return driver.run(script);
+}
+
+}  // namespace grade6

@@ -1,0 +1,53 @@
+// grade6: the app. `grade6 --headless` runs it on the manual clock from a script.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "app/headless_run.hpp"
+#include "build_settings.hpp"
+
+namespace {
+
+std::filesystem::path defaultStorage() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+    return std::filesystem::path(data) / "grade6";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local/share/grade6";
+  return "grade6-storage";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using Mode = platform::ScriptedPermission::Mode;
+  CLI::App cli{"grade6: the lessons of grade 6"};
+  bool headless = false;
+  std::string scriptFile;
+  grade6::HeadlessOptions options{defaultStorage(), settings::kInstallDir, Mode::Granted};
+  std::map<std::string, Mode> modes{{"granted", Mode::Granted},
+                                    {"denied", Mode::Denied},
+                                    {"ask-granted", Mode::AskGranted},
+                                    {"ask-denied", Mode::AskDenied}};
+  cli.add_flag("--headless", headless, "run without a window, driven by a script");
+  cli.add_option("--script", scriptFile, "script of driver commands (default: standard input)");
+  cli.add_option("--storage", options.storage, "the app's private storage folder");
+  cli.add_option("--install", options.install, "the install folder (shipped files)");
+  cli.add_option("--permission", options.permission, "storage permission at launch")
+      ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case));
+  CLI11_PARSE(cli, argc, argv);
+
+  if (!headless) {
+    std::cerr << "grade6: this build has no window yet; run it with --headless\n";
+    return 64;
+  }
+  if (scriptFile.empty()) return grade6::runHeadless(options, std::cin, std::cout, std::cerr);
+  std::ifstream script(scriptFile);
+  if (!script) {
+    std::cerr << "grade6: cannot read " << scriptFile << '\n';
+    return 2;
+  }
+  return grade6::runHeadless(options, script, std::cout, std::cerr);
+}

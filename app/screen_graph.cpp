@@ -1,0 +1,106 @@
+#include "app/screen_graph.hpp"
+
+#include "app/app_shell.hpp"
+#include "app/main_menu.hpp"
+#include "app/start_up.hpp"
+#include "lessons/lesson_pages.hpp"
+
+namespace grade6 {
+
+using art::ScreenInfo;
+using art::ScreenKind;
+
+ScreenGraph::ScreenGraph(AppShell& shell, const Catalogue& catalogue) : shell_(shell) {
+  screens_ = art::buildScreens(shell_.timeline(), catalogue);
+  for (const ScreenInfo& screen : screens_) {
+    std::function<void()> action;
+    switch (screen.kind) {
+      case ScreenKind::Start:
+        action = [this] { shell_.startUp().startStep(); };
+        break;
+      case ScreenKind::Initialisation:
+        action = [this] { shell_.startUp().initialisationStep(); };
+        break;
+      case ScreenKind::StartAnimation:
+        break;
+      case ScreenKind::MainMenu:
+        action = [this] { shell_.mainMenu().enter(); };
+        break;
+      case ScreenKind::Subject:
+        action = [this, &screen] { enterSubject(screen); };
+        break;
+      case ScreenKind::LessonPage:
+        action = [this, &screen] { enterLessonPage(screen); };
+        break;
+      case ScreenKind::Player:
+        action = [this] { enterPlayer(); };
+        break;
+      case ScreenKind::ReportMenu:
+        action = [this] { enterReportMenu(); };
+        break;
+      case ScreenKind::Report:
+        break;  // the hardware back key is its only way back
+    }
+    if (action) shell_.timeline().setEntryAction(screen.position, std::move(action));
+  }
+  for (const LessonPage& page : pagedLessonPages()) {
+    if (page.next && !shell_.handlers().has(page.next->handler))
+      shell_.handlers().add(page.next->handler, [this] { nextPage(); });
+    if (page.previous && !shell_.handlers().has(page.previous->handler))
+      shell_.handlers().add(page.previous->handler, [this] { previousPage(); });
+  }
+}
+
+const ScreenInfo* ScreenGraph::screenAt(int position) const {
+  if (position < 1 || position > static_cast<int>(screens_.size())) return nullptr;
+  return &screens_[position - 1];
+}
+
+const ScreenInfo* ScreenGraph::currentScreen() const {
+  return screenAt(shell_.timeline().position());
+}
+
+void ScreenGraph::bindTap(const char* control, const std::string& handler) {
+  if (auto* c = shell_.stage().screen().find(control)) shell_.handlers().bindTap(*c, handler);
+}
+
+void ScreenGraph::enterSubject(const ScreenInfo&) {
+  bindTap("back", "back_Clicked");
+}
+
+void ScreenGraph::enterLessonPage(const ScreenInfo& screen) {
+  if (const LessonPage* page =
+          screen.pages > 1 ? pagedLessonPage(screen.lesson, screen.page) : nullptr) {
+    if (page->next) bindTap(page->next->control, page->next->handler);
+    if (page->previous) bindTap(page->previous->control, page->previous->handler);
+  }
+  bindTap("back", "back_Clicked");
+}
+
+void ScreenGraph::enterPlayer() {
+  platform::Container& screen = shell_.stage().screen();
+  if (auto* panel = dynamic_cast<platform::Container*>(screen.child("panel_mc")))
+    if (auto* back = panel->child("back")) shell_.handlers().bindTap(*back, "back_Clicked");
+  if (auto* back = screen.child("back")) shell_.handlers().bindTap(*back, "back_Clicked");
+}
+
+void ScreenGraph::enterReportMenu() {
+  bindTap("back", "back_Clicked");
+  for (const char* name :
+       {"k_olum_bt", "k_farsi_bt", "k_dikte_bt", "k_riazi_bt", "k_ejtemai_bt", "k_asemani_bt"})
+    bindTap(name, std::string(name) + "_Clicked");
+}
+
+void ScreenGraph::nextPage() {
+  const ScreenInfo* screen = currentScreen();
+  if (screen && screen->kind == ScreenKind::LessonPage && screen->page < screen->pages)
+    shell_.timeline().gotoPosition(screen->position + 1);
+}
+
+void ScreenGraph::previousPage() {
+  const ScreenInfo* screen = currentScreen();
+  if (screen && screen->kind == ScreenKind::LessonPage && screen->page > 1)
+    shell_.timeline().gotoPosition(screen->position - 1);
+}
+
+}  // namespace grade6

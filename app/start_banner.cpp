@@ -1,0 +1,29 @@
+#include "app/start_banner.hpp"
+
+#include "app/app_shell.hpp"
+
+namespace grade6 {
+
+void StartBanner::fetchBanner() {
+  imageFile_ = "banner/" + banner_;
+}
+
+void StartBanner::downloadBanner(const std::string& /*address*/) {
+  // Until the banner is fetched from the portal, the step ends as it does with the content
+  // server unreachable: the timeline plays on from a later event, never from inside the start
+  // step, which holds the timeline after it.
+  shell_.platform().loop.setTimeout(0, [this] { setPlaying(); });
+}
+
+void StartBanner::setPlaying() {
+  ++playsSet_;
+  shell_.timeline().play();
+}
+
+void StartBanner::removeBgLoader() {
+  platform::Stage& stage = shell_.stage();
+  for (const char* name : {"background", "loader_txt", "loadprogress"})
+    if (auto* shown = stage.root().child(name)) stage.discard(*shown);
+}
+
+}  // namespace grade6

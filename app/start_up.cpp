@@ -1,0 +1,89 @@
+#include "app/start_up.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "app/app_shell.hpp"
+#include "app/start_banner.hpp"
+#include "build_settings.hpp"
+#include "platform/display/controls.hpp"
+
+namespace grade6 {
+
+namespace {
+constexpr const char* kBannerPath = "/panel/storage/pictures/banners/";
+}
+
+StartUp::StartUp(AppShell& shell) : shell_(shell) {}
+
+StartUp::~StartUp() {
+  shell_.platform().loop.frameTicked().disconnect("loading");
+  if (file_) file_->answered().disconnect("onPerm");
+}
+
+void StartUp::startStep() {
+  file_ = &shell_.platform().permission;
+  if (file_->status() == "granted") {
+    bannerStep();
+  } else {
+    file_->request();
+  }
+  file_->answered().connect("onPerm", [this](const std::string& status) { onPerm(status); });
+  shell_.timeline().hold();
+}
+
+void StartUp::onPerm(const std::string& status) {
+  ++onPermCalls_;
+  if (status == "granted") {
+    bannerStep();
+  } else {
+    shell_.exitApp();
+  }
+}
+
+void StartUp::bannerStep() {
+  StartBanner& banner = shell_.banner();
+  banner.fetchBanner();
+  banner.downloadBanner(std::string("https://") + settings::kPortalHost + kBannerPath +
+                        banner.banner());
+}
+
+void StartUp::initialisationStep() {
+  AppState& s = shell_.state();
+  auto& loop = shell_.platform().loop;
+  s.index = 0;
+  s.baseDir = "orvin/grd06/";
+  s.tizer = "orvin/grd06/tizer";
+  s.tashvigh = "orvin/grd06/tashvigh";
+  s.tashvighZip = "orvin/grd06/tashvigh.zip";
+  s.tizerZip = "orvin/grd06/tizer.zip";
+  s.mydate = std::chrono::system_clock::now();
+  loop.frameTicked().connect("loading", [this] { loading(); });
+  s.timedone = 0;
+  s.myresult.clear();
+  s.myTimer = std::make_unique<platform::Timer>(
+      loop, platform::millis(1000), [this] { shell_.handlers().call("timerListener"); });
+  s.loadert = std::make_unique<platform::Container>("loadert");
+  s.encouragementBytes.clear();
+  shell_.stage().keyPressed().connect("onKey",
+                                      [this](platform::KeyEvent& event) { shell_.onKey(event); });
+  s.loader = std::make_unique<platform::Container>("loader");
+  s.moduleBytes.clear();
+  shell_.timeline().hold();
+  initialised_ = true;
+}
+
+void StartUp::loading() {
+  platform::Stage& stage = shell_.stage();
+  auto total = stage.ownBytesTotal();
+  auto loaded = stage.ownBytesLoaded();
+  auto percent = total ? static_cast<long>(std::floor(100.0 * loaded / total)) : 0L;
+  if (auto* text = dynamic_cast<platform::TextField*>(stage.root().find("loader_txt")))
+    text->setText(std::to_string(percent) + "%");
+  if (loaded == total) {
+    shell_.timeline().play();
+    shell_.platform().loop.frameTicked().disconnect("loading");
+  }
+}
+
+}  // namespace grade6

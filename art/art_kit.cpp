@@ -1,0 +1,76 @@
+#include "art/art_kit.hpp"
+
+namespace grade6::art {
+
+using platform::Button;
+using platform::Color;
+using platform::Container;
+using platform::DisplayObject;
+using platform::Rect;
+using platform::Shape;
+using platform::TextField;
+
+DisplayObject& backdrop(Container& screen, Color fill) {
+  auto* back = screen.make<DisplayObject>("backdrop");
+  back->setBounds({0, 0, kStageWidth, kStageHeight});
+  back->look().shape = Shape::Rect;
+  back->look().fill = fill;
+  back->setHitEnabled(false);
+  return *back;
+}
+
+TextField& title(Container& screen, const std::string& caption) {
+  TextField& t = text(screen, "title", {150, 20, kStageWidth - 300, 50}, caption, 30);
+  return t;
+}
+
+Button& button(Container& parent, const std::string& name, Rect box, const std::string& caption,
+               Color fill) {
+  auto* b = parent.make<Button>(name, Rect{0, 0, box.width, box.height}, caption);
+  b->setPosition(box.x, box.y);
+  b->look().fill = fill;
+  b->look().stroke = Color::rgb(0x000000);
+  b->look().strokeWidth = 1.5;
+  b->look().textColor = palette::kButtonText;
+  b->look().fontSize = box.height > 40 ? 20 : 15;
+  return *b;
+}
+
+TextField& text(Container& parent, const std::string& name, Rect box, const std::string& content,
+                double fontSize, Color color) {
+  auto* t = parent.make<TextField>(name, Rect{0, 0, box.width, box.height}, content);
+  t->setPosition(box.x, box.y);
+  t->look().fontSize = fontSize;
+  t->look().textColor = color;
+  return *t;
+}
+
+Button& backButton(Container& parent, double x, double y) {
+  return button(parent, "back", {x, y, 110, 44}, "< back", palette::kAccent);
+}
+
+Container& progressControl(Container& parent, const std::string& name, Rect box) {
+  auto* holder = parent.make<Container>(name);
+  holder->setPosition(box.x, box.y);
+  auto* bar = holder->make<platform::ProgressBar>("prog", Rect{0, 0, box.width, box.height});
+  bar->look().fill = palette::kAccent;
+  bar->look().stroke = palette::kLight;
+  bar->look().strokeWidth = 1;
+  return *holder;
+}
+
+Container& messageBox(Container& screen) {
+  auto* box = screen.make<Container>("msg_box");
+  box->setPosition(250, 300);
+  box->setBounds({0, 0, 500, 90});
+  box->look().shape = Shape::RoundRect;
+  box->look().fill = Color{0xee202020};
+  box->look().stroke = palette::kButton;
+  box->look().strokeWidth = 2;
+  TextField& t = text(*box, "msg_txt", {20, 25, 460, 40}, "", 24);
+  t.look().caption.clear();
+  box->hide();
+  return *box;
+}
+
+}  // namespace grade6::art

@@ -1,0 +1,68 @@
+#include "art/screens.hpp"
+
+#include <cassert>
+
+#include "art/subject_art.hpp"
+#include "content/catalogue.hpp"
+#include "lessons/lesson_pages.hpp"
+
+namespace grade6::art {
+
+namespace {
+const char* const kReportLabels[] = {"k_olum",  "k_farsi",   "k_dikte",
+                                     "k_riazi", "k_ejtemai", "k_asemani"};
+
+const SubjectRecord& subjectOfPlanet(const Catalogue& catalogue, int planet) {
+  for (const SubjectRecord& s : catalogue.subjects())
+    if (s.planet == planet) return s;
+  assert(false && "every planet has a subject");
+  return catalogue.subjects().front();
+}
+}  // namespace
+
+std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
+                                     const Catalogue& catalogue) {
+  assert(timeline.length() == 0);
+  std::vector<ScreenInfo> screens;
+  auto add = [&](ScreenInfo info, std::function<void(platform::Container&)> artwork) {
+    info.position = timeline.append({info.label, std::move(artwork), {}});
+    screens.push_back(std::move(info));
+  };
+
+  // The start-up positions carry no label: the back rule finds nothing to do there.
+  add({ScreenKind::Start}, startScreen);
+  add({ScreenKind::Initialisation}, initialisationScreen);
+  for (int frame = 1; frame <= kStartAnimationFrames; ++frame)
+    add({ScreenKind::StartAnimation},
+        [frame](platform::Container& screen) { startAnimationFrame(screen, frame); });
+  add({ScreenKind::MainMenu, 0, "maina"}, mainMenuScreen);
+
+  for (int planet = 1; planet <= 9; ++planet) {
+    const SubjectRecord* subject = &subjectOfPlanet(catalogue, planet);
+    add({ScreenKind::Subject, 0, subject->screenLabel, planet},
+        [subject](platform::Container& screen) { subjectScreen(screen, *subject); });
+  }
+  for (int planet = 1; planet <= 9; ++planet) {
+    const SubjectRecord* subject = &subjectOfPlanet(catalogue, planet);
+    for (const LessonRecord& lesson : subject->lessons) {
+      if (!lesson.screenLabel) continue;
+      int pages = pageCount(planet, lesson.number);
+      for (int page = 1; page <= pages; ++page) {
+        // Later pages answer to the first page's label.
+        std::string label = page == 1 ? *lesson.screenLabel : std::string();
+        add({ScreenKind::LessonPage, 0, label, planet, lesson.number, page, pages},
+            [subject, n = lesson.number, page, pages](platform::Container& screen) {
+              lessonPage(screen, *subject, n, page, pages);
+            });
+      }
+    }
+  }
+  add({ScreenKind::Player, 0, "loader"}, playerScreen);
+  add({ScreenKind::ReportMenu, 0, "karnameh"}, reportMenuScreen);
+  for (const char* label : kReportLabels)
+    add({ScreenKind::Report, 0, label},
+        [label](platform::Container& screen) { reportScreen(screen, label); });
+  return screens;
+}
+
+}  // namespace grade6::art

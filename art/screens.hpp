@@ -1,0 +1,57 @@
+#pragma once
+// Every screen of the app on the one screen timeline, built from the catalogue: the start-up
+// positions, the main menu, the nine subject screens, the lesson screens with their pages, the
+// module player and the report card screens.
+
+#include <string>
+#include <vector>
+
+#include "platform/display/screen_timeline.hpp"
+
+namespace grade6 {
+class Catalogue;
+}
+
+namespace grade6::art {
+
+enum class ScreenKind {
+  Start,
+  Initialisation,
+  StartAnimation,
+  MainMenu,
+  Subject,
+  LessonPage,
+  Player,
+  ReportMenu,
+  Report
+};
+
+struct ScreenInfo {
+  ScreenKind kind;
+  int position = 0;
+  std::string label;  // empty for the start-up positions and for later lesson pages
+  int planet = 0;     // subject and lesson screens
+  int lesson = 0;     // lesson screens
+  int page = 1;       // lesson screens: 1 to `pages`
+  int pages = 1;
+};
+
+inline constexpr int kStartAnimationFrames = 81;
+
+// Appends every screen to `timeline` (which must be empty) and returns them in timeline order.
+std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
+                                     const Catalogue& catalogue);
+
+// The loading text `loader_txt` and bar `loadprogress` that stand above the start-up screens.
+void buildLoadingDisplay(platform::Container& root);
+
+// Single screens, for the table above and for tests.
+void startScreen(platform::Container& screen);
+void initialisationScreen(platform::Container& screen);
+void startAnimationFrame(platform::Container& screen, int frame);
+void mainMenuScreen(platform::Container& screen);
+void playerScreen(platform::Container& screen);
+void reportMenuScreen(platform::Container& screen);
+void reportScreen(platform::Container& screen, const std::string& label);
+
+}  // namespace grade6::art

@@ -1,0 +1,55 @@
+#include "art/subject_art.hpp"
+
+#include "art/art_kit.hpp"
+#include "art/subject_names.hpp"
+
+namespace grade6::art {
+
+using platform::Container;
+using platform::Rect;
+
+namespace {
+constexpr int kColumns = 6;
+constexpr double kCellWidth = 150, kCellHeight = 128;
+constexpr double kLeft = 50, kTop = 100;
+constexpr double kButtonWidth = 132, kButtonHeight = 108;
+
+Rect cell(int slot) {
+  return {kLeft + kCellWidth * (slot % kColumns), kTop + kCellHeight * (slot / kColumns),
+          kButtonWidth, kButtonHeight};
+}
+
+// The download control and the progress bar of one item sit over the lower part of its cell.
+void itemControls(Container& screen, const LessonRecord& item, Rect box) {
+  Rect lower{box.x + 8, box.y + box.height - 38, box.width - 16, 30};
+  button(screen, item.downloadControl, lower, "Download", palette::kDownload);
+  Container& prog =
+      progressControl(screen, item.progressBar, {lower.x, lower.y + 9, lower.width, 12});
+  prog.hide();
+}
+}  // namespace
+
+void subjectScreen(Container& screen, const SubjectRecord& subject) {
+  backdrop(screen, palette::kPanel);
+  title(screen, subjectTitle(subject.folder));
+  int slot = 0;
+  for (const LessonRecord& item : subject.lessons) {
+    if (item.kind == LessonKind::ExtraModule) continue;
+    Rect box = cell(slot++);
+    button(screen, *item.lessonButton, box, "Lesson " + std::to_string(item.number),
+           palette::kButton);
+    itemControls(screen, item, box);
+  }
+  // The extra modules of olum: a module button each, with its download control and bar.
+  int extra = 0;
+  for (const LessonRecord& item : subject.lessons) {
+    if (item.kind != LessonKind::ExtraModule) continue;
+    Rect box = cell(((slot + kColumns - 1) / kColumns) * kColumns + extra++);
+    button(screen, *item.moduleName, box, "Poem " + std::to_string(extra), palette::kAccent);
+    itemControls(screen, item, box);
+  }
+  backButton(screen);
+  messageBox(screen);
+}
+
+}  // namespace grade6::art

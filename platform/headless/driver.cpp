@@ -1,0 +1,234 @@
+#include "platform/headless/driver.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "platform/display/controls.hpp"
+
+namespace platform {
+
+namespace {
+
+using RealTime = std::chrono::steady_clock;
+constexpr auto kRealTimeLimit = std::chrono::seconds(60);
+
+std::vector<std::string> splitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+std::optional<double> number(const std::string& text) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::string formatNumber(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
+
+}  // namespace
+
+Driver::Driver(EventLoop& loop, Stage& stage, ScriptTarget& target, DriverHooks hooks,
+               std::ostream& out, std::ostream& err)
+    : loop_(loop), stage_(stage), target_(target), hooks_(std::move(hooks)), out_(out), err_(err) {}
+
+int Driver::run(std::istream& script) {
+  std::string line;
+  for (int number = 1; std::getline(script, line); ++number)
+    if (auto status = runLine(line, number)) return *status;
+  return 0;
+}
+
+std::optional<int> Driver::runLine(const std::string& rawLine, int number) {
+  if (loop_.quitting()) return loop_.exitCode();
+  std::string line = rawLine.substr(0, rawLine.find('#'));
+  auto words = splitWords(line);
+  if (words.empty()) return std::nullopt;
+  if (auto failure = execute(words)) {
+    err_ << "line " << number << ": " << failure->message << " (" << rawLine << ")\n";
+    return failure->status;
+  }
+  out_.flush();
+  if (loop_.quitting()) return loop_.exitCode();
+  return std::nullopt;
+}
+
+DisplayObject* Driver::resolve(const std::string& name, bool visibleOnly) const {
+  // "panel_mc.back" names the back control inside the panel.
+  DisplayObject* found = nullptr;
+  std::istringstream parts(name);
+  for (std::string part; std::getline(parts, part, '.');) {
+    const Container* scope = found ? dynamic_cast<const Container*>(found) : &stage_.root();
+    if (!scope) return nullptr;
+    DisplayObject* match = nullptr;
+    scope->forEachDescendant([&](DisplayObject& o) {
+      if (o.name() == part && (!visibleOnly || o.visibleOnDisplay())) match = &o;
+    });
+    if (!match) return nullptr;
+    found = match;
+  }
+  return found;
+}
+
+Driver::Outcome Driver::centreOf(const std::string& name, Point& centre) const {
+  DisplayObject* control = resolve(name, true);
+  if (!control) return Failure{1, "no visible control " + name};
+  centre = control->localToGlobal(control->bounds().centre());
+  return std::nullopt;
+}
+
+Driver::Outcome Driver::waitForQuiet() {
+  auto deadline = RealTime::now() + kRealTimeLimit;
+  loop_.deliverPosted();
+  while (loop_.workInFlight() > 0 && !loop_.quitting()) {
+    if (RealTime::now() > deadline) return Failure{1, "wait: still in flight after 60 s"};
+    loop_.waitForPost(std::chrono::milliseconds(50));
+    loop_.deliverPosted();
+  }
+  return std::nullopt;
+}
+
+Driver::Outcome Driver::settle(Micros quietSpan) {
+  auto deadline = RealTime::now() + kRealTimeLimit;
+  for (;;) {
+    if (auto failure = waitForQuiet()) return failure;
+    if (loop_.quitting()) return std::nullopt;
+    auto due = loop_.nextTimeoutDue();
+    bool timeoutSoon = due && *due <= loop_.now() + quietSpan;
+    if (target_.timelineHeld() && loop_.workInFlight() == 0 && !timeoutSoon) return std::nullopt;
+    if (RealTime::now() > deadline) return Failure{1, "settle: the app did not settle in 60 s"};
+    loop_.advanceOneFrame();
+  }
+}
+
+Driver::Outcome Driver::sleep(Micros span) {
+  auto until = RealTime::now() + std::chrono::microseconds(span);
+  for (auto now = RealTime::now(); now < until; now = RealTime::now()) {
+    loop_.waitForPost(std::chrono::duration_cast<std::chrono::milliseconds>(until - now) +
+                      std::chrono::milliseconds(1));
+    loop_.deliverPosted();
+  }
+  return std::nullopt;
+}
+
+Driver::Outcome Driver::printValue(const std::string& name) {
+  if (auto value = target_.field(name)) {
+    out_ << name << ' ' << *value << '\n';
+    return std::nullopt;
+  }
+  DisplayObject* control = resolve(name, true);
+  if (!control) control = resolve(name, false);
+  if (!control) {
+    out_ << name << " absent\n";
+    return std::nullopt;
+  }
+  out_ << name << (control->visibleOnDisplay() ? " visible" : " hidden");
+  if (auto* text = dynamic_cast<TextField*>(control)) out_ << " text=\"" << text->text() << '"';
+  if (auto* clip = dynamic_cast<Clip*>(control)) out_ << " state=" << clip->state();
+  if (auto* bar = dynamic_cast<ProgressBar*>(control))
+    out_ << " progress=" << formatNumber(bar->fraction());
+  out_ << " x=" << formatNumber(control->x()) << " y=" << formatNumber(control->y()) << '\n';
+  return std::nullopt;
+}
+
+Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
+  const std::string& command = w[0];
+  auto argCount = w.size() - 1;
+  auto bad = [&](const std::string& usage) { return Failure{2, "usage: " + usage}; };
+  auto millisArg = [&](std::size_t i) -> std::optional<Micros> {
+    auto value = i < w.size() ? number(w[i]) : std::nullopt;
+    if (!value || *value < 0) return std::nullopt;
+    return millis(*value);
+  };
+
+  if (command == "advance") {
+    auto span = argCount == 1 ? millisArg(1) : std::nullopt;
+    if (!span) return bad("advance MS");
+    loop_.advance(*span);
+  } else if (command == "sleep") {
+    auto span = argCount == 1 ? millisArg(1) : std::nullopt;
+    if (!span) return bad("sleep MS");
+    return sleep(*span);
+  } else if (command == "wait") {
+    if (argCount != 0) return bad("wait");
+    return waitForQuiet();
+  } else if (command == "settle") {
+    auto span = argCount == 0 ? std::optional<Micros>(millis(10000)) : millisArg(1);
+    if (argCount > 1 || !span) return bad("settle [MS]");
+    return settle(*span);
+  } else if (command == "tap" || command == "press") {
+    if (argCount != 1) return bad(command + " NAME");
+    Point centre;
+    if (auto failure = centreOf(w[1], centre)) return failure;
+    stage_.pointerDown(centre);
+    if (command == "tap" && !loop_.quitting()) stage_.pointerUp(centre);
+    loop_.deliverPosted();
+  } else if (command == "release") {
+    if (argCount != 1) return bad("release NAME");
+    Point at = stage_.pointer();
+    if (!stage_.pointerIsDown())
+      if (auto failure = centreOf(w[1], at)) return failure;
+    stage_.pointerUp(at);
+  } else if (command == "drag") {
+    auto dx = argCount == 3 ? number(w[2]) : std::nullopt;
+    auto dy = argCount == 3 ? number(w[3]) : std::nullopt;
+    if (!dx || !dy) return bad("drag NAME DX DY");
+    if (!stage_.pointerIsDown()) {
+      Point centre;
+      if (auto failure = centreOf(w[1], centre)) return failure;
+      stage_.pointerDown(centre);
+    }
+    Point start = stage_.pointer();
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i)
+      stage_.pointerMove({start.x + *dx * i / kSteps, start.y + *dy * i / kSteps});
+  } else if (command == "swipe") {
+    auto offset = argCount == 1 ? number(w[1]) : std::nullopt;
+    if (!offset || (*offset != 1 && *offset != -1 && *offset != 0)) return bad("swipe 1|-1|0");
+    stage_.swipe(static_cast<int>(*offset));
+  } else if (command == "key") {
+    if (argCount != 1 || w[1] != "back") return bad("key back");
+    stage_.pressKey(Key::Back);
+  } else if (command == "call") {
+    if (argCount < 1) return bad("call NAME [ARGS]");
+    if (!target_.call(w[1], {w.begin() + 2, w.end()})) return Failure{1, "no operation " + w[1]};
+  } else if (command == "network-change") {
+    if (argCount != 0) return bad("network-change");
+    if (hooks_.networkChange) hooks_.networkChange();
+  } else if (command == "goto") {
+    if (argCount != 1) return bad("goto LABEL");
+    if (!target_.gotoLabel(w[1])) return Failure{1, "no screen labelled " + w[1]};
+  } else if (command == "print") {
+    if (argCount != 1) return bad("print screen|opened|sounds|NAME");
+    if (w[1] == "screen") {
+      out_ << "screen " << target_.currentLabel() << '\n';
+    } else if (w[1] == "opened") {
+      if (hooks_.opened)
+        for (const auto& url : hooks_.opened()) out_ << "opened " << url << '\n';
+    } else if (w[1] == "sounds") {
+      if (hooks_.sounds)
+        for (const auto& name : hooks_.sounds()) out_ << "sound " << name << '\n';
+    } else {
+      return printValue(w[1]);
+    }
+  } else if (command == "shot") {
+    if (argCount != 1) return bad("shot FILE.png");
+    if (!hooks_.shot) return Failure{1, "shot: no renderer in this build"};
+    if (auto status = hooks_.shot(w[1]); !status) return Failure{1, "shot: " + status.error()};
+  } else {
+    return Failure{2, "unknown command " + command};
+  }
+  return std::nullopt;
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "app/start_banner.hpp"
+#include "app/start_up.hpp"
+#include "app_harness.hpp"
+#include "platform/display/controls.hpp"
+
+namespace grade6 {
+namespace {
+
+using testing::AppHarness;
+using Mode = AppHarness::Mode;
+
+TEST(StartUpTest, GrantedAtLaunchReachesTheMainMenuWithoutAskingOrOnPerm) {
+  AppHarness app(Mode::Granted);
+  app.startToMainMenu();
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_EQ(app.shell->state().index, 0);
+  EXPECT_FALSE(app.shell->timeline().playing());
+  EXPECT_EQ(app.permission.requests(), 0);
+  EXPECT_EQ(app.shell->startUp().onPermCalls(), 0);
+  EXPECT_EQ(app.shell->banner().playsSet(), 1);
+  EXPECT_TRUE(app.shell->startUp().initialised());
+  EXPECT_FALSE(app.loop.quitting());
+}
+
+TEST(StartUpTest, AskGrantedRunsOnPermOnceAndReachesTheMainMenu) {
+  AppHarness app(Mode::AskGranted);
+  app.startToMainMenu();
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_EQ(app.permission.requests(), 1);
+  EXPECT_EQ(app.shell->startUp().onPermCalls(), 1);
+  EXPECT_EQ(app.shell->banner().playsSet(), 1);
+}
+
+class RefusedPermissionTest : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(RefusedPermissionTest, QuitsWithoutRunningTheInitialisationStep) {
+  AppHarness app(GetParam());
+  app.startToMainMenu();
+  EXPECT_TRUE(app.loop.quitting());
+  EXPECT_FALSE(app.shell->startUp().initialised());
+  EXPECT_EQ(app.shell->timeline().position(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DeniedAndAskDenied, RefusedPermissionTest,
+                         ::testing::Values(Mode::Denied, Mode::AskDenied));
+
+TEST(StartUpTest, LoadingShowsOneHundredPercentOnItsFirstTickAndPlaysOn) {
+  AppHarness app;
+  app.shell->launch();
+  // The banner step plays the timeline on its next event; the next tick reaches position 2.
+  while (app.shell->timeline().position() < 2) app.loop.advanceOneFrame();
+  EXPECT_FALSE(app.shell->timeline().playing());
+  app.loop.advanceOneFrame();
+  auto* text = app.stage.root().findAs<platform::TextField>("loader_txt");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text(), "100%");
+  EXPECT_TRUE(app.shell->timeline().playing());
+  EXPECT_FALSE(app.loop.frameTicked().connected("loading"));
+}
+
+TEST(StartUpTest, StartAnimationPositionsCarryNoLabelAndTheMenuRemovesTheLoadingDisplay) {
+  AppHarness app;
+  for (int p = 1; p <= 83; ++p) EXPECT_EQ(app.shell->timeline().labelAt(p), "") << p;
+  EXPECT_EQ(app.shell->timeline().labelAt(84), "maina");
+  app.startToMainMenu();
+  EXPECT_EQ(app.stage.root().find("loader_txt"), nullptr);
+  EXPECT_EQ(app.stage.root().find("loadprogress"), nullptr);
+  EXPECT_EQ(app.loop.frameTicked().connected("removeBgLoader"), true);
+}
+
+}  // namespace
+}  // namespace grade6

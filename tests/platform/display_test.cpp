@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display/controls.hpp"
+#include "platform/display/stage.hpp"
+
+namespace platform {
+namespace {
+
+class StageTest : public ::testing::Test {
+ protected:
+  DisplayObject& box(Container& parent, const std::string& name, Rect bounds, double x = 0,
+                     double y = 0) {
+    auto* o = parent.make<DisplayObject>(name);
+    o->setBounds(bounds);
+    o->setPosition(x, y);
+    return *o;
+  }
+  void record(DisplayObject& o, const std::string& tag) {
+    o.pressed().connect("rec", [this, tag](const PointerEvent& e) {
+      events.push_back(tag + " press " + e.target->name());
+    });
+    o.released().connect("rec",
+                         [this, tag](const PointerEvent&) { events.push_back(tag + " release"); });
+    o.tapped().connect("rec", [this, tag](const PointerEvent&) { events.push_back(tag + " tap"); });
+  }
+  void tapAt(Point p) {
+    stage.pointerDown(p);
+    stage.pointerUp(p);
+  }
+
+  ManualClock clock;
+  EventLoop loop{clock};
+  Stage stage{loop, 1000, 720};
+  std::vector<std::string> events;
+};
+
+TEST_F(StageTest, TopmostVisibleObjectGetsTheEventAndItBubblesToItsAncestors) {
+  auto* group = stage.root().make<Container>("group");
+  group->setPosition(100, 100);
+  DisplayObject& lower = box(*group, "lower", {0, 0, 100, 100});
+  DisplayObject& upper = box(*group, "upper", {0, 0, 50, 50});
+  record(lower, "lower");
+  record(upper, "upper");
+  record(*group, "group");
+
+  tapAt({120, 120});
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"upper press upper", "group press upper", "upper release",
+                                      "group release", "upper tap", "group tap"}));
+  events.clear();
+  upper.hide();
+  tapAt({120, 120});
+  EXPECT_EQ(events.front(), "lower press lower");
+  events.clear();
+  tapAt({10, 10});  // nothing there
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(StageTest, TapNeedsPressAndReleaseOnTheSameObject) {
+  DisplayObject& a = box(stage.root(), "a", {0, 0, 100, 100});
+  DisplayObject& b = box(stage.root(), "b", {200, 0, 100, 100});
+  record(a, "a");
+  record(b, "b");
+  stage.pointerDown({50, 50});
+  stage.pointerUp({250, 50});
+  EXPECT_EQ(events, (std::vector<std::string>{"a press a", "b release"}));
+  events.clear();
+  stage.pointerUp({50, 50});  // a release with no press before it
+  EXPECT_EQ(events, (std::vector<std::string>{"a release"}));
+}
+
+TEST_F(StageTest, WindowedContainerShowsAndHitsOnlyItsWindow) {
+  auto* strip = stage.root().make<Container>("strip");
+  DisplayObject& first = box(*strip, "first", {-50, -50, 100, 100}, 500, 360);
+  DisplayObject& second = box(*strip, "second", {-50, -50, 100, 100}, 1500, 360);
+  strip->setWindow({0, 0, 1000, 720});
+  EXPECT_EQ(stage.root().hitTest({500, 360}), &first);
+  strip->setWindow({1000, 0, 1000, 720});
+  EXPECT_EQ(stage.root().hitTest({500, 360}), &second);
+  Point centre = second.localToGlobal({0, 0});
+  EXPECT_DOUBLE_EQ(centre.x, 500);
+  EXPECT_DOUBLE_EQ(second.globalToLocal({510, 370}).x, 10);
+  strip->setWindow({1000, 0, 400, 720});
+  EXPECT_EQ(stage.root().hitTest({500, 360}), nullptr);  // outside the window's width
+}
+
+TEST_F(StageTest, DragKeepsTheGrabOffsetAndStaysWithinItsLimits) {
+  auto* list = stage.root().make<Container>("list");
+  DisplayObject& kar = box(*list, "kar", {0, 0, 200, 2000}, 100, 100);
+  stage.pointerDown({150, 150});
+  stage.startDrag(kar, {100, -1200, 0, 1300});  // x fixed, y from -1200 to 100
+  stage.pointerMove({300, 120});
+  EXPECT_DOUBLE_EQ(kar.x(), 100);
+  EXPECT_DOUBLE_EQ(kar.y(), 70);
+  stage.pointerMove({300, 5000});
+  EXPECT_DOUBLE_EQ(kar.y(), 100);
+  stage.pointerMove({300, -9000});
+  EXPECT_DOUBLE_EQ(kar.y(), -1200);
+  stage.stopDrag();
+  stage.pointerMove({300, 150});
+  EXPECT_DOUBLE_EQ(kar.y(), -1200);
+}
+
+TEST_F(StageTest, HandlerMayDiscardTheControlWhoseEventIsRunning) {
+  auto* screen = &stage.resetScreen();
+  DisplayObject& button = box(*screen, "button", {0, 0, 100, 100});
+  int taps = 0;
+  button.tapped().connect("leave", [&](const PointerEvent&) {
+    ++taps;
+    screen = &stage.resetScreen();  // the old screen, button and all, is retired
+  });
+  button.tapped().connect("after",
+                          [&](const PointerEvent& e) { EXPECT_EQ(e.target->name(), "button"); });
+  tapAt({50, 50});
+  loop.advanceOneFrame();  // the retired screen goes at the end of an event
+  EXPECT_EQ(taps, 1);
+  EXPECT_EQ(stage.root().children().front().get(), screen);
+  tapAt({50, 50});
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(StageTest, BackKeyLeavesTheAppUnlessAHandlerPreventsIt) {
+  stage.keyPressed().connect("onKey", [](KeyEvent& e) {
+    if (e.key == Key::Back) e.preventDefault();
+  });
+  stage.pressKey(Key::Back);
+  EXPECT_FALSE(loop.quitting());
+  stage.keyPressed().disconnect("onKey");
+  stage.pressKey(Key::Back);
+  EXPECT_TRUE(loop.quitting());
+  EXPECT_EQ(stage.defaultBackActions(), 1);
+}
+
+TEST(ControlsTest, ProgressBarFollowsTheTransferItIsBoundTo) {
+  ProgressBar bar("prog", {0, 0, 100, 10});
+  auto progress = std::make_shared<TransferProgress>();
+  bar.bind(progress);
+  EXPECT_DOUBLE_EQ(bar.fraction(), 0);  // total still unknown
+  progress->total = 200;
+  progress->loaded = 50;
+  EXPECT_DOUBLE_EQ(bar.fraction(), 0.25);
+  bar.unbind();
+  EXPECT_FALSE(bar.bound());
+}
+
+TEST(ControlsTest, ClipAlwaysShowsOneOfItsStates) {
+  Clip stars("o_f3_s2", {0, 0, 10, 10}, std::vector<Clip::StateLook>(5));
+  EXPECT_EQ(stars.state(), 1);
+  stars.setState(5);
+  EXPECT_EQ(stars.state(), 5);
+  stars.setState(9);
+  EXPECT_EQ(stars.state(), 5);
+  stars.setState(0);
+  EXPECT_EQ(stars.state(), 1);
+}
+
+}  // namespace
+}  // namespace platform
