@@ -164,7 +164,9 @@ struct Example {
   std::string downloadControl, progressBar, downloadHandler;
 };
 
-void PrintTo(const Example& example, std::ostream* out) { *out << example.id; }
+void PrintTo(const Example& example, std::ostream* out) {
+  *out << example.id;
+}
 
 class CatalogueExampleTest : public CatalogueTest, public ::testing::WithParamInterface<Example> {};
 
