@@ -24,6 +24,7 @@ AppShell::AppShell(platform::Platform& platform)
     : platform_(platform),
       timeline_(platform.loop, platform.stage),
       catalogue_(std::make_unique<Catalogue>(platform.storage)),
+      database_(std::make_unique<Database>(platform.storage, platform.log)),
       startUp_(std::make_unique<StartUp>(*this)),
       banner_(std::make_unique<StartBanner>(*this)),
       mainMenu_(std::make_unique<MainMenu>(*this)) {
@@ -121,6 +122,15 @@ std::optional<std::string> AppShell::field(std::string_view name) const {
   if (name == "myresult") return quoted(state_.myresult);
   if (name == "timedone") return std::to_string(static_cast<long long>(state_.timedone));
   if (name == "packsReady") return catalogue_->packsReady() ? "true" : "false";
+  if (name == "username") {
+    const auto& user = database_->username();
+    return user ? quoted(*user) : "null";
+  }
+  // A score entry: the test id followed by "v".
+  if (name.size() > 1 && name.back() == 'v' && name.find('_') != std::string_view::npos) {
+    auto score = database_->score(name);
+    return score ? quoted(*score) : "absent";
+  }
   return std::nullopt;
 }
 

@@ -12,6 +12,7 @@
 #include "app/app_state.hpp"
 #include "app/handler_registry.hpp"
 #include "content/catalogue.hpp"
+#include "store/database.hpp"
 #include "platform/platform.hpp"
 
 namespace grade6 {
@@ -56,6 +57,7 @@ class AppShell {
   MainMenu& mainMenu() { return *mainMenu_; }
   ScreenGraph& screens() { return *screens_; }
   const Catalogue& catalogue() const { return *catalogue_; }
+  Database& database() { return *database_; }
 
   // A value by its name, as the headless driver prints it: "0", "\"text\"", "null", "absent";
   // none when no value has that name.
@@ -71,6 +73,7 @@ class AppShell {
   HandlerRegistry handlers_;
   AppState state_;
   std::unique_ptr<Catalogue> catalogue_;
+  std::unique_ptr<Database> database_;
   std::unique_ptr<StartUp> startUp_;
   std::unique_ptr<StartBanner> banner_;
   std::unique_ptr<MainMenu> mainMenu_;

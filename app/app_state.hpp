@@ -24,7 +24,6 @@ struct AppState {
   std::string tashvigh;
   std::string tashvighZip;
   std::string tizerZip;
-  std::chrono::system_clock::time_point mydate{};
   // Exercise timing: the repeating timer of 1000 ms, created by the initialisation step.
   std::unique_ptr<platform::Timer> myTimer;
   double timedone = 0;

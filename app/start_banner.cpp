@@ -5,6 +5,13 @@
 namespace grade6 {
 
 void StartBanner::fetchBanner() {
+  Database& database = shell_.database();
+  database.initdb();
+  database.fetchBannerName();
+  banner_ = database.banner();
+  // The name is one file name, in the portal address and in storage alike.
+  if (banner_.find_first_of("/\\") != std::string::npos || banner_ == "." || banner_ == "..")
+    banner_ = std::string(Database::kDefaultBanner);
   imageFile_ = "banner/" + banner_;
 }
 

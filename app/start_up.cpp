@@ -57,8 +57,9 @@ void StartUp::initialisationStep() {
   s.tashvigh = "orvin/grd06/tashvigh";
   s.tashvighZip = "orvin/grd06/tashvigh.zip";
   s.tizerZip = "orvin/grd06/tizer.zip";
-  s.mydate = std::chrono::system_clock::now();
+  shell_.database().setMydate(std::chrono::system_clock::now());
   loop.frameTicked().connect("loading", [this] { loading(); });
+  shell_.database().initdb();
   s.timedone = 0;
   s.myresult.clear();
   s.myTimer = std::make_unique<platform::Timer>(

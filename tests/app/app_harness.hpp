@@ -35,6 +35,8 @@ struct AppHarness {
 
   explicit AppHarness(Mode mode = Mode::Granted)
       : storage(dir.path() / "private", dir.path() / "install"), permission(loop, mode) {
+    std::filesystem::create_directories(dir.path() / "install/db");
+    std::filesystem::copy_file(G6_SHIPPED_DB, dir.path() / "install/db/vemo.idf");
     log.setSink([](std::string_view) {});
     log.startRecording();
     shell = std::make_unique<AppShell>(platform);

@@ -72,3 +72,42 @@ TEST(StartUpTest, StartAnimationPositionsCarryNoLabelAndTheMenuRemovesTheLoading
 
 }  // namespace
 }  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+TEST(StartUpDatabaseTest, TheDatabaseIsOpenedByTheBannerStepAndAgainByTheInitialisationStep) {
+  testing::AppHarness app;
+  app.startToMainMenu();
+  EXPECT_EQ(app.log.count("no DB file.. Start Coping"), 1);
+  EXPECT_EQ(app.log.count(" DB file Exists"), 1);
+  EXPECT_EQ(app.log.count("Banner : default.jpg"), 1);
+  EXPECT_EQ(app.log.count("username: null"), 2);
+  EXPECT_EQ(app.shell->field("username"), "null");
+  EXPECT_EQ(app.shell->field("o_f3_i2v"), "absent");
+  EXPECT_TRUE(app.storage.exists("db/vemo.idf"));
+}
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+TEST(StartUpDatabaseTest, ScoresStoredInAnEarlierRunAreInMemoryAtTheMainMenu) {
+  testing::AppHarness app;
+  {
+    Database earlier(app.storage, app.log);
+    earlier.initdb();
+    earlier.WriteScore("o_f3_i2", "2");
+    earlier.WriteScore("o_f3_i2", "4");
+    earlier.WriteScore("r_f1_i17", "1");
+  }
+  app.startToMainMenu();
+  EXPECT_EQ(app.shell->field("o_f3_i2v"), "\"4\"");
+  EXPECT_EQ(app.shell->field("r_f1_i17v"), "\"1\"");
+  EXPECT_EQ(app.log.count(" DB file Exists"), 2);
+}
+
+}  // namespace
+}  // namespace grade6
