@@ -98,17 +98,24 @@ Driver::Outcome Driver::waitForQuiet() {
   return std::nullopt;
 }
 
+// A held timeline on one tick is no sign of quiet: a handler subscribed on that tick may set it
+// playing on the next (the loading percentage does), so the app must be quiet after two
+// frame ticks in a row.
 Driver::Outcome Driver::settle(Micros quietSpan) {
   auto deadline = RealTime::now() + kRealTimeLimit;
-  for (;;) {
+  int quietTicks = 0;
+  while (quietTicks < 2) {
     if (auto failure = waitForQuiet()) return failure;
+    if (loop_.quitting()) return std::nullopt;
+    loop_.advanceOneFrame();
     if (loop_.quitting()) return std::nullopt;
     auto due = loop_.nextTimeoutDue();
     bool timeoutSoon = due && *due <= loop_.now() + quietSpan;
-    if (target_.timelineHeld() && loop_.workInFlight() == 0 && !timeoutSoon) return std::nullopt;
+    bool quiet = target_.timelineHeld() && loop_.workInFlight() == 0 && !timeoutSoon;
+    quietTicks = quiet ? quietTicks + 1 : 0;
     if (RealTime::now() > deadline) return Failure{1, "settle: the app did not settle in 60 s"};
-    loop_.advanceOneFrame();
   }
+  return std::nullopt;
 }
 
 Driver::Outcome Driver::sleep(Micros span) {
