@@ -1,10 +1,12 @@
 #include "app/app_shell.hpp"
 
 #include "app/main_menu.hpp"
+#include "app/message_box.hpp"
 #include "app/screen_graph.hpp"
 #include "app/start_banner.hpp"
 #include "app/start_up.hpp"
 #include "art/screens.hpp"
+#include "content/subject_screens.hpp"
 
 namespace grade6 {
 
@@ -27,8 +29,10 @@ AppShell::AppShell(platform::Platform& platform)
       database_(std::make_unique<Database>(platform.storage, platform.log)),
       startUp_(std::make_unique<StartUp>(*this)),
       banner_(std::make_unique<StartBanner>(*this)),
-      mainMenu_(std::make_unique<MainMenu>(*this)) {
+      mainMenu_(std::make_unique<MainMenu>(*this)),
+      messageBox_(std::make_unique<MessageBox>(*this)) {
   registerHandlers();
+  subjectScreens_ = std::make_unique<SubjectScreens>(*this);
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
 }

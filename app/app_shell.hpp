@@ -12,8 +12,8 @@
 #include "app/app_state.hpp"
 #include "app/handler_registry.hpp"
 #include "content/catalogue.hpp"
-#include "store/database.hpp"
 #include "platform/platform.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 
@@ -21,6 +21,8 @@ class StartUp;
 class StartBanner;
 class MainMenu;
 class ScreenGraph;
+class MessageBox;
+class SubjectScreens;
 
 class AppShell {
  public:
@@ -56,6 +58,8 @@ class AppShell {
   StartBanner& banner() { return *banner_; }
   MainMenu& mainMenu() { return *mainMenu_; }
   ScreenGraph& screens() { return *screens_; }
+  MessageBox& messageBox() { return *messageBox_; }
+  SubjectScreens& subjectScreens() { return *subjectScreens_; }
   const Catalogue& catalogue() const { return *catalogue_; }
   Database& database() { return *database_; }
 
@@ -77,6 +81,8 @@ class AppShell {
   std::unique_ptr<StartUp> startUp_;
   std::unique_ptr<StartBanner> banner_;
   std::unique_ptr<MainMenu> mainMenu_;
+  std::unique_ptr<MessageBox> messageBox_;
+  std::unique_ptr<SubjectScreens> subjectScreens_;
   std::unique_ptr<ScreenGraph> screens_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/app_shell.hpp"
 #include "app/main_menu.hpp"
 #include "app/start_up.hpp"
+#include "content/subject_screens.hpp"
 #include "lessons/lesson_pages.hpp"
 
 namespace grade6 {
@@ -64,8 +65,9 @@ void ScreenGraph::bindTap(const char* control, const std::string& handler) {
   if (auto* c = shell_.stage().screen().find(control)) shell_.handlers().bindTap(*c, handler);
 }
 
-void ScreenGraph::enterSubject(const ScreenInfo&) {
-  bindTap("back", "back_Clicked");
+void ScreenGraph::enterSubject(const ScreenInfo& screen) {
+  if (const SubjectRecord* subject = shell_.catalogue().subjectByLabel(screen.label))
+    shell_.subjectScreens().enter(*subject);
 }
 
 void ScreenGraph::enterLessonPage(const ScreenInfo& screen) {

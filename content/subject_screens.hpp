@@ -1,0 +1,61 @@
+#pragma once
+// The nine subject screens "PLANET1" to "PLANET9". For every item a subject screen shows its
+// lesson button and over it nothing (ready), its download control (missing) or its progress bar
+// (downloading). The five routines of each subject family (`o_load`, `o_file_switch`,
+// `o_checkFile`, `o_dl_switch`, `o_prog_switch`, and likewise for mo, fa, ri, di, qu, sh, gh,
+// he) are one routine each, driven by the catalogue and registered under every family's name;
+// a routine given the id of another family's item ignores it.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/catalogue.hpp"
+#include "platform/display/display_object.hpp"
+#include "platform/transfer_progress.hpp"
+
+namespace grade6 {
+
+class AppShell;
+
+class SubjectScreens {
+ public:
+  explicit SubjectScreens(AppShell& shell);
+
+  // The entry action of a subject screen.
+  void enter(const SubjectRecord& subject);
+
+  // The family routines, by family prefix ("o", "mo", ...).
+  void load(const std::string& family);
+  void fileSwitch(const std::string& family, LessonId id);
+  void checkFile(const std::string& family, const std::string& marker, LessonId id);
+  void dlSwitch(const std::string& family, LessonId id, bool visible);
+  void progSwitch(const std::string& family, LessonId id, bool visible,
+                  std::shared_ptr<const platform::TransferProgress> stream);
+  // The switches of all nine families with one id: exactly that item's control changes.
+  void dlSwitchAll(LessonId id, bool visible);
+  void progSwitchAll(LessonId id, bool visible,
+                     std::shared_ptr<const platform::TransferProgress> stream = nullptr);
+
+  // Goes to `label` when both controls are hidden.
+  void checkStatus(const std::string& downloadControl, const std::string& progressBar,
+                   const std::string& label);
+
+  // The subject id list of a family's screen, set on its entry (`o_id`, ...).
+  const std::vector<LessonId>* idList(const std::string& idListName) const;
+
+ private:
+  void registerHandlers();
+  const SubjectRecord* familySubject(const std::string& family) const;
+  // The item when it belongs to `family`, else null.
+  const LessonRecord* itemOf(const std::string& family, LessonId id) const;
+  // The control on the shown screen when that screen is the item's subject screen, else null.
+  platform::DisplayObject* shownControl(const LessonRecord& item, const std::string& name) const;
+
+  AppShell& shell_;
+  const Catalogue& catalogue_;
+  std::map<std::string, std::vector<LessonId>> idLists_;
+};
+
+}  // namespace grade6
