@@ -1,0 +1,208 @@
+// The one file that sees libzip: the archive reader and the archive writer.
+#include "platform/zip/zip_archive.hpp"
+
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/zip/zip_writer.hpp"
+
+namespace platform {
+
+namespace {
+
+// libzip's error codes to our error values, in one place.
+Error zipError(int code, const std::string& context) {
+  switch (code) {
+    case ZIP_ER_NOENT:
+      return Error{context + ": no such file"};
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+      return Error{context + ": not a zip archive or a damaged one"};
+    case ZIP_ER_CRC:
+      return Error{context + ": CRC mismatch"};
+    case ZIP_ER_OPEN:
+    case ZIP_ER_READ:
+    case ZIP_ER_WRITE:
+    case ZIP_ER_EOF:
+      return Error{context + ": input/output error"};
+    default: {
+      zip_error_t error;
+      zip_error_init_with_code(&error, code);
+      std::string text = context + ": " + zip_error_strerror(&error);
+      zip_error_fini(&error);
+      return Error{text};
+    }
+  }
+}
+
+Error zipError(zip_t* archive, const std::string& context) {
+  return zipError(zip_error_code_zip(zip_get_error(archive)), context);
+}
+
+struct FileCloser {
+  void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+ZipEntry::Kind kindOf(zip_t* archive, zip_uint64_t index, const char* name) {
+  std::size_t length = std::strlen(name);
+  if (length > 0 && name[length - 1] == '/') return ZipEntry::Kind::Folder;
+  zip_uint8_t system = 0;
+  zip_uint32_t attributes = 0;
+  if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+      system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+    return ZipEntry::Kind::SymbolicLink;
+  return ZipEntry::Kind::File;
+}
+
+}  // namespace
+
+// Reader.
+
+struct ZipArchive::Handle {
+  zip_t* archive = nullptr;
+  ~Handle() {
+    if (archive) zip_discard(archive);
+  }
+};
+
+ZipArchive::ZipArchive(std::unique_ptr<Handle> handle, std::vector<ZipEntry> entries)
+    : handle_(std::move(handle)), entries_(std::move(entries)) {}
+ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
+ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
+ZipArchive::~ZipArchive() = default;
+
+Result<ZipArchive> ZipArchive::open(const std::filesystem::path& file) {
+  const std::string context = file.string();
+  int code = 0;
+  auto handle = std::make_unique<Handle>();
+  handle->archive = zip_open(context.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  if (!handle->archive) return zipError(code, context);
+
+  zip_int64_t count = zip_get_num_entries(handle->archive, 0);
+  if (count < 0) return zipError(handle->archive, context);
+  std::vector<ZipEntry> entries;
+  entries.reserve(static_cast<std::size_t>(count));
+  for (zip_int64_t i = 0; i < count; ++i) {
+    auto index = static_cast<zip_uint64_t>(i);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(handle->archive, index, 0, &stat) != 0)
+      return zipError(handle->archive, context);
+    constexpr zip_uint64_t kNeeded = ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE;
+    if ((stat.valid & kNeeded) != kNeeded) return Error{context + ": entry without size or name"};
+    ZipEntry entry;
+    entry.name = stat.name;
+    entry.kind = kindOf(handle->archive, index, stat.name);
+    entry.size = stat.size;
+    entry.compressedSize = stat.comp_size;
+    entry.compressionRate =
+        stat.size == 0 ? 1.0 : static_cast<double>(stat.comp_size) / static_cast<double>(stat.size);
+    entries.push_back(std::move(entry));
+  }
+  return ZipArchive(std::move(handle), std::move(entries));
+}
+
+Result<Bytes> ZipArchive::inflate(std::size_t index) const {
+  if (index >= entries_.size()) return Error{"no entry " + std::to_string(index)};
+  const ZipEntry& entry = entries_[index];
+  std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(handle_->archive, index, 0));
+  if (!file) return zipError(handle_->archive, entry.name);
+
+  Bytes bytes(static_cast<std::size_t>(entry.size));
+  std::size_t filled = 0;
+  // Read past the announced size: libzip checks the CRC when it reaches the end of the data.
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() + 4096);
+    zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, bytes.size() - filled);
+    if (got < 0) return zipError(zip_error_code_zip(zip_file_get_error(file.get())), entry.name);
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  if (filled != entry.size) return Error{entry.name + ": size differs from the directory"};
+  bytes.resize(filled);
+  return bytes;
+}
+
+// Writer.
+
+struct ZipWriter::Handle {
+  zip_t* archive = nullptr;
+  ~Handle() {
+    if (archive) zip_discard(archive);
+  }
+};
+
+ZipWriter::ZipWriter(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+ZipWriter::~ZipWriter() = default;
+
+Result<ZipWriter> ZipWriter::create(const std::filesystem::path& file) {
+  int code = 0;
+  auto handle = std::make_unique<Handle>();
+  handle->archive = zip_open(file.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+  if (!handle->archive) return zipError(code, file.string());
+  return ZipWriter(std::move(handle));
+}
+
+Status ZipWriter::addFolder(const std::string& name) {
+  if (!handle_) return Error{"archive closed"};
+  if (zip_dir_add(handle_->archive, name.c_str(), ZIP_FL_ENC_UTF_8) < 0)
+    return zipError(handle_->archive, name);
+  return {};
+}
+
+Result<std::int64_t> ZipWriter::addBytes(const std::string& name, Bytes content) {
+  if (!handle_) return Error{"archive closed"};
+  // libzip reads the source at close(); the copy it frees itself keeps the data alive till then.
+  void* copy = nullptr;
+  if (!content.empty()) {
+    copy = std::malloc(content.size());
+    if (!copy) return Error{name + ": out of memory"};
+    std::memcpy(copy, content.data(), content.size());
+  }
+  zip_source_t* source = zip_source_buffer(handle_->archive, copy, content.size(), copy ? 1 : 0);
+  if (!source) {
+    std::free(copy);
+    return zipError(handle_->archive, name);
+  }
+  zip_int64_t index = zip_file_add(handle_->archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return zipError(handle_->archive, name);
+  }
+  return std::int64_t{index};
+}
+
+Status ZipWriter::addFile(const std::string& name, Bytes content, Method method) {
+  auto index = addBytes(name, std::move(content));
+  if (!index) return Error{index.error()};
+  zip_int32_t libMethod = method == Method::Store ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
+  if (zip_set_file_compression(handle_->archive, static_cast<zip_uint64_t>(*index), libMethod, 0) !=
+      0)
+    return zipError(handle_->archive, name);
+  return {};
+}
+
+Status ZipWriter::addSymbolicLink(const std::string& name, const std::string& target) {
+  auto index = addBytes(name, Bytes(target.begin(), target.end()));
+  if (!index) return Error{index.error()};
+  zip_uint32_t attributes = static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16;
+  if (zip_file_set_external_attributes(handle_->archive, static_cast<zip_uint64_t>(*index), 0,
+                                       ZIP_OPSYS_UNIX, attributes) != 0)
+    return zipError(handle_->archive, name);
+  return {};
+}
+
+Status ZipWriter::close() {
+  if (!handle_) return Error{"archive closed"};
+  if (zip_close(handle_->archive) != 0) return zipError(handle_->archive, "close");
+  handle_->archive = nullptr;
+  handle_.reset();
+  return {};
+}
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "platform/zip/zip_archive.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "platform/zip/zip_writer.hpp"
+#include "tests/support/temp_dir.hpp"
+
+using platform::Bytes;
+using platform::ZipArchive;
+using platform::ZipEntry;
+using platform::ZipWriter;
+
+namespace {
+
+Bytes bytesOf(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+Bytes readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeAll(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::string kStoredText(300, 'S');
+
+class ZipArchiveTest : public ::testing::Test {
+ protected:
+  // A folder lesson as the content server ships it, plus a stored entry and a top-level file.
+  std::filesystem::path makeLessonArchive() {
+    auto file = dir / "f3.zip";
+    auto writer = ZipWriter::create(file);
+    EXPECT_TRUE(writer.ok());
+    EXPECT_TRUE(writer->addFolder("f3/").ok());
+    EXPECT_TRUE(writer->addFile("f3/a.movie", bytesOf(std::string(5000, 'a'))).ok());
+    EXPECT_TRUE(writer->addFile("f3/b.movie", bytesOf(kStoredText), ZipWriter::Method::Store).ok());
+    EXPECT_TRUE(writer->addFile("empty.txt", {}).ok());
+    EXPECT_TRUE(writer->close().ok());
+    return file;
+  }
+
+  g6test::TempDir dir;
+};
+
+TEST_F(ZipArchiveTest, ListsEntriesInArchiveOrderAndInflatesThem) {
+  auto archive = ZipArchive::open(makeLessonArchive());
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  const auto& entries = archive->entries();
+  ASSERT_EQ(entries.size(), 4u);
+
+  EXPECT_EQ(entries[0].name, "f3/");
+  EXPECT_TRUE(entries[0].isFolder());
+  EXPECT_EQ(entries[1].name, "f3/a.movie");
+  EXPECT_EQ(entries[1].kind, ZipEntry::Kind::File);
+  EXPECT_EQ(entries[1].size, 5000u);
+  EXPECT_LT(entries[1].compressionRate, 0.1);
+  EXPECT_EQ(entries[2].name, "f3/b.movie");
+  EXPECT_DOUBLE_EQ(entries[2].compressionRate, 1.0);
+  EXPECT_EQ(entries[3].name, "empty.txt");
+  EXPECT_FALSE(entries[3].isFolder());
+
+  auto a = archive->inflate(1);
+  ASSERT_TRUE(a.ok()) << a.error();
+  EXPECT_EQ(*a, bytesOf(std::string(5000, 'a')));
+  auto b = archive->inflate(2);
+  ASSERT_TRUE(b.ok()) << b.error();
+  EXPECT_EQ(*b, bytesOf(kStoredText));
+  auto empty = archive->inflate(3);
+  ASSERT_TRUE(empty.ok()) << empty.error();
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(archive->inflate(4).ok());
+}
+
+// The reader reports names as stored; deciding what not to write is the caller's business.
+TEST_F(ZipArchiveTest, KeepsDangerousNamesAndFlagsSymbolicLinks) {
+  auto file = dir / "odd.zip";
+  auto writer = ZipWriter::create(file);
+  ASSERT_TRUE(writer.ok());
+  ASSERT_TRUE(writer->addFile("../x", bytesOf("up")).ok());
+  ASSERT_TRUE(writer->addFile("/etc/x", bytesOf("root")).ok());
+  ASSERT_TRUE(writer->addSymbolicLink("f3/link", "/etc/passwd").ok());
+  ASSERT_TRUE(writer->close().ok());
+
+  auto archive = ZipArchive::open(file);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  const auto& entries = archive->entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].name, "../x");
+  EXPECT_EQ(entries[1].name, "/etc/x");
+  EXPECT_EQ(entries[2].name, "f3/link");
+  EXPECT_EQ(entries[2].kind, ZipEntry::Kind::SymbolicLink);
+}
+
+TEST_F(ZipArchiveTest, CorruptDataFailsItsCrcCheckOnly) {
+  auto file = makeLessonArchive();
+  Bytes bytes = readAll(file);
+  auto at = std::search(bytes.begin(), bytes.end(), kStoredText.begin(), kStoredText.end());
+  ASSERT_NE(at, bytes.end());
+  at[100] = 'X';
+  writeAll(file, bytes);
+
+  auto archive = ZipArchive::open(file);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  auto broken = archive->inflate(2);
+  ASSERT_FALSE(broken.ok());
+  EXPECT_NE(broken.error().find("CRC"), std::string::npos) << broken.error();
+  EXPECT_TRUE(archive->inflate(1).ok());
+}
+
+struct BadFile {
+  const char* what;
+  // Turns the bytes of a good archive into the file to open.
+  Bytes (*make)(const Bytes& good);
+};
+
+class ZipOpenFailureTest : public ZipArchiveTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(ZipOpenFailureTest, FailsToOpen) {
+  auto good = readAll(makeLessonArchive());
+  auto file = dir / "bad.zip";
+  writeAll(file, GetParam().make(good));
+  auto archive = ZipArchive::open(file);
+  ASSERT_FALSE(archive.ok());
+  EXPECT_FALSE(archive.error().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ZipOpenFailureTest,
+    ::testing::Values(
+        BadFile{
+            "TruncatedToHalf",
+            [](const Bytes& good) { return Bytes(good.begin(), good.begin() + good.size() / 2); }},
+        BadFile{"LastBytesCut",
+                [](const Bytes& good) { return Bytes(good.begin(), good.end() - 10); }},
+        BadFile{"Garbage",
+                [](const Bytes&) {
+                  Bytes junk(4096);
+                  for (std::size_t i = 0; i < junk.size(); ++i)
+                    junk[i] = static_cast<std::uint8_t>(i * 7919 % 251);
+                  return junk;
+                }},
+        BadFile{"Empty", [](const Bytes&) { return Bytes{}; }},
+        BadFile{"HtmlErrorPage",
+                [](const Bytes&) { return bytesOf("<html><body>500</body></html>"); }}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZipArchiveTest, MissingFileFailsToOpen) {
+  auto archive = ZipArchive::open(dir / "absent.zip");
+  ASSERT_FALSE(archive.ok());
+  EXPECT_NE(archive.error().find("no such file"), std::string::npos) << archive.error();
+}
+
+}  // namespace
