@@ -1,5 +1,6 @@
 #include "art/art_kit.hpp"
 #include "art/screens.hpp"
+#include "art/subject_names.hpp"
 
 namespace grade6::art {
 
@@ -34,6 +35,20 @@ void mainMenuScreen(Container& screen) {
   content->hide();
 
   messageBox(screen);
+}
+
+std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& subjectFolder) {
+  static constexpr std::uint32_t kColours[] = {0x6fa8dc, 0xe69138, 0x93c47d, 0xc27ba0, 0x76a5af,
+                                               0xf1c232, 0xe06666, 0x8e7cc3, 0x45818e};
+  auto body = std::make_unique<platform::DisplayObject>("PLANET" + std::to_string(number));
+  body->setBounds({-160, -160, 320, 320});
+  body->look().shape = Shape::Ellipse;
+  body->look().fill = Color::rgb(kColours[(number - 1) % 9]);
+  body->look().stroke = palette::kLight;
+  body->look().strokeWidth = 3;
+  body->look().caption = subjectTitle(subjectFolder);
+  body->look().fontSize = 28;
+  return body;
 }
 
 }  // namespace grade6::art

@@ -3,6 +3,7 @@
 // positions, the main menu, the nine subject screens, the lesson screens with their pages, the
 // module player and the report card screens.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,8 @@ void startScreen(platform::Container& screen);
 void initialisationScreen(platform::Container& screen);
 void startAnimationFrame(platform::Container& screen, int frame);
 void mainMenuScreen(platform::Container& screen);
+// Planet `number` of the carousel, named "PLANET" and the number, its origin at its centre.
+std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& subjectFolder);
 void playerScreen(platform::Container& screen);
 void reportMenuScreen(platform::Container& screen);
 void reportScreen(platform::Container& screen, const std::string& label);

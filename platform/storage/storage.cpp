@@ -87,6 +87,39 @@ Status Storage::removeFile(std::string_view relative) const {
   return {};
 }
 
+Status Storage::removeAll(std::string_view relative) const {
+  std::error_code ec;
+  fs::remove_all(privatePath(relative), ec);
+  if (ec) return Error{"cannot delete " + privatePath(relative).string() + ": " + ec.message()};
+  return {};
+}
+
+namespace {
+Status mergeInto(const fs::path& from, const fs::path& into) {
+  std::error_code ec;
+  fs::create_directories(into, ec);
+  if (ec) return Error{"cannot create folder " + into.string() + ": " + ec.message()};
+  for (const auto& entry : fs::directory_iterator(from, ec)) {
+    fs::path target = into / entry.path().filename();
+    bool targetIsFolder = fs::is_directory(fs::symlink_status(target));
+    if (entry.is_directory() && targetIsFolder) {
+      if (auto status = mergeInto(entry.path(), target); !status) return status;
+      continue;
+    }
+    if (fs::exists(fs::symlink_status(target))) fs::remove_all(target, ec);
+    if (!ec) fs::rename(entry.path(), target, ec);
+    if (ec) return Error{"cannot move " + entry.path().string() + ": " + ec.message()};
+  }
+  if (ec) return Error{"cannot list " + from.string() + ": " + ec.message()};
+  fs::remove_all(from, ec);
+  return {};
+}
+}  // namespace
+
+Status Storage::mergeFolder(std::string_view from, std::string_view into) const {
+  return mergeInto(privatePath(from), privatePath(into));
+}
+
 bool Storage::installExists(std::string_view relative) const {
   std::error_code ec;
   return fs::exists(installPath(relative), ec);

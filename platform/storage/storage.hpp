@@ -30,6 +30,12 @@ class Storage {
   Status writeFile(std::string_view relative, const Bytes& bytes) const;
   Status makeFolder(std::string_view relative) const;
   Status removeFile(std::string_view relative) const;
+  // Removes a file or a folder with everything in it; nothing there is no error.
+  Status removeAll(std::string_view relative) const;
+  // Moves everything in folder `from` into folder `into` (created if missing): a folder that
+  // is not there yet moves whole, in one rename; files replace files of the same name; what
+  // `into` holds besides is kept. `from` is gone afterwards.
+  Status mergeFolder(std::string_view from, std::string_view into) const;
 
   // Install directory.
   bool installExists(std::string_view relative) const;
