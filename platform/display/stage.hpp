@@ -33,6 +33,7 @@ class Stage {
   void setSize(double width, double height);
 
   Container& root() { return root_; }
+  const Container& root() const { return root_; }
   Container& screen() { return *screen_; }
   // Replaces the screen layer by an empty one (the old one is retired) and returns it.
   Container& resetScreen();

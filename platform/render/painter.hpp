@@ -1,0 +1,57 @@
+#pragma once
+// Drawing on a Surface in the display tree's terms: shapes, captions and pictures under a stack
+// of transforms and clips. Text is laid out in "DejaVu Sans" and shaped, so Persian and other
+// scripts come out joined and in their own direction. One painter per frame, on one thread.
+
+#include <string_view>
+
+#include "platform/display/controls.hpp"
+#include "platform/render/font_map.hpp"
+#include "platform/render/surface.hpp"
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace platform {
+
+class Painter {
+ public:
+  Painter(Surface& target, const FontMap& fonts);
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  // Transforms and clips apply until the matching restore().
+  void save();
+  void restore();
+  void translate(double dx, double dy);
+  void scale(double sx, double sy);
+  void clip(const Rect& box);
+
+  void clear(Color color);
+  void fill(Shape shape, const Rect& box, Color color);
+  void stroke(Shape shape, const Rect& box, Color color, double width);
+  // Fills the part of `box` left of `box.x + fraction * box.width`, cut to the shape.
+  void fillPart(Shape shape, const Rect& box, double fraction, Color color);
+  // UTF-8 text centred in `box`, wrapped within its width (no wrapping when it has none).
+  // Invalid byte sequences are drawn as replacement characters.
+  void text(std::string_view utf8, const Rect& box, double fontSize, Color color);
+  void image(const Image& image, Point at);
+
+  // Flushes the drawing into the surface's pixels; fails when the drawing went wrong.
+  Status finish();
+
+ private:
+  void path(Shape shape, const Rect& box);
+  void setColor(Color color);
+
+  Surface& target_;
+  cairo_t* cr_;
+  PangoContext* context_;
+  PangoLayout* layout_;
+  PangoFontDescription* font_;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/render/renderer.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "platform/render/painter.hpp"
+
+namespace platform {
+
+namespace {
+
+constexpr Color kTrack = Color::rgb(0xc8c8c8);
+constexpr Color kDefaultBar = Color::rgb(0x3a78c8);
+// Cairo's largest image side.
+constexpr double kMaxSide = 32767;
+
+bool drawableScale(double s) {
+  return std::isfinite(s) && s != 0;
+}
+
+class Saved {
+ public:
+  explicit Saved(Painter& painter) : painter_(painter) { painter_.save(); }
+  ~Saved() { painter_.restore(); }
+  Saved(const Saved&) = delete;
+  Saved& operator=(const Saved&) = delete;
+
+ private:
+  Painter& painter_;
+};
+
+void drawProgress(Painter& painter, const ProgressBar& bar) {
+  const Look& look = bar.look();
+  Shape shape = look.shape == Shape::None ? Shape::Rect : look.shape;
+  painter.fill(shape, bar.bounds(), kTrack);
+  painter.fillPart(shape, bar.bounds(), bar.fraction(),
+                   look.fill.transparent() ? kDefaultBar : look.fill);
+  painter.stroke(shape, bar.bounds(), look.stroke, look.strokeWidth);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Surface>> Renderer::render(const Stage& stage) const {
+  double w = std::ceil(stage.width()), h = std::ceil(stage.height());
+  if (!(w >= 0 && w <= kMaxSide && h >= 0 && h <= kMaxSide))
+    return Error{"cannot draw a stage of " + std::to_string(stage.width()) + "x" +
+                 std::to_string(stage.height())};
+  auto surface = Surface::create(static_cast<int>(w), static_cast<int>(h));
+  if (!surface) return surface;
+  if (Status drawn = draw(stage, *surface.value()); !drawn) return Error{drawn.error()};
+  return surface;
+}
+
+Status Renderer::draw(const Stage& stage, Surface& target) const {
+  Painter painter(target, fonts_);
+  painter.clear(background_);
+  drawObject(painter, stage.root());
+  return painter.finish();
+}
+
+void Renderer::drawObject(Painter& painter, const DisplayObject& object) const {
+  // A zero scale would make the transform singular and spoil the rest of the frame.
+  if (!object.visible() || !drawableScale(object.scaleX()) || !drawableScale(object.scaleY()))
+    return;
+  Saved saved(painter);
+  painter.translate(object.x(), object.y());
+  painter.scale(object.scaleX(), object.scaleY());
+  drawOwn(painter, object);
+
+  auto* container = dynamic_cast<const Container*>(&object);
+  if (!container) return;
+  if (const auto& window = container->window()) {
+    painter.clip({0, 0, window->width, window->height});
+    painter.translate(-window->x, -window->y);
+  }
+  for (const auto& child : container->children()) drawObject(painter, *child);
+}
+
+void Renderer::drawOwn(Painter& painter, const DisplayObject& object) const {
+  const Look& look = object.look();
+  const Rect& box = object.bounds();
+
+  if (auto* bar = dynamic_cast<const ProgressBar*>(&object)) {
+    drawProgress(painter, *bar);
+    painter.text(look.caption, box, look.fontSize, look.textColor);
+    return;
+  }
+
+  Color fill = look.fill;
+  const std::string* caption = &look.caption;
+  if (auto* clip = dynamic_cast<const Clip*>(&object); clip && clip->stateCount() > 0) {
+    const Clip::StateLook& state = clip->currentLook();
+    if (!state.fill.transparent()) fill = state.fill;
+    if (!state.caption.empty()) caption = &state.caption;
+  }
+  if (auto* field = dynamic_cast<const TextField*>(&object)) caption = &field->text();
+
+  painter.fill(look.shape, box, fill);
+  if (auto* picture = dynamic_cast<const Picture*>(&object); picture && picture->image())
+    painter.image(*picture->image(), {box.x, box.y});
+  painter.stroke(look.shape, box, look.stroke, look.strokeWidth);
+  painter.text(*caption, box, look.fontSize, look.textColor);
+}
+
+Status writePng(const Stage& stage, const std::filesystem::path& file) {
+  auto surface = Renderer().render(stage);
+  if (!surface) return Error{surface.error()};
+  return surface.value()->writePng(file);
+}
+
+}  // namespace platform

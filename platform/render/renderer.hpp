@@ -1,0 +1,40 @@
+#pragma once
+// Draws a Stage's display tree into pixels: the same drawing for the desktop window's frames and
+// for the headless driver's screenshots. Objects are drawn bottom to top, each under its own
+// position and scale; a container's window shifts its children by the window's origin and clips
+// them to its size. Hidden objects are skipped together with everything under them.
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/display/stage.hpp"
+#include "platform/render/font_map.hpp"
+#include "platform/render/surface.hpp"
+
+namespace platform {
+
+class Painter;
+
+class Renderer {
+ public:
+  static constexpr Color kDefaultBackground = Color::rgb(0xffffff);
+
+  explicit Renderer(Color background = kDefaultBackground) : background_(background) {}
+
+  // A new surface of the stage's size (rounded up to whole pixels) with the tree drawn on it.
+  Result<std::unique_ptr<Surface>> render(const Stage& stage) const;
+  // Draws the tree onto `target` from its top-left corner, background first.
+  Status draw(const Stage& stage, Surface& target) const;
+
+ private:
+  void drawObject(Painter& painter, const DisplayObject& object) const;
+  void drawOwn(Painter& painter, const DisplayObject& object) const;
+
+  Color background_;
+  FontMap fonts_;
+};
+
+// Renders the stage with the default background and writes it to `file` as a PNG.
+Status writePng(const Stage& stage, const std::filesystem::path& file);
+
+}  // namespace platform
