@@ -1,0 +1,333 @@
+// The one file that sees libcurl (and the OpenSSL context it hands us to add trusted CAs).
+#include "platform/net/curl_worker.hpp"
+
+#include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <pthread.h>
+
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// curl's result codes to our error kinds, in one place.
+TransferError curlError(CURLcode code, const char* detail) {
+  TransferError error;
+  error.text = detail && *detail ? detail : curl_easy_strerror(code);
+  switch (code) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+      error.kind = TransferErrorKind::Security;
+      break;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_READ_ERROR:
+    case CURLE_WRITE_ERROR:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      error.kind = TransferErrorKind::Io;
+      break;
+    default:
+      error.kind = TransferErrorKind::Other;
+      break;
+  }
+  return error;
+}
+
+struct EasyCleanup {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct CertFree {
+  void operator()(X509* cert) const { X509_free(cert); }
+};
+struct BioFree {
+  void operator()(BIO* bio) const { BIO_free_all(bio); }
+};
+struct CurlFree {
+  void operator()(char* text) const { curl_free(text); }
+};
+
+using Certificates = std::vector<std::unique_ptr<X509, CertFree>>;
+
+Result<Certificates> loadCertificates(const std::string& file) {
+  std::unique_ptr<BIO, BioFree> in(BIO_new_file(file.c_str(), "r"));
+  if (!in) return Error{"cannot read the CA file " + file};
+  Certificates certificates;
+  while (X509* cert = PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr))
+    certificates.emplace_back(cert);
+  ERR_clear_error();  // the end of the file reads as an error
+  if (certificates.empty()) return Error{"no certificate in the CA file " + file};
+  return certificates;
+}
+
+// Adds the extra CAs to the store curl has already filled from the system. curl keeps that
+// store for the multi handle's later connections, so adding is mostly a no-op after the first.
+CURLcode trustExtraCertificates(CURL*, void* sslContext, void* data) {
+  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+  for (const auto& cert : *static_cast<const Certificates*>(data))
+    X509_STORE_add_cert(store, cert.get());
+  ERR_clear_error();  // a certificate already in the store is no failure
+  return CURLE_OK;
+}
+
+struct Job {
+  std::uint64_t id = 0;
+  RequestSpec spec;
+  std::shared_ptr<RequestEvents> events;
+  std::unique_ptr<CURL, EasyCleanup> easy;
+  std::string postBody;
+  Bytes body;
+  bool errorStatus = false;
+  curl_off_t reportedLoaded = -1;
+  curl_off_t reportedTotal = -1;
+  char errorText[CURL_ERROR_SIZE] = {};
+};
+
+std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  long status = 0;
+  curl_easy_getinfo(job->easy.get(), CURLINFO_RESPONSE_CODE, &status);
+  job->errorStatus = status >= 400;
+  if (!job->errorStatus) job->body.insert(job->body.end(), data, data + size * count);
+  return size * count;
+}
+
+int progressed(void* user, curl_off_t total, curl_off_t loaded, curl_off_t, curl_off_t) {
+  auto* job = static_cast<Job*>(user);
+  if (job->errorStatus || (loaded == job->reportedLoaded && total == job->reportedTotal)) return 0;
+  job->reportedLoaded = loaded;
+  job->reportedTotal = total;
+  job->events->progressed(static_cast<std::uint64_t>(loaded), static_cast<std::uint64_t>(total));
+  return 0;
+}
+
+std::string formBody(CURL* easy, const std::vector<FormField>& fields) {
+  std::string body;
+  for (const auto& field : fields) {
+    std::unique_ptr<char, CurlFree> name(
+        curl_easy_escape(easy, field.name.data(), static_cast<int>(field.name.size())));
+    std::unique_ptr<char, CurlFree> value(
+        curl_easy_escape(easy, field.value.data(), static_cast<int>(field.value.size())));
+    if (!body.empty()) body += '&';
+    body += name.get();
+    body += '=';
+    body += value.get();
+  }
+  return body;
+}
+
+}  // namespace
+
+struct CurlWorker::Impl {
+  CURLM* multi = nullptr;
+  Certificates extraCertificates;
+  std::thread thread;
+
+  std::mutex mutex;
+  bool stopping = false;
+  std::uint64_t lastId = 0;
+  std::vector<std::unique_ptr<Job>> toStart;
+  std::vector<std::uint64_t> toCancel;
+
+  std::map<std::uint64_t, std::unique_ptr<Job>> running;  // network thread only
+
+  ~Impl() {
+    running.clear();
+    toStart.clear();
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  void wake() { curl_multi_wakeup(multi); }
+  void run();
+  void begin(std::unique_ptr<Job> job);
+  void end(std::uint64_t id);
+  void finish(CURL* easy, CURLcode result);
+  bool configure(Job& job);
+};
+
+bool CurlWorker::Impl::configure(Job& job) {
+  CURL* easy = job.easy.get();
+  bool ok = true;
+  auto set = [&](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, job.spec.url.c_str());
+  set(CURLOPT_PRIVATE, static_cast<void*>(&job));
+  set(CURLOPT_ERRORBUFFER, job.errorText);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, job.spec.url.starts_with("https:") ? "https" : "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, 5L);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  // The system bundle alone, without the hashed folder of the same certificates: curl then
+  // parses the store once for the multi handle rather than once per connection.
+  if (curl_version_info(CURLVERSION_NOW)->cainfo) set(CURLOPT_CAPATH, static_cast<char*>(nullptr));
+  if (!extraCertificates.empty()) {
+    set(CURLOPT_SSL_CTX_FUNCTION, &trustExtraCertificates);
+    set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&extraCertificates));
+  }
+  set(CURLOPT_WRITEFUNCTION, &receive);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(&job));
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, &progressed);
+  set(CURLOPT_XFERINFODATA, static_cast<void*>(&job));
+  if (job.spec.timeout.count() > 0)
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(job.spec.timeout.count()));
+  switch (job.spec.method) {
+    case RequestSpec::Method::Head:
+      set(CURLOPT_NOBODY, 1L);
+      break;
+    case RequestSpec::Method::Post:
+      job.postBody = formBody(easy, job.spec.form);
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.postBody.size()));
+      set(CURLOPT_POSTFIELDS, job.postBody.c_str());
+      break;
+    case RequestSpec::Method::Get:
+      break;
+  }
+  return ok;
+}
+
+void CurlWorker::Impl::begin(std::unique_ptr<Job> job) {
+  job->easy.reset(curl_easy_init());
+  if (!job->easy || !configure(*job) || curl_multi_add_handle(multi, job->easy.get()) != CURLM_OK) {
+    job->events->finished(
+        {TransferError{TransferErrorKind::Other, "cannot set up the request"}, 0, {}});
+    return;
+  }
+  std::uint64_t id = job->id;
+  running.emplace(id, std::move(job));
+}
+
+void CurlWorker::Impl::end(std::uint64_t id) {
+  auto found = running.find(id);
+  if (found == running.end()) return;
+  curl_multi_remove_handle(multi, found->second->easy.get());
+  running.erase(found);
+}
+
+void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
+  char* data = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
+  auto* job = reinterpret_cast<Job*>(data);
+  RequestOutcome outcome;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
+  if (result != CURLE_OK) {
+    outcome.error = curlError(result, job->errorText);
+    outcome.error->httpStatus = outcome.httpStatus;
+  } else if (outcome.httpStatus < 400) {
+    outcome.body = std::move(job->body);
+  }
+  auto events = job->events;
+  end(job->id);
+  events->finished(std::move(outcome));
+}
+
+void CurlWorker::Impl::run() {
+  // A write to a connection the peer has closed must come back as an error, not a signal.
+  sigset_t pipe;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+  for (;;) {
+    std::vector<std::unique_ptr<Job>> starting;
+    std::vector<std::uint64_t> cancelling;
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) return;
+      starting.swap(toStart);
+      cancelling.swap(toCancel);
+    }
+    for (auto& job : starting) begin(std::move(job));
+    for (std::uint64_t id : cancelling) end(id);
+
+    int active = 0;
+    curl_multi_perform(multi, &active);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+      if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+}
+
+CurlWorker::CurlWorker(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Result<std::unique_ptr<CurlWorker>> CurlWorker::create(const std::string& caFile) {
+  static std::once_flag initialised;
+  std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+  auto impl = std::make_unique<Impl>();
+  if (!caFile.empty()) {
+    auto certificates = loadCertificates(caFile);
+    if (!certificates) return Error{certificates.error()};
+    impl->extraCertificates = std::move(*certificates);
+  }
+  impl->multi = curl_multi_init();
+  if (!impl->multi) return Error{"cannot start the network layer"};
+  Impl* worker = impl.get();
+  impl->thread = std::thread([worker] { worker->run(); });
+  return std::unique_ptr<CurlWorker>(new CurlWorker(std::move(impl)));
+}
+
+CurlWorker::~CurlWorker() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->wake();
+  impl_->thread.join();
+  for (auto& [id, job] : impl_->running) curl_multi_remove_handle(impl_->multi, job->easy.get());
+}
+
+std::uint64_t CurlWorker::start(RequestSpec spec, std::shared_ptr<RequestEvents> events) {
+  auto job = std::make_unique<Job>();
+  job->spec = std::move(spec);
+  job->events = std::move(events);
+  std::uint64_t id;
+  {
+    std::lock_guard lock(impl_->mutex);
+    id = job->id = ++impl_->lastId;
+    impl_->toStart.push_back(std::move(job));
+  }
+  impl_->wake();
+  return id;
+}
+
+void CurlWorker::cancel(std::uint64_t id) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->toCancel.push_back(id);
+  }
+  impl_->wake();
+}
+
+}  // namespace platform

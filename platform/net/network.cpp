@@ -1,0 +1,40 @@
+#include "platform/net/network.hpp"
+
+#include "platform/net/curl_worker.hpp"
+
+namespace platform {
+
+Result<std::unique_ptr<Network>> Network::create(EventLoop& loop, const std::string& caFile) {
+  auto worker = CurlWorker::create(caFile);
+  if (!worker) return Error{worker.error()};
+  return std::unique_ptr<Network>(new Network(loop, std::move(*worker)));
+}
+
+Network::Network(EventLoop& loop, std::shared_ptr<CurlWorker> worker)
+    : loop_(loop), worker_(std::move(worker)) {}
+
+Network::~Network() = default;
+
+std::unique_ptr<Transfer> Network::get(const std::string& url, TransferHandlers handlers) {
+  RequestSpec spec;
+  spec.method = RequestSpec::Method::Get;
+  spec.url = url;
+  return Transfer::start(loop_, worker_, std::move(spec), std::move(handlers));
+}
+
+std::unique_ptr<Transfer> Network::post(const std::string& url, std::vector<FormField> fields,
+                                        TransferHandlers handlers) {
+  RequestSpec spec;
+  spec.method = RequestSpec::Method::Post;
+  spec.url = url;
+  spec.form = std::move(fields);
+  return Transfer::start(loop_, worker_, std::move(spec), std::move(handlers));
+}
+
+std::unique_ptr<Probe> Network::probe(const std::string& url,
+                                      std::function<void(Reachability)> onReport,
+                                      std::chrono::milliseconds timeLimit) {
+  return Probe::start(loop_, worker_, url, timeLimit, std::move(onReport));
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+// Internal to platform/net: what the loop side hands the network thread for one request, and
+// how the network thread reports back. Report calls arrive on the network thread.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/net/transfer_error.hpp"
+
+namespace platform {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FormField {
+  std::string name;
+  std::string value;
+};
+
+struct RequestSpec {
+  enum class Method { Get, Post, Head };
+  Method method = Method::Get;
+  std::string url;
+  std::vector<FormField> form;           // Post: sent URL-encoded
+  std::chrono::milliseconds timeout{0};  // 0: none
+};
+
+struct RequestOutcome {
+  std::optional<TransferError> error;  // set when no HTTP answer arrived whole
+  long httpStatus = 0;
+  Bytes body;  // empty for an error status: such a body is never kept
+};
+
+class RequestEvents {
+ public:
+  virtual ~RequestEvents() = default;
+  virtual void progressed(std::uint64_t loaded, std::uint64_t total) = 0;
+  // The last report of a request.
+  virtual void finished(RequestOutcome outcome) = 0;
+};
+
+}  // namespace platform

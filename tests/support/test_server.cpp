@@ -1,0 +1,197 @@
+#include "tests/support/test_server.hpp"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace g6test {
+
+Bytes bytesOf(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+Route Route::bytes(Bytes body, std::string contentType) {
+  Route route;
+  route.body = std::move(body);
+  route.contentType = std::move(contentType);
+  return route;
+}
+
+Route Route::withStatus(int code, std::string body) {
+  Route route;
+  route.status = code;
+  route.body = bytesOf(body);
+  route.contentType = "text/plain";
+  return route;
+}
+
+Route Route::dropped(Bytes body, std::size_t after) {
+  Route route = bytes(std::move(body));
+  route.dropAfter = after;
+  return route;
+}
+
+Route Route::slow(Bytes body, std::size_t chunk, std::chrono::milliseconds delay) {
+  Route route = bytes(std::move(body));
+  route.chunk = chunk;
+  route.delay = delay;
+  return route;
+}
+
+Route Route::late(std::chrono::milliseconds answerAfter, Bytes body) {
+  Route route = bytes(std::move(body));
+  route.answerAfter = answerAfter;
+  return route;
+}
+
+struct TestServer::State {
+  std::unique_ptr<httplib::Server> server;
+  std::string scheme;
+  int port = 0;
+  std::thread thread;
+
+  mutable std::mutex mutex;
+  std::condition_variable stopping;
+  bool stopped = false;
+  std::map<std::string, Route> routes;
+  std::vector<RecordedRequest> requests;
+  int abandoned = 0;
+
+  void handle(const httplib::Request& request, httplib::Response& response);
+  // Waits `delay`; false when the server stops meanwhile.
+  bool pause(std::chrono::milliseconds delay) {
+    std::unique_lock lock(mutex);
+    return !stopping.wait_for(lock, delay, [this] { return stopped; });
+  }
+};
+
+void TestServer::State::handle(const httplib::Request& request, httplib::Response& response) {
+  Route route;
+  {
+    std::lock_guard lock(mutex);
+    requests.push_back(
+        {request.method, request.path, request.get_header_value("Content-Type"), request.body});
+    auto found = routes.find(request.path);
+    route = found != routes.end() ? found->second : Route::withStatus(404, "not found");
+  }
+  if (route.answerAfter.count() > 0 && !pause(route.answerAfter)) {
+    response.status = 503;
+    return;
+  }
+  response.status = route.status;
+  if (!route.dropAfter && route.chunk == 0) {
+    response.set_content(std::string(route.body.begin(), route.body.end()), route.contentType);
+    return;
+  }
+  auto body = std::make_shared<Bytes>(std::move(route.body));
+  std::size_t limit = std::min(route.dropAfter.value_or(body->size()), body->size());
+  response.set_content_provider(
+      body->size(), route.contentType,
+      [this, body, limit, route](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        if (offset >= limit) return false;  // the announced rest never comes
+        std::size_t piece = std::min(length, limit - offset);
+        if (route.chunk > 0) piece = std::min(piece, route.chunk);
+        if (route.delay.count() > 0 && !pause(route.delay)) return false;
+        if (!sink.write(reinterpret_cast<const char*>(body->data()) + offset, piece)) {
+          std::lock_guard lock(mutex);
+          ++abandoned;
+          return false;
+        }
+        return true;
+      });
+}
+
+TestServer::TestServer(std::unique_ptr<State> state, int port) : state_(std::move(state)) {
+  // A write to a connection the client has closed must fail, not end the test process.
+  std::signal(SIGPIPE, SIG_IGN);
+  State* s = state_.get();
+  auto handler = [s](const httplib::Request& request, httplib::Response& response) {
+    s->handle(request, response);
+  };
+  s->server->Get(".*", handler);
+  s->server->Post(".*", handler);
+  s->server->set_keep_alive_timeout(1);
+  s->server->set_tcp_nodelay(true);
+  if (port == 0) {
+    s->port = s->server->bind_to_any_port("127.0.0.1");
+  } else if (s->server->bind_to_port("127.0.0.1", port)) {
+    s->port = port;
+  }
+  if (s->port <= 0) throw std::runtime_error("test server: cannot bind 127.0.0.1");
+  s->thread = std::thread([s] { s->server->listen_after_bind(); });
+  // stop() before the server runs would leave it accepting for ever.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!s->server->is_running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::unique_ptr<TestServer> TestServer::https(const TestCertificates& certificates, int port) {
+  auto state = std::make_unique<State>();
+  state->server = std::make_unique<httplib::SSLServer>(certificates.serverCertFile.c_str(),
+                                                       certificates.serverKeyFile.c_str());
+  if (!state->server->is_valid()) throw std::runtime_error("test server: bad certificate files");
+  state->scheme = "https";
+  return std::unique_ptr<TestServer>(new TestServer(std::move(state), port));
+}
+
+std::unique_ptr<TestServer> TestServer::http(int port) {
+  auto state = std::make_unique<State>();
+  state->server = std::make_unique<httplib::Server>();
+  state->scheme = "http";
+  return std::unique_ptr<TestServer>(new TestServer(std::move(state), port));
+}
+
+TestServer::~TestServer() {
+  stop();
+}
+
+void TestServer::stop() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->stopped = true;
+  }
+  state_->stopping.notify_all();
+  state_->server->stop();
+  if (state_->thread.joinable()) state_->thread.join();
+}
+
+void TestServer::route(const std::string& path, Route route) {
+  std::lock_guard lock(state_->mutex);
+  state_->routes[path] = std::move(route);
+}
+
+int TestServer::port() const {
+  return state_->port;
+}
+
+std::string TestServer::hostPort() const {
+  return "127.0.0.1:" + std::to_string(state_->port);
+}
+
+std::string TestServer::url(const std::string& path) const {
+  return state_->scheme + "://" + hostPort() + path;
+}
+
+std::vector<RecordedRequest> TestServer::requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->requests;
+}
+
+int TestServer::requestCount(const std::string& path) const {
+  std::lock_guard lock(state_->mutex);
+  return static_cast<int>(std::count_if(state_->requests.begin(), state_->requests.end(),
+                                        [&](const RecordedRequest& r) { return r.path == path; }));
+}
+
+int TestServer::abandoned() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->abandoned;
+}
+
+}  // namespace g6test

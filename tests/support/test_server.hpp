@@ -1,0 +1,77 @@
+#pragma once
+// A real HTTP(S) server on 127.0.0.1 at a free port, for tests. Each path answers as scripted
+// with route(); a path without a route answers 404. Every request is recorded. Runs on threads
+// of its own until stop() or destruction.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_certificates.hpp"
+
+namespace g6test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytesOf(const std::string& text);
+
+struct Route {
+  int status = 200;
+  Bytes body;
+  std::string contentType = "application/octet-stream";
+  // Closes the connection once this many bytes of the body are sent (the length header
+  // announces the whole body).
+  std::optional<std::size_t> dropAfter;
+  // Sends the body in pieces of `chunk` bytes, waiting `delay` before each.
+  std::size_t chunk = 0;
+  std::chrono::milliseconds delay{0};
+  // Holds the whole answer, headers included, for this long.
+  std::chrono::milliseconds answerAfter{0};
+
+  static Route bytes(Bytes body, std::string contentType = "application/octet-stream");
+  static Route withStatus(int code, std::string body = "");
+  static Route dropped(Bytes body, std::size_t after);
+  static Route slow(Bytes body, std::size_t chunk, std::chrono::milliseconds delay);
+  static Route late(std::chrono::milliseconds answerAfter, Bytes body = {});
+};
+
+struct RecordedRequest {
+  std::string method;
+  std::string path;
+  std::string contentType;
+  std::string body;
+};
+
+class TestServer {
+ public:
+  // Port 0 takes a free port; a given port lets a test bring a stopped server back.
+  static std::unique_ptr<TestServer> https(const TestCertificates& certificates, int port = 0);
+  static std::unique_ptr<TestServer> http(int port = 0);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  void route(const std::string& path, Route route);
+
+  int port() const;
+  std::string hostPort() const;                          // "127.0.0.1:PORT"
+  std::string url(const std::string& path = "/") const;  // "https://127.0.0.1:PORT/path"
+
+  std::vector<RecordedRequest> requests() const;
+  int requestCount(const std::string& path) const;
+  // Bodies the server could not finish because the client went away.
+  int abandoned() const;
+
+  // Stops listening and ends every answer in progress; the port then refuses connections.
+  void stop();
+
+ private:
+  struct State;
+  TestServer(std::unique_ptr<State> state, int port);
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace g6test
