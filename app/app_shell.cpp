@@ -22,8 +22,9 @@ constexpr ReportButton kReportButtons[] = {
 };
 }  // namespace
 
-AppShell::AppShell(platform::Platform& platform)
+AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
     : platform_(platform),
+      servers_(std::move(servers)),
       timeline_(platform.loop, platform.stage),
       catalogue_(std::make_unique<Catalogue>(platform.storage)),
       database_(std::make_unique<Database>(platform.storage, platform.log)),
@@ -64,7 +65,13 @@ void AppShell::launch() {
 }
 
 void AppShell::tarnsationfxto(std::string_view label) {
-  if (!timeline_.gotoLabel(label)) log().write("no screen labelled " + std::string(label));
+  if (!timeline_.positionOf(label)) {
+    log().write("no screen labelled " + std::string(label));
+    return;
+  }
+  // The carousel never outlives its screen, whichever way the menu is left.
+  if (currentLabel() == "maina" && label != "maina") mainMenu_->leave();
+  timeline_.gotoLabel(label);
 }
 
 void AppShell::gotobacksatage(std::string_view label) {
@@ -108,6 +115,7 @@ void AppShell::exitApp() {
 
 void AppShell::karnameh_Clicked() {
   if (!catalogue_->packsReady()) return;
+  mainMenu_->leave();
   tarnsationfxto("karnameh");
 }
 

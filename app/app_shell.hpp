@@ -11,6 +11,7 @@
 
 #include "app/app_state.hpp"
 #include "app/handler_registry.hpp"
+#include "app/server_settings.hpp"
 #include "content/catalogue.hpp"
 #include "platform/platform.hpp"
 #include "store/database.hpp"
@@ -26,7 +27,7 @@ class SubjectScreens;
 
 class AppShell {
  public:
-  explicit AppShell(platform::Platform& platform);
+  explicit AppShell(platform::Platform& platform, ServerSettings servers = {});
   ~AppShell();
   AppShell(const AppShell&) = delete;
   AppShell& operator=(const AppShell&) = delete;
@@ -47,6 +48,7 @@ class AppShell {
   std::string currentLabel() const { return timeline_.currentLabel(); }
 
   platform::Platform& platform() { return platform_; }
+  const ServerSettings& servers() const { return servers_; }
   platform::Stage& stage() { return platform_.stage; }
   platform::DebugLog& log() { return platform_.log; }
   platform::ScreenTimeline& timeline() { return timeline_; }
@@ -73,6 +75,7 @@ class AppShell {
   void playerTeardown();
 
   platform::Platform& platform_;
+  ServerSettings servers_;
   platform::ScreenTimeline timeline_;
   HandlerRegistry handlers_;
   AppState state_;

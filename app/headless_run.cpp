@@ -19,7 +19,8 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
   platform::DebugLog log;
   log.setSink([&err](std::string_view line) { err << line << '\n'; });
   platform::ScriptedPermission permission(loop, options.permission);
-  platform::Platform platform{loop, stage, storage, log, permission};
+  platform::RecordingSoundPlayer sound;
+  platform::Platform platform{loop, stage, storage, log, permission, sound};
 
   AppShell shell(platform);
   ScriptBridge bridge(shell);
@@ -27,6 +28,7 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
   hooks.shot = [&stage](const std::filesystem::path& file) {
     return platform::writePng(stage, file);
   };
+  hooks.sounds = [&sound] { return sound.played(); };
   platform::Driver driver(loop, stage, bridge, std::move(hooks), out, err);
   shell.launch();
   if (loop.quitting()) return loop.exitCode();

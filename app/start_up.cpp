@@ -5,7 +5,6 @@
 
 #include "app/app_shell.hpp"
 #include "app/start_banner.hpp"
-#include "build_settings.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
@@ -44,8 +43,7 @@ void StartUp::onPerm(const std::string& status) {
 void StartUp::bannerStep() {
   StartBanner& banner = shell_.banner();
   banner.fetchBanner();
-  banner.downloadBanner(std::string("https://") + settings::kPortalHost + kBannerPath +
-                        banner.banner());
+  banner.downloadBanner(shell_.servers().portalBase() + kBannerPath + banner.banner());
 }
 
 void StartUp::initialisationStep() {

@@ -68,8 +68,8 @@ LessonRecord makeRecord(const SubjectRecord& subject, int number, int extraIndex
     lesson.zipFileName = moduleFile + ".zip";
     lesson.marker = lesson.unpackFolder + moduleFile;
   }
-  lesson.url = layout::contentBaseAddress() + std::string(layout::kServerPath) + lesson.folder +
-               "/" + lesson.zipFileName;
+  lesson.serverPath = std::string(layout::kServerPath) + lesson.folder + "/" + lesson.zipFileName;
+  lesson.url = layout::contentBaseAddress() + lesson.serverPath;
   lesson.archivePath = lesson.unpackFolder + lesson.zipFileName;
 
   if (lesson.kind != LessonKind::ExtraModule) {

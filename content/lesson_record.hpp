@@ -26,7 +26,8 @@ struct LessonRecord {
 
   std::string folder;        // under the storage root and on the server: "olum", "olum/sher"
   std::string zipFileName;   // "f3.zip", "sh_f5_a1.movie.zip"
-  std::string url;           // the content server's base address + "/quillora/grd06/olum/f3.zip"
+  std::string serverPath;    // "/quillora/grd06/olum/f3.zip"
+  std::string url;           // the content server's base address + `serverPath`
   std::string archivePath;   // "orvin/grd06/olum/f3.zip"
   std::string unpackFolder;  // "orvin/grd06/olum/"
   // The path whose existence makes the item ready: the lesson folder "orvin/grd06/olum/f3", or

@@ -6,6 +6,7 @@
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
+#include "platform/sound/sound_player.hpp"
 #include "platform/storage/permission.hpp"
 #include "platform/storage/storage.hpp"
 
@@ -17,6 +18,7 @@ struct Platform {
   Storage& storage;
   DebugLog& log;
   StoragePermission& permission;
+  SoundPlayer& sound;
 };
 
 }  // namespace platform

@@ -39,7 +39,8 @@ struct AppHarness {
   platform::Storage storage;
   platform::DebugLog log;
   platform::ScriptedPermission permission;
-  platform::Platform platform{loop, stage, storage, log, permission};
+  platform::RecordingSoundPlayer sound;
+  platform::Platform platform{loop, stage, storage, log, permission, sound};
   std::unique_ptr<AppShell> shell;
 };
 

@@ -76,13 +76,14 @@ TEST(StartUpTest, StartAnimationPositionsCarryNoLabelAndTheMenuRemovesTheLoading
 namespace grade6 {
 namespace {
 
-TEST(StartUpDatabaseTest, TheDatabaseIsOpenedByTheBannerStepAndAgainByTheInitialisationStep) {
+// Three opens in a normal start: the banner step, the initialisation step, the main menu.
+TEST(StartUpDatabaseTest, TheDatabaseIsOpenedThreeTimesAndCopiedOnlyOnTheFirst) {
   testing::AppHarness app;
   app.startToMainMenu();
   EXPECT_EQ(app.log.count("no DB file.. Start Coping"), 1);
-  EXPECT_EQ(app.log.count(" DB file Exists"), 1);
+  EXPECT_EQ(app.log.count(" DB file Exists"), 2);
   EXPECT_EQ(app.log.count("Banner : default.jpg"), 1);
-  EXPECT_EQ(app.log.count("username: null"), 2);
+  EXPECT_EQ(app.log.count("username: null"), 3);
   EXPECT_EQ(app.shell->field("username"), "null");
   EXPECT_EQ(app.shell->field("o_f3_i2v"), "absent");
   EXPECT_TRUE(app.storage.exists("db/vemo.idf"));
@@ -106,7 +107,7 @@ TEST(StartUpDatabaseTest, ScoresStoredInAnEarlierRunAreInMemoryAtTheMainMenu) {
   app.startToMainMenu();
   EXPECT_EQ(app.shell->field("o_f3_i2v"), "\"4\"");
   EXPECT_EQ(app.shell->field("r_f1_i17v"), "\"1\"");
-  EXPECT_EQ(app.log.count(" DB file Exists"), 2);
+  EXPECT_EQ(app.log.count(" DB file Exists"), 3);
 }
 
 }  // namespace

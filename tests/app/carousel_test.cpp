@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include "app/main_menu.hpp"
+#include "app_harness.hpp"
+
+namespace grade6 {
+namespace {
+
+class CarouselTest : public ::testing::Test {
+ protected:
+  void SetUp() override { app.startToMainMenu(); }
+  void makePacksReady() {
+    ASSERT_TRUE(app.storage.makeFolder("orvin/grd06/tashvigh"));
+    ASSERT_TRUE(app.storage.makeFolder("orvin/grd06/tizer"));
+  }
+  platform::Point centreOf(const std::string& name) {
+    auto* planet = app.stage.root().find(name);
+    return planet->localToGlobal({0, 0});
+  }
+  MainMenu& menu() { return app.shell->mainMenu(); }
+  AppState& state() { return app.shell->state(); }
+
+  testing::AppHarness app;
+};
+
+TEST_F(CarouselTest, NinePlanetsOneScreenApartAndTheGlideCoversAFifthPerTick) {
+  platform::Container* holder = menu().holder();
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(holder->children().size(), 9u);
+  for (int n = 1; n <= 9; ++n) {
+    auto* planet = holder->child("PLANET" + std::to_string(n));
+    EXPECT_DOUBLE_EQ(planet->x(), 1000.0 * (n - 1) + 500);
+    EXPECT_DOUBLE_EQ(planet->y(), 360);
+  }
+  state().index = 6;
+  for (double expected : {1200.0, 2160.0, 2928.0}) {
+    app.loop.advanceOneFrame();
+    EXPECT_DOUBLE_EQ(state().currentX, expected);
+    EXPECT_DOUBLE_EQ(holder->window()->x, expected);
+  }
+}
+
+TEST_F(CarouselTest, SwipesStopAtTheFirstAndLastPlanetAndAlwaysPlayTheSound) {
+  app.stage.swipe(1);
+  EXPECT_EQ(state().index, 0);
+  app.stage.swipe(0);
+  EXPECT_EQ(state().index, 0);
+  for (int i = 0; i < 10; ++i) app.stage.swipe(-1);
+  EXPECT_EQ(state().index, 8);
+  app.stage.swipe(1);
+  EXPECT_EQ(state().index, 7);
+  std::vector<std::string> expected{"vp1", "vp1", "vp2", "vp3", "vp4", "vp5", "vp6",
+                                    "vp7", "vp8", "vp9", "vp9", "vp9", "vp8"};
+  EXPECT_EQ(app.sound.played(), expected);
+}
+
+struct TapCase {
+  double dx;
+  bool opens;
+};
+
+class PlanetTapTest : public CarouselTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(PlanetTapTest, AReleaseWithinTenPixelsOfThePressIsATap) {
+  makePacksReady();
+  platform::Point at = centreOf("PLANET1");
+  app.stage.pointerDown(at);
+  app.stage.pointerUp({at.x + GetParam().dx, at.y});
+  EXPECT_EQ(app.label(), GetParam().opens ? "PLANET1" : "maina");
+  if (GetParam().opens) {
+    EXPECT_EQ(menu().holder(), nullptr);
+    EXPECT_FALSE(app.loop.frameTicked().connected("loop"));
+    EXPECT_FALSE(app.stage.swiped().connected("onSwipe"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, PlanetTapTest,
+                         ::testing::Values(TapCase{0, true}, TapCase{9.9, true},
+                                           TapCase{-9.9, true}, TapCase{10, false},
+                                           TapCase{-10, false}, TapCase{40, false}));
+
+TEST_F(CarouselTest, AReleaseWithoutAPressIsNoTapAndNoPlanetOpensWithoutThePacks) {
+  makePacksReady();
+  app.stage.pointerUp(centreOf("PLANET1"));
+  EXPECT_EQ(app.label(), "maina");
+  ASSERT_TRUE(app.storage.removeFile("orvin/grd06/tizer"));
+  app.stage.pointerDown(centreOf("PLANET1"));
+  app.stage.pointerUp(centreOf("PLANET1"));
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_TRUE(app.loop.frameTicked().connected("loop"));
+}
+
+TEST_F(CarouselTest, BackFromPlanetSevenGlidesFromTheFirstPlanetToTheSeventh) {
+  makePacksReady();
+  app.shell->tarnsationfxto("PLANET7");
+  app.shell->back_Clicked();
+  EXPECT_EQ(state().index, 6);
+  EXPECT_DOUBLE_EQ(state().currentX, 0);
+  app.advance(3000);
+  EXPECT_NEAR(state().currentX, 6000, 0.5);
+  platform::Point centre{500, 360};
+  EXPECT_EQ(app.stage.root().hitTest(centre)->name(), "PLANET7");
+  app.stage.pointerDown(centre);
+  app.stage.pointerUp(centre);
+  EXPECT_EQ(app.label(), "PLANET7");
+}
+
+TEST_F(CarouselTest, ReEnteringTheMenuKeepsOneOfEachHandlerAndOneStrip) {
+  app.shell->home_Clicked();
+  app.shell->home_Clicked();
+  int strips = 0;
+  for (const auto& child : app.stage.root().children()) strips += child->name() == "holder";
+  EXPECT_EQ(strips, 1);
+  EXPECT_EQ(app.loop.frameTicked().size(), 3u);  // the timeline, removeBgLoader and loop
+}
+
+TEST_F(CarouselTest, ExitControlQuits) {
+  auto* exit = app.stage.findVisible("exit_app");
+  ASSERT_NE(exit, nullptr);
+  auto at = exit->localToGlobal(exit->bounds().centre());
+  app.stage.pointerDown(at);
+  app.stage.pointerUp(at);
+  EXPECT_TRUE(app.loop.quitting());
+}
+
+}  // namespace
+}  // namespace grade6
