@@ -30,10 +30,10 @@ std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
   };
 
   // The start-up positions carry no label: the back rule finds nothing to do there.
-  add({ScreenKind::Start}, startScreen);
-  add({ScreenKind::Initialisation}, initialisationScreen);
+  add({ScreenKind::Start, 0, {}}, startScreen);
+  add({ScreenKind::Initialisation, 0, {}}, initialisationScreen);
   for (int frame = 1; frame <= kStartAnimationFrames; ++frame)
-    add({ScreenKind::StartAnimation},
+    add({ScreenKind::StartAnimation, 0, {}},
         [frame](platform::Container& screen) { startAnimationFrame(screen, frame); });
   add({ScreenKind::MainMenu, 0, "maina"}, mainMenuScreen);
 

@@ -121,7 +121,9 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
     auto writer = ZipWriter::create(storage.privatePath(archive));
     ASSERT_TRUE(writer);
     ASSERT_TRUE(writer->close());
-    if (!storage.exists(archive)) ASSERT_TRUE(storage.writeFile(archive, {}));
+    if (!storage.exists(archive)) {
+      ASSERT_TRUE(storage.writeFile(archive, {}));
+    }
   } else if (kind == "garbage") {
     ASSERT_TRUE(storage.writeFile(archive, bytes("this is no archive at all")));
   } else {
