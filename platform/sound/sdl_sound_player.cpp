@@ -1,0 +1,68 @@
+#include "platform/sound/sdl_sound_player.hpp"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+namespace platform {
+
+namespace {
+constexpr int kFirstChannels = 16;
+}
+
+struct SdlSoundPlayer::Chunks {
+  std::map<std::string, Mix_Chunk*> loaded;
+  ~Chunks() {
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : loaded) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+};
+
+Result<std::unique_ptr<SdlSoundPlayer>> SdlSoundPlayer::create(std::filesystem::path installDir) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{std::string("audio: ") + SDL_GetError()};
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    Error error{std::string("audio device: ") + Mix_GetError()};
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return error;
+  }
+  auto chunks = std::make_unique<Chunks>();
+  Mix_AllocateChannels(kFirstChannels);
+  return std::unique_ptr<SdlSoundPlayer>(
+      new SdlSoundPlayer(std::move(installDir), std::move(chunks)));
+}
+
+SdlSoundPlayer::SdlSoundPlayer(std::filesystem::path installDir, std::unique_ptr<Chunks> chunks)
+    : installDir_(std::move(installDir)), chunks_(std::move(chunks)) {}
+
+SdlSoundPlayer::~SdlSoundPlayer() = default;
+
+Status SdlSoundPlayer::load(const std::string& name) {
+  if (chunks_->loaded.contains(name)) return {};
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return Error{"no sound may be named \"" + name + "\""};
+  auto file = installDir_ / "sounds" / (name + ".wav");
+  Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+  if (!chunk) return Error{file.string() + ": " + Mix_GetError()};
+  chunks_->loaded.emplace(name, chunk);
+  return {};
+}
+
+void SdlSoundPlayer::play(const std::string& name) {
+  if (!load(name)) return;
+  Mix_Chunk* chunk = chunks_->loaded.at(name);
+  if (Mix_PlayChannel(-1, chunk, 0) < 0) {
+    Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
+    Mix_PlayChannel(-1, chunk, 0);
+  }
+}
+
+void SdlSoundPlayer::stopAll() {
+  Mix_HaltChannel(-1);
+}
+
+int SdlSoundPlayer::playing() const {
+  return Mix_Playing(-1);
+}
+
+}  // namespace platform
