@@ -6,6 +6,8 @@
 #include "app/start_banner.hpp"
 #include "app/start_up.hpp"
 #include "art/screens.hpp"
+#include "content/lesson_download.hpp"
+#include "content/shared_packs.hpp"
 #include "content/subject_screens.hpp"
 
 namespace grade6 {
@@ -34,6 +36,8 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       messageBox_(std::make_unique<MessageBox>(*this)) {
   registerHandlers();
   subjectScreens_ = std::make_unique<SubjectScreens>(*this);
+  downloads_ = std::make_unique<LessonDownloads>(*this);
+  packs_ = std::make_unique<SharedPacks>(*this);
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
 }

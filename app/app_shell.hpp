@@ -24,6 +24,8 @@ class MainMenu;
 class ScreenGraph;
 class MessageBox;
 class SubjectScreens;
+class LessonDownloads;
+class SharedPacks;
 
 class AppShell {
  public:
@@ -62,6 +64,8 @@ class AppShell {
   ScreenGraph& screens() { return *screens_; }
   MessageBox& messageBox() { return *messageBox_; }
   SubjectScreens& subjectScreens() { return *subjectScreens_; }
+  LessonDownloads& downloads() { return *downloads_; }
+  SharedPacks& packs() { return *packs_; }
   const Catalogue& catalogue() const { return *catalogue_; }
   Database& database() { return *database_; }
 
@@ -86,6 +90,8 @@ class AppShell {
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<MessageBox> messageBox_;
   std::unique_ptr<SubjectScreens> subjectScreens_;
+  std::unique_ptr<LessonDownloads> downloads_;
+  std::unique_ptr<SharedPacks> packs_;
   std::unique_ptr<ScreenGraph> screens_;
 };
 

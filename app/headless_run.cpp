@@ -20,15 +20,27 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
   log.setSink([&err](std::string_view line) { err << line << '\n'; });
   platform::ScriptedPermission permission(loop, options.permission);
   platform::RecordingSoundPlayer sound;
-  platform::Platform platform{loop, stage, storage, log, permission, sound};
+  platform::ManualNetworkWatch networkWatch;
+  auto network = platform::Network::create(loop, options.caFile);
+  if (!network) {
+    err << "grade6: " << network.error() << "; trusting the system's certificates only\n";
+    network = platform::Network::create(loop, "");
+    if (!network) {
+      err << "grade6: " << network.error() << '\n';
+      return 1;
+    }
+  }
+  platform::Platform platform{loop,       stage, storage,   log,
+                              permission, sound, **network, networkWatch};
 
-  AppShell shell(platform);
+  AppShell shell(platform, options.servers);
   ScriptBridge bridge(shell);
   platform::DriverHooks hooks;
   hooks.shot = [&stage](const std::filesystem::path& file) {
     return platform::writePng(stage, file);
   };
   hooks.sounds = [&sound] { return sound.played(); };
+  hooks.networkChange = [&networkWatch] { networkWatch.notify(); };
   platform::Driver driver(loop, stage, bridge, std::move(hooks), out, err);
   shell.launch();
   if (loop.quitting()) return loop.exitCode();

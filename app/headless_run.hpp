@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/server_settings.hpp"
 #include "platform/storage/permission.hpp"
 
 namespace grade6 {
@@ -14,6 +15,8 @@ struct HeadlessOptions {
   std::filesystem::path storage;
   std::filesystem::path install;
   platform::ScriptedPermission::Mode permission = platform::ScriptedPermission::Mode::Granted;
+  ServerSettings servers;
+  std::string caFile = settings::kCaFile;
 };
 
 // Runs `script` against a fresh app; returns the driver's exit status.

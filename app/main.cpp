@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
   CLI::App cli{"grade6: the lessons of grade 6"};
   bool headless = false;
   std::string scriptFile;
-  grade6::HeadlessOptions options{defaultStorage(), settings::kInstallDir, Mode::Granted};
+  grade6::HeadlessOptions options;
+  options.storage = defaultStorage();
+  options.install = settings::kInstallDir;
   std::map<std::string, Mode> modes{{"granted", Mode::Granted},
                                     {"denied", Mode::Denied},
                                     {"ask-granted", Mode::AskGranted},

@@ -5,6 +5,7 @@
 #include "app/app_shell.hpp"
 #include "app/start_banner.hpp"
 #include "art/screens.hpp"
+#include "content/shared_packs.hpp"
 
 namespace grade6 {
 
@@ -31,6 +32,11 @@ void MainMenu::enter() {
   bindControls();
   shell_.database().initdb();
   buildHolder();
+  SharedPacks& packs = shell_.packs();
+  packs.subscribeNetworkChange();
+  packs.fetchFirstMissing();
+  packs.resumeUnpack();
+  addPlanets();
   shell_.platform().loop.frameTicked().connect("loop", [this] { this->loop(); });
   shell_.stage().swiped().connect("onSwipe", [this](int offset) { onSwipe(offset); });
 }
@@ -51,8 +57,11 @@ void MainMenu::buildHolder() {
   // A strip left from an entry that did not leave through a planet goes first.
   if (holder_) stage.discard(*holder_);
   holder_ = stage.root().make<platform::Container>("holder");
-  const double w = stage.width(), h = stage.height();
-  holder_->setWindow({shell_.state().currentX, 0, w, h});
+  holder_->setWindow({shell_.state().currentX, 0, stage.width(), stage.height()});
+}
+
+void MainMenu::addPlanets() {
+  const double w = shell_.stage().width(), h = shell_.stage().height();
   for (int n = 1; n <= 9; ++n) {
     const SubjectRecord* subject = nullptr;
     for (const SubjectRecord& s : shell_.catalogue().subjects())

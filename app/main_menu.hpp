@@ -36,6 +36,7 @@ class MainMenu {
  private:
   void bindControls();
   void buildHolder();
+  void addPlanets();
 
   AppShell& shell_;
   platform::Container* holder_ = nullptr;  // owned by the display while it is shown

@@ -6,6 +6,8 @@
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
+#include "platform/net/network.hpp"
+#include "platform/net/network_watch.hpp"
 #include "platform/sound/sound_player.hpp"
 #include "platform/storage/permission.hpp"
 #include "platform/storage/storage.hpp"
@@ -19,6 +21,8 @@ struct Platform {
   DebugLog& log;
   StoragePermission& permission;
   SoundPlayer& sound;
+  Network& network;
+  NetworkWatch& networkWatch;
 };
 
 }  // namespace platform

@@ -15,13 +15,17 @@ namespace grade6::testing {
 struct AppHarness {
   using Mode = platform::ScriptedPermission::Mode;
 
-  explicit AppHarness(Mode mode = Mode::Granted)
-      : storage(dir.path() / "private", dir.path() / "install"), permission(loop, mode) {
+  explicit AppHarness(Mode mode = Mode::Granted, ServerSettings servers = {},
+                      const std::string& caFile = {})
+      : storage(dir.path() / "private", dir.path() / "install"),
+        permission(loop, mode),
+        network(std::move(platform::Network::create(loop, caFile).value())),
+        platform{loop, stage, storage, log, permission, sound, *network, networkWatch} {
     std::filesystem::create_directories(dir.path() / "install/db");
     std::filesystem::copy_file(G6_SHIPPED_DB, dir.path() / "install/db/vemo.idf");
     log.setSink([](std::string_view) {});
     log.startRecording();
-    shell = std::make_unique<AppShell>(platform);
+    shell = std::make_unique<AppShell>(platform, std::move(servers));
   }
 
   // Launches and runs the start-up until the main menu holds the timeline.
@@ -40,7 +44,9 @@ struct AppHarness {
   platform::DebugLog log;
   platform::ScriptedPermission permission;
   platform::RecordingSoundPlayer sound;
-  platform::Platform platform{loop, stage, storage, log, permission, sound};
+  platform::ManualNetworkWatch networkWatch;
+  std::unique_ptr<platform::Network> network;
+  platform::Platform platform;
   std::unique_ptr<AppShell> shell;
 };
 

@@ -1,0 +1,85 @@
+#include "content/lesson_download.hpp"
+
+#include "app/app_shell.hpp"
+#include "app/message_box.hpp"
+#include "content/storage_layout.hpp"
+#include "content/subject_screens.hpp"
+#include "content/unzip_file.hpp"
+
+namespace grade6 {
+
+LessonDownloads::LessonDownloads(AppShell& shell) : shell_(shell) {
+  for (const LessonRecord* item : shell_.catalogue().items())
+    shell_.handlers().add(item->downloadHandler, [this, item] {
+      startDownload(shell_.servers().contentBase() + item->serverPath, item->lessonId, item->folder,
+                    item->zipFileName);
+    });
+}
+
+LessonDownloads::~LessonDownloads() = default;
+
+void LessonDownloads::startDownload(const std::string& url, LessonId book_id,
+                                    const std::string& folder, const std::string& zipFileName) {
+  auto download = downloads_.insert(downloads_.end(), Download{url, book_id, folder, zipFileName});
+  download->monitor = shell_.platform().network.probe(
+      shell_.servers().contentBase() + "/",
+      [this, download](platform::Reachability status) { announceStatus(download, status); });
+}
+
+void LessonDownloads::announceStatus(Downloads::iterator download, platform::Reachability status) {
+  if (status == platform::Reachability::Available) {
+    download->zipFile =
+        std::string(layout::kStorageRoot) + download->folder + "/" + download->zipFileName;
+    download->fileData.clear();
+    platform::TransferHandlers handlers;
+    handlers.onCompleted = [this, download](platform::Bytes body) {
+      loaded(download, std::move(body));
+    };
+    handlers.onFailed = [this, download](const platform::TransferError& error) {
+      httpRequestError(download, error.text);
+    };
+    download->urlStream = shell_.platform().network.get(download->url, std::move(handlers));
+    SubjectScreens& screens = shell_.subjectScreens();
+    screens.dlSwitchAll(download->book_id, false);
+    screens.progSwitchAll(download->book_id, true, download->urlStream->progress());
+    download->monitor.reset();  // only the first report counts
+  } else {
+    shell_.messageBox().showForAWhile(kUnreachable);
+    finish(download);
+  }
+}
+
+void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body) {
+  download->fileData = std::move(body);
+  const platform::Storage& storage = shell_.platform().storage;
+  if (auto written = storage.writeFile(download->zipFile, download->fileData); !written) {
+    httpRequestError(download, written.error());
+    return;
+  }
+  shell_.log().write("The file is written.");
+  download->fileData.clear();
+  if (auto unpacked = unzipFile(storage, shell_.log(), download->zipFile, download->folder);
+      !unpacked) {
+    httpRequestError(download, unpacked.error());
+    return;
+  }
+  shell_.subjectScreens().progSwitchAll(download->book_id, false);
+  finish(download);
+}
+
+void LessonDownloads::httpRequestError(Downloads::iterator download, const std::string& error) {
+  SubjectScreens& screens = shell_.subjectScreens();
+  screens.dlSwitchAll(download->book_id, true);
+  screens.progSwitchAll(download->book_id, false);
+  shell_.messageBox().showForAWhile(kFailed);
+  shell_.log().write("An error occured: " + error);
+  finish(download);
+}
+
+// The download's state goes with its last event; a probe or stream may be dropped from inside
+// its own handler.
+void LessonDownloads::finish(Downloads::iterator download) {
+  downloads_.erase(download);
+}
+
+}  // namespace grade6

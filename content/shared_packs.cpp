@@ -1,0 +1,103 @@
+#include "content/shared_packs.hpp"
+
+#include "app/app_shell.hpp"
+#include "content/storage_layout.hpp"
+#include "content/unzip_file.hpp"
+#include "platform/display/controls.hpp"
+
+namespace grade6 {
+
+SharedPacks::~SharedPacks() {
+  shell_.platform().networkWatch.changed().disconnect("onNetworkChange");
+}
+
+void SharedPacks::subscribeNetworkChange() {
+  shell_.platform().networkWatch.changed().connect("onNetworkChange",
+                                                   [this] { onNetworkChange(); });
+}
+
+std::string SharedPacks::packAddress(const std::string& zipFileName) const {
+  return shell_.servers().contentBase() + std::string(layout::kServerPath) + zipFileName;
+}
+
+void SharedPacks::fetchEncouragement() {
+  contentDownload(packAddress("tashvigh.zip"), "tashvigh.zip");
+}
+
+void SharedPacks::fetchTeaser() {
+  contentDownload(packAddress("tizer.zip"), "tizer.zip");
+}
+
+void SharedPacks::fetchFirstMissing() {
+  const platform::Storage& storage = shell_.platform().storage;
+  if (!storage.exists(layout::tashvigh))
+    fetchEncouragement();
+  else if (!storage.exists(layout::tizer))
+    fetchTeaser();
+}
+
+void SharedPacks::resumeUnpack() {
+  const platform::Storage& storage = shell_.platform().storage;
+  for (std::string_view archive : {layout::tashvighZip, layout::tizerZip}) {
+    if (!storage.exists(archive)) continue;
+    (void)unzipFile(storage, shell_.log(), archive, "");
+    return;  // at most one archive per entry
+  }
+}
+
+platform::Container* SharedPacks::overlay() const {
+  if (shell_.currentLabel() != "maina") return nullptr;
+  return shell_.stage().screen().findAs<platform::Container>("content");
+}
+
+void SharedPacks::setOverlayText(const char* text) {
+  if (auto* content = overlay())
+    if (auto* field = content->findAs<platform::TextField>("content_txt")) field->setText(text);
+}
+
+void SharedPacks::contentDownload(const std::string& url, const std::string& zipFileName) {
+  auto download = downloads_.insert(
+      downloads_.end(), PackDownload{std::string(layout::kStorageRoot) + zipFileName, nullptr});
+  platform::TransferHandlers handlers;
+  handlers.onCompleted = [this, download](platform::Bytes body) {
+    loaded(download, std::move(body));
+  };
+  handlers.onFailed = [this, download](const platform::TransferError& error) {
+    handle_error(download, error.text);
+  };
+  download->stream = shell_.platform().network.get(url, std::move(handlers));
+  if (auto* content = overlay()) {
+    if (auto* bar = content->findAs<platform::ProgressBar>("content_prog"))
+      bar->bind(download->stream->progress());
+    setOverlayText(kFetching);
+    content->show();
+  }
+}
+
+void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
+  if (auto* content = overlay()) content->hide();
+  const platform::Storage& storage = shell_.platform().storage;
+  std::string zipFile = download->zipFile;
+  downloads_.erase(download);
+  if (auto written = storage.writeFile(zipFile, body); !written) {
+    shell_.log().write("LOG ERROR: " + written.error());
+    if (auto* content = overlay()) content->show();
+    setOverlayText(kFailed);
+    return;
+  }
+  shell_.log().write("The file is written.");
+  if (auto unpacked = unzipFile(storage, shell_.log(), zipFile, ""); !unpacked) {
+    if (auto* content = overlay()) content->show();
+    setOverlayText(kFailed);
+    return;
+  }
+  if (!storage.exists(layout::tizer)) fetchTeaser();
+}
+
+void SharedPacks::handle_error(Downloads::iterator download, const std::string& error) {
+  downloads_.erase(download);
+  shell_.log().write("LOG ERROR: " + error);
+  setOverlayText(kFailed);
+}
+
+}  // namespace grade6

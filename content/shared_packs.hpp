@@ -1,0 +1,57 @@
+#pragma once
+// The two shared packs, encouragement (`tashvigh`) and teaser (`tizer`): fetched from the main
+// menu one after the other, unpacked under the storage root, resumed when an unpack was cut
+// short, and fetched again on every network change while one is missing. While a pack is
+// fetched the overlay `content` of the main menu shows its progress.
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "platform/display/container.hpp"
+#include "platform/net/network.hpp"
+
+namespace grade6 {
+
+class AppShell;
+
+class SharedPacks {
+ public:
+  static constexpr const char* kFetching = "... IÀ pIÃº yÃQ j¼±ºHj ÏIe nj";
+  static constexpr const char* kFailed = "!IÀ pIÃº yÃQ j¼±ºHj nj I‰i";
+
+  explicit SharedPacks(AppShell& shell) : shell_(shell) {}
+  ~SharedPacks();
+
+  // The pack steps of every main-menu entry, in order.
+  void subscribeNetworkChange();
+  void fetchFirstMissing();
+  void resumeUnpack();
+
+  void onNetworkChange() { fetchFirstMissing(); }
+  // Starts one pack download and returns at once.
+  void contentDownload(const std::string& url, const std::string& zipFileName);
+
+  std::size_t inFlight() const { return downloads_.size(); }
+
+ private:
+  struct PackDownload {
+    std::string zipFile;
+    std::unique_ptr<platform::Transfer> stream;
+  };
+  using Downloads = std::list<PackDownload>;
+
+  void loaded(Downloads::iterator download, platform::Bytes body);
+  void handle_error(Downloads::iterator download, const std::string& error);
+  std::string packAddress(const std::string& zipFileName) const;
+  void fetchTeaser();
+  void fetchEncouragement();
+  // The overlay's parts while the main menu is shown, else null.
+  platform::Container* overlay() const;
+  void setOverlayText(const char* text);
+
+  AppShell& shell_;
+  Downloads downloads_;
+};
+
+}  // namespace grade6

@@ -1,0 +1,113 @@
+#include "content/shared_packs.hpp"
+
+#include <gtest/gtest.h>
+
+#include "../app/online_harness.hpp"
+#include "platform/display/controls.hpp"
+
+namespace grade6 {
+namespace {
+
+using g6test::Route;
+
+class SharedPacksTest : public testing::OnlineAppTest {
+ protected:
+  void servePacks() {
+    server->route("/quillora/grd06/tashvigh.zip",
+                  Route::slow(archiveOf({{"tashvigh/", ""}, {"tashvigh/t1.movie", movie("t1")}}),
+                              64, std::chrono::milliseconds(5)));
+    server->route("/quillora/grd06/tizer.zip",
+                  Route::slow(archiveOf({{"tizer/", ""}, {"tizer/a.txt", "teaser"}}), 64,
+                              std::chrono::milliseconds(5)));
+  }
+  std::string overlayText() {
+    auto* text = app->stage.screen().findAs<platform::TextField>("content_txt");
+    return text ? text->text() : "<none>";
+  }
+  bool overlayShown() { return shown("content"); }
+  bool packsReady() { return app->shell->catalogue().packsReady(); }
+  void tapPlanet(int n) {
+    auto* planet = app->stage.root().find("PLANET" + std::to_string(n));
+    auto at = planet->localToGlobal({0, 0});
+    app->stage.pointerDown(at);
+    app->stage.pointerUp(at);
+  }
+};
+
+TEST_F(SharedPacksTest, FirstStartOnlineFetchesTheEncouragementPackThenTheTeaser) {
+  servePacks();
+  app->startToMainMenu();
+  // The overlay as seen between events, with which pack folders exist by then.
+  std::vector<std::string> seen;
+  auto note = [&] {
+    std::string state =
+        (overlayShown() ? "shown" : "hidden") +
+        std::string(app->storage.exists("orvin/grd06/tashvigh") ? " tashvigh" : "") +
+        (app->storage.exists("orvin/grd06/tizer") ? " tizer" : "");
+    if (seen.empty() || seen.back() != state) seen.push_back(state);
+  };
+  note();
+  EXPECT_EQ(overlayText(), SharedPacks::kFetching);
+  ASSERT_TRUE(deliverUntil([&] {
+    note();
+    return packsReady() && app->loop.workInFlight() == 0;
+  }));
+  note();
+  EXPECT_EQ(seen, (std::vector<std::string>{"shown", "shown tashvigh", "hidden tashvigh tizer"}));
+  EXPECT_EQ(server->requestCount("/quillora/grd06/tashvigh.zip"), 1);
+  EXPECT_EQ(server->requestCount("/quillora/grd06/tizer.zip"), 1);
+  EXPECT_EQ(app->log.count("The file is written."), 2);
+  tapPlanet(1);
+  EXPECT_EQ(app->label(), "PLANET1");
+}
+
+TEST_F(SharedPacksTest, FirstStartOfflineShowsTheFailureAndANetworkChangeFetchesAgain) {
+  servePacks();
+  server->stop();
+  app->startToMainMenu();
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_TRUE(overlayShown());
+  EXPECT_EQ(overlayText(), SharedPacks::kFailed);
+  tapPlanet(1);
+  EXPECT_EQ(app->label(), "maina");
+
+  restartServer();
+  servePacks();
+  app->networkWatch.notify();
+  ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
+  EXPECT_FALSE(overlayShown());
+}
+
+TEST_F(SharedPacksTest, OnlyTheMissingTeaserIsFetchedAndReadyPacksFetchNothing) {
+  servePacks();
+  ASSERT_TRUE(app->storage.makeFolder("orvin/grd06/tashvigh"));
+  app->startToMainMenu();
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_EQ(server->requestCount("/quillora/grd06/tashvigh.zip"), 0);
+  EXPECT_EQ(server->requestCount("/quillora/grd06/tizer.zip"), 1);
+  EXPECT_TRUE(packsReady());
+  app->shell->home_Clicked();
+  app->networkWatch.notify();
+  EXPECT_FALSE(overlayShown());
+  EXPECT_EQ(app->loop.workInFlight(), 0);
+}
+
+TEST_F(SharedPacksTest, ArchivesLeftFromCutShortUnpacksAreUnpackedOnePerEntry) {
+  ASSERT_TRUE(app->storage.makeFolder("orvin/grd06/tashvigh"));
+  ASSERT_TRUE(app->storage.makeFolder("orvin/grd06/tizer"));
+  ASSERT_TRUE(app->storage.writeFile("orvin/grd06/tashvigh.zip",
+                                     archiveOf({{"tashvigh/t2.movie", movie("t2")}})));
+  ASSERT_TRUE(app->storage.writeFile("orvin/grd06/tizer.zip", archiveOf({{"tizer/b.txt", "b"}})));
+  app->startToMainMenu();
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/tashvigh.zip"));
+  EXPECT_TRUE(app->storage.exists("orvin/grd06/tashvigh/t2.movie"));
+  EXPECT_TRUE(app->storage.exists("orvin/grd06/tizer.zip"));
+  EXPECT_FALSE(packsReady());
+  app->shell->home_Clicked();
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/tizer.zip"));
+  EXPECT_TRUE(packsReady());
+  EXPECT_EQ(server->requests().size(), 0u);
+}
+
+}  // namespace
+}  // namespace grade6
