@@ -122,6 +122,10 @@ struct BadFile {
   Bytes (*make)(const Bytes& good);
 };
 
+void PrintTo(const BadFile& file, std::ostream* out) {
+  *out << file.what;
+}
+
 class ZipOpenFailureTest : public ZipArchiveTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(ZipOpenFailureTest, FailsToOpen) {
