@@ -2,6 +2,7 @@
 
 #include "app/main_menu.hpp"
 #include "app/message_box.hpp"
+#include "app/portal_links.hpp"
 #include "app/screen_graph.hpp"
 #include "app/start_banner.hpp"
 #include "app/start_up.hpp"
@@ -38,6 +39,7 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
   subjectScreens_ = std::make_unique<SubjectScreens>(*this);
   downloads_ = std::make_unique<LessonDownloads>(*this);
   packs_ = std::make_unique<SharedPacks>(*this);
+  portalLinks_ = std::make_unique<PortalLinks>(*this);
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
 }

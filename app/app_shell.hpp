@@ -26,6 +26,7 @@ class MessageBox;
 class SubjectScreens;
 class LessonDownloads;
 class SharedPacks;
+class PortalLinks;
 
 class AppShell {
  public:
@@ -92,6 +93,7 @@ class AppShell {
   std::unique_ptr<SubjectScreens> subjectScreens_;
   std::unique_ptr<LessonDownloads> downloads_;
   std::unique_ptr<SharedPacks> packs_;
+  std::unique_ptr<PortalLinks> portalLinks_;
   std::unique_ptr<ScreenGraph> screens_;
 };
 

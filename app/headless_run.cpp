@@ -21,6 +21,7 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
   platform::ScriptedPermission permission(loop, options.permission);
   platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
+  platform::RecordingBrowser browser;
   auto network = platform::Network::create(loop, options.caFile);
   if (!network) {
     err << "grade6: " << network.error() << "; trusting the system's certificates only\n";
@@ -30,8 +31,8 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
       return 1;
     }
   }
-  platform::Platform platform{loop,       stage, storage,   log,
-                              permission, sound, **network, networkWatch};
+  platform::Platform platform{loop,  stage,     storage,      log,    permission,
+                              sound, **network, networkWatch, browser};
 
   AppShell shell(platform, options.servers);
   ScriptBridge bridge(shell);
@@ -41,6 +42,7 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
   };
   hooks.sounds = [&sound] { return sound.played(); };
   hooks.networkChange = [&networkWatch] { networkWatch.notify(); };
+  hooks.opened = [&browser] { return browser.opened(); };
   platform::Driver driver(loop, stage, bridge, std::move(hooks), out, err);
   shell.launch();
   if (loop.quitting()) return loop.exitCode();

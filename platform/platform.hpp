@@ -2,6 +2,7 @@
 // The platform pieces one run of the app uses, made by main (window or headless) or by a test
 // harness and handed to the application object.
 
+#include "platform/desktop/browser_opener.hpp"
 #include "platform/display/screen_timeline.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
@@ -23,6 +24,7 @@ struct Platform {
   SoundPlayer& sound;
   Network& network;
   NetworkWatch& networkWatch;
+  Browser& browser;
 };
 
 }  // namespace platform

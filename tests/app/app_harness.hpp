@@ -20,7 +20,7 @@ struct AppHarness {
       : storage(dir.path() / "private", dir.path() / "install"),
         permission(loop, mode),
         network(std::move(platform::Network::create(loop, caFile).value())),
-        platform{loop, stage, storage, log, permission, sound, *network, networkWatch} {
+        platform{loop, stage, storage, log, permission, sound, *network, networkWatch, browser} {
     std::filesystem::create_directories(dir.path() / "install/db");
     std::filesystem::copy_file(G6_SHIPPED_DB, dir.path() / "install/db/vemo.idf");
     log.setSink([](std::string_view) {});
@@ -45,6 +45,7 @@ struct AppHarness {
   platform::ScriptedPermission permission;
   platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
+  platform::RecordingBrowser browser;
   std::unique_ptr<platform::Network> network;
   platform::Platform platform;
   std::unique_ptr<AppShell> shell;

@@ -1,0 +1,61 @@
+// The main roads of the app, driven end to end by the headless driver's scripts against real
+// servers on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "../app/online_harness.hpp"
+#include "app/headless_run.hpp"
+
+namespace grade6 {
+namespace {
+
+using g6test::Route;
+
+class RoadTest : public testing::OnlineAppTest {
+ protected:
+  int runRoad(const std::string& script) {
+    std::ifstream in(std::string(G6_ROADS) + "/" + script);
+    EXPECT_TRUE(in) << script;
+    HeadlessOptions options;
+    options.storage = scratch.path() / "road-private";
+    options.install = scratch.path() / "road-install";
+    std::filesystem::create_directories(options.install / "db");
+    std::filesystem::copy_file(G6_SHIPPED_DB, options.install / "db/vemo.idf");
+    options.servers.contentHost = options.servers.portalHost = server->hostPort();
+    options.caFile = certificates.caFile.string();
+    return runHeadless(options, in, out, err);
+  }
+  std::ostringstream out, err;
+};
+
+TEST_F(RoadTest, FirstLesson) {
+  server->route("/quillora/grd06/tashvigh.zip",
+                Route::bytes(archiveOf({{"tashvigh/", ""}, {"tashvigh/t1.movie", movie("t1")}})));
+  server->route("/quillora/grd06/tizer.zip", Route::bytes(archiveOf({{"tizer/", ""}})));
+  server->route("/quillora/grd06/olum/f3.zip",
+                Route::bytes(folderLesson("f3", {"o_f3_a1", "o_f3_i1"})));
+  platform::Bytes f4 = folderLesson("f4", {"o_f4_a1"});
+  server->route("/quillora/grd06/olum/f4.zip",
+                Route::slow(f4, f4.size() / 10 + 1, std::chrono::milliseconds(100)));
+
+  EXPECT_EQ(runRoad("first_lesson.g6"), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "screen maina\n"
+            "packsReady true\n"
+            "index 4\n"
+            "screen PLANET5\n"
+            "dl_613 visible x=358 y=170\n"
+            "dl_613 hidden x=358 y=170\n"
+            "prog_613 hidden x=358 y=179\n"
+            "dl_614 hidden x=508 y=170\n"
+            "prog_614 visible x=508 y=179\n"
+            "prog_614 hidden x=508 y=179\n"
+            "screen p5_3\n"
+            "screen PLANET5\n");
+}
+
+}  // namespace
+}  // namespace grade6
