@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/closed_port.hpp"
 #include "tests/support/loop_pump.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_server.hpp"
@@ -73,12 +74,7 @@ class NetworkTest : public ::testing::Test {
     return TestServer::https(TestCertificates::create(dir / "other-ca"));
   }
 
-  std::string refusedUrl() {
-    auto gone = TestServer::https(certificates);
-    std::string url = gone->url("/");
-    gone->stop();
-    return url;
-  }
+  std::string refusedUrl() { return closedPort.url("/"); }
 
   // Runs one probe to its report.
   std::optional<Reachability> probeOnce(
@@ -100,6 +96,7 @@ class NetworkTest : public ::testing::Test {
   TestCertificates certificates;
   std::unique_ptr<TestServer> server;
   std::unique_ptr<Network> network;
+  g6test::ClosedPort closedPort;
 };
 
 TEST_F(NetworkTest, GetReportsProgressThenTheWholeBody) {
