@@ -49,13 +49,20 @@ Button& backButton(Container& parent, double x, double y) {
   return button(parent, "back", {x, y, 110, 44}, "< back", palette::kAccent);
 }
 
+platform::ProgressBar& progressBar(Container& parent, const std::string& name, Rect box,
+                                   Color fill) {
+  auto* bar = parent.make<platform::ProgressBar>(name, Rect{0, 0, box.width, box.height});
+  bar->setPosition(box.x, box.y);
+  bar->look().fill = fill;
+  bar->look().stroke = palette::kLight;
+  bar->look().strokeWidth = 1;
+  return *bar;
+}
+
 Container& progressControl(Container& parent, const std::string& name, Rect box) {
   auto* holder = parent.make<Container>(name);
   holder->setPosition(box.x, box.y);
-  auto* bar = holder->make<platform::ProgressBar>("prog", Rect{0, 0, box.width, box.height});
-  bar->look().fill = palette::kAccent;
-  bar->look().stroke = palette::kLight;
-  bar->look().strokeWidth = 1;
+  progressBar(*holder, "prog", {0, 0, box.width, box.height});
   return *holder;
 }
 

@@ -35,6 +35,8 @@ platform::TextField& text(platform::Container& parent, const std::string& name, 
                           platform::Color color = palette::kLight);
 // The screen's back control, top left.
 platform::Button& backButton(platform::Container& parent, double x = 18, double y = 18);
+platform::ProgressBar& progressBar(platform::Container& parent, const std::string& name,
+                                   platform::Rect box, platform::Color fill = palette::kAccent);
 // A progress bar control: a container `name` whose bar is the child `prog`.
 platform::Container& progressControl(platform::Container& parent, const std::string& name,
                                      platform::Rect box);

@@ -27,11 +27,7 @@ void mainMenuScreen(Container& screen) {
   content->look().stroke = palette::kAccent;
   content->look().strokeWidth = 2;
   text(*content, "content_txt", {30, 30, 540, 40}, "", 22);
-  auto* bar = content->make<platform::ProgressBar>("content_prog", platform::Rect{0, 0, 500, 18});
-  bar->setPosition(50, 100);
-  bar->look().fill = palette::kAccent;
-  bar->look().stroke = palette::kLight;
-  bar->look().strokeWidth = 1;
+  progressBar(*content, "content_prog", {50, 100, 500, 18});
   content->hide();
 
   messageBox(screen);

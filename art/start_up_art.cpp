@@ -11,12 +11,7 @@ using platform::Shape;
 
 void buildLoadingDisplay(platform::Container& root) {
   text(root, "loader_txt", {440, 600, 120, 36}, "0%", 26);
-  auto* bar = root.make<platform::ProgressBar>("loadprogress", platform::Rect{0, 0, 400, 12});
-  bar->setPosition(300, 650);
-  bar->look().fill = palette::kButton;
-  bar->look().stroke = palette::kLight;
-  bar->look().strokeWidth = 1;
-  bar->setFraction(1.0);
+  progressBar(root, "loadprogress", {300, 650, 400, 12}, palette::kButton).setFraction(1.0);
 }
 
 void startScreen(platform::Container& screen) {

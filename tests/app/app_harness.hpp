@@ -8,7 +8,7 @@
 #include "app/app_shell.hpp"
 #include "art/art_kit.hpp"
 #include "platform/platform.hpp"
-#include "temp_dir.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace grade6::testing {
 
@@ -36,7 +36,7 @@ struct AppHarness {
   void advance(double ms) { loop.advance(platform::millis(ms)); }
   std::string label() const { return shell->currentLabel(); }
 
-  TempDir dir;
+  g6test::TempDir dir;
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
   platform::Stage stage{loop, art::kStageWidth, art::kStageHeight};

@@ -89,8 +89,8 @@ class OnlineAppTest : public ::testing::Test {
     return archiveOf({{module + ".movie", movie(module)}});
   }
 
-  TempDir certificateDir;
-  TempDir scratch;
+  g6test::TempDir certificateDir;
+  g6test::TempDir scratch;
   int archives = 0;
   g6test::TestCertificates certificates;
   std::unique_ptr<g6test::TestServer> server;

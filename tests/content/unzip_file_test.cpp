@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "../app/temp_dir.hpp"
 #include "platform/zip/zip_writer.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace grade6 {
 namespace {
@@ -44,7 +44,7 @@ class UnzipFileTest : public ::testing::Test {
     return content ? std::string(content->begin(), content->end()) : "<missing>";
   }
 
-  testing::TempDir dir;
+  g6test::TempDir dir;
   platform::Storage storage;
   platform::DebugLog log;
 };
