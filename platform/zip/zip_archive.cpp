@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -111,11 +112,13 @@ Result<Bytes> ZipArchive::inflate(std::size_t index) const {
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(handle_->archive, index, 0));
   if (!file) return zipError(handle_->archive, entry.name);
 
-  Bytes bytes(static_cast<std::size_t>(entry.size));
+  // The directory's size is only a claim: grow towards it as the data comes, and read past
+  // it, since libzip checks the CRC when it reaches the end of the data.
+  constexpr std::size_t kFirstBuffer = std::size_t{1} << 20;
+  Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, kFirstBuffer)) + 1);
   std::size_t filled = 0;
-  // Read past the announced size: libzip checks the CRC when it reaches the end of the data.
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() + 4096);
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
     zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) return zipError(zip_error_code_zip(zip_file_get_error(file.get())), entry.name);
     if (got == 0) break;

@@ -80,6 +80,22 @@ TEST_F(ZipArchiveTest, ListsEntriesInArchiveOrderAndInflatesThem) {
   EXPECT_FALSE(archive->inflate(4).ok());
 }
 
+TEST_F(ZipArchiveTest, InflatesAnEntryLargerThanTheFirstBuffer) {
+  Bytes big(3 * 1024 * 1024 + 17);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251);
+  auto file = dir / "big.zip";
+  auto writer = ZipWriter::create(file);
+  ASSERT_TRUE(writer.ok());
+  ASSERT_TRUE(writer->addFile("f9/big.movie", big).ok());
+  ASSERT_TRUE(writer->close().ok());
+
+  auto archive = ZipArchive::open(file);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  auto bytes = archive->inflate(0);
+  ASSERT_TRUE(bytes.ok()) << bytes.error();
+  EXPECT_EQ(*bytes, big);
+}
+
 // The reader reports names as stored; deciding what not to write is the caller's business.
 TEST_F(ZipArchiveTest, KeepsDangerousNamesAndFlagsSymbolicLinks) {
   auto file = dir / "odd.zip";
