@@ -32,8 +32,8 @@ void Stage::discard(DisplayObject& object) {
 
 void Stage::retire(std::unique_ptr<DisplayObject> object) {
   if (!object) return;
-  if (drag_ && (drag_->object == object.get() || drag_->object->isUnder(root_) == false))
-    drag_.reset();
+  // A drag of the object, or of anything inside it, ends with it.
+  if (drag_ && !drag_->object->isUnder(root_)) drag_.reset();
   retired_.push_back(std::move(object));
 }
 

@@ -179,7 +179,6 @@ Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
     if (auto failure = centreOf(w[1], centre)) return failure;
     stage_.pointerDown(centre);
     if (command == "tap" && !loop_.quitting()) stage_.pointerUp(centre);
-    loop_.deliverPosted();
   } else if (command == "release") {
     if (argCount != 1) return bad("release NAME");
     Point at = stage_.pointer();
