@@ -98,7 +98,7 @@ CURLcode trustExtraCertificates(CURL*, void* sslContext, void* data) {
 
 struct Job {
   std::uint64_t id = 0;
-  RequestSpec spec;
+  HttpRequest request;
   std::shared_ptr<RequestEvents> events;
   std::unique_ptr<CURL, EasyCleanup> easy;
   std::string postBody;
@@ -177,12 +177,12 @@ bool CurlWorker::Impl::configure(Job& job) {
   auto set = [&](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK;
   };
-  set(CURLOPT_URL, job.spec.url.c_str());
+  set(CURLOPT_URL, job.request.url.c_str());
   set(CURLOPT_PRIVATE, static_cast<void*>(&job));
   set(CURLOPT_ERRORBUFFER, job.errorText);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, job.spec.url.starts_with("https:") ? "https" : "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, job.request.url.starts_with("https:") ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
@@ -199,18 +199,18 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_NOPROGRESS, 0L);
   set(CURLOPT_XFERINFOFUNCTION, &progressed);
   set(CURLOPT_XFERINFODATA, static_cast<void*>(&job));
-  if (job.spec.timeout.count() > 0)
-    set(CURLOPT_TIMEOUT_MS, static_cast<long>(job.spec.timeout.count()));
-  switch (job.spec.method) {
-    case RequestSpec::Method::Head:
+  if (job.request.timeout.count() > 0)
+    set(CURLOPT_TIMEOUT_MS, static_cast<long>(job.request.timeout.count()));
+  switch (job.request.method) {
+    case HttpRequest::Method::Head:
       set(CURLOPT_NOBODY, 1L);
       break;
-    case RequestSpec::Method::Post:
-      job.postBody = formBody(easy, job.spec.form);
+    case HttpRequest::Method::Post:
+      job.postBody = formBody(easy, job.request.form);
       set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.postBody.size()));
       set(CURLOPT_POSTFIELDS, job.postBody.c_str());
       break;
-    case RequestSpec::Method::Get:
+    case HttpRequest::Method::Get:
       break;
   }
   return ok;
@@ -308,9 +308,9 @@ CurlWorker::~CurlWorker() {
   for (auto& [id, job] : impl_->running) curl_multi_remove_handle(impl_->multi, job->easy.get());
 }
 
-std::uint64_t CurlWorker::start(RequestSpec spec, std::shared_ptr<RequestEvents> events) {
+std::uint64_t CurlWorker::start(HttpRequest request, std::shared_ptr<RequestEvents> events) {
   auto job = std::make_unique<Job>();
-  job->spec = std::move(spec);
+  job->request = std::move(request);
   job->events = std::move(events);
   std::uint64_t id;
   {

@@ -21,7 +21,7 @@ class CurlWorker {
   CurlWorker(const CurlWorker&) = delete;
   CurlWorker& operator=(const CurlWorker&) = delete;
 
-  std::uint64_t start(RequestSpec spec, std::shared_ptr<RequestEvents> events);
+  std::uint64_t start(HttpRequest request, std::shared_ptr<RequestEvents> events);
   void cancel(std::uint64_t id);
 
  private:

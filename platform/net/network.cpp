@@ -1,6 +1,7 @@
 #include "platform/net/network.hpp"
 
 #include "platform/net/curl_worker.hpp"
+#include "platform/net/request.hpp"
 
 namespace platform {
 
@@ -16,19 +17,19 @@ Network::Network(EventLoop& loop, std::shared_ptr<CurlWorker> worker)
 Network::~Network() = default;
 
 std::unique_ptr<Transfer> Network::get(const std::string& url, TransferHandlers handlers) {
-  RequestSpec spec;
-  spec.method = RequestSpec::Method::Get;
-  spec.url = url;
-  return Transfer::start(loop_, worker_, std::move(spec), std::move(handlers));
+  HttpRequest request;
+  request.method = HttpRequest::Method::Get;
+  request.url = url;
+  return Transfer::start(loop_, worker_, std::move(request), std::move(handlers));
 }
 
 std::unique_ptr<Transfer> Network::post(const std::string& url, std::vector<FormField> fields,
                                         TransferHandlers handlers) {
-  RequestSpec spec;
-  spec.method = RequestSpec::Method::Post;
-  spec.url = url;
-  spec.form = std::move(fields);
-  return Transfer::start(loop_, worker_, std::move(spec), std::move(handlers));
+  HttpRequest request;
+  request.method = HttpRequest::Method::Post;
+  request.url = url;
+  request.form = std::move(fields);
+  return Transfer::start(loop_, worker_, std::move(request), std::move(handlers));
 }
 
 std::unique_ptr<Probe> Network::probe(const std::string& url,

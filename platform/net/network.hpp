@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/loop/event_loop.hpp"
+#include "platform/net/form_field.hpp"
 #include "platform/net/probe.hpp"
-#include "platform/net/request.hpp"
 #include "platform/net/transfer.hpp"
 #include "platform/result.hpp"
 
@@ -42,7 +42,6 @@ class Network {
 
  private:
   Network(EventLoop& loop, std::shared_ptr<CurlWorker> worker);
-  std::unique_ptr<Transfer> startTransfer(RequestSpec spec, TransferHandlers handlers);
 
   EventLoop& loop_;
   std::shared_ptr<CurlWorker> worker_;

@@ -53,12 +53,12 @@ std::unique_ptr<Probe> Probe::start(EventLoop& loop, const std::shared_ptr<CurlW
                                     const std::string& url, std::chrono::milliseconds timeLimit,
                                     std::function<void(Reachability)> onReport) {
   auto state = std::make_shared<ProbeState>(loop, std::move(onReport));
-  RequestSpec spec;
-  spec.method = RequestSpec::Method::Head;
-  spec.url = url;
-  spec.timeout = timeLimit;
+  HttpRequest request;
+  request.method = HttpRequest::Method::Head;
+  request.url = url;
+  request.timeout = timeLimit;
   loop.workStarted();
-  state->started(worker, worker->start(std::move(spec), state));
+  state->started(worker, worker->start(std::move(request), state));
   return std::unique_ptr<Probe>(new Probe(std::move(state)));
 }
 

@@ -9,18 +9,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/net/form_field.hpp"
 #include "platform/net/transfer_error.hpp"
 
 namespace platform {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct FormField {
-  std::string name;
-  std::string value;
-};
-
-struct RequestSpec {
+struct HttpRequest {
   enum class Method { Get, Post, Head };
   Method method = Method::Get;
   std::string url;

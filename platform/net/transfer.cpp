@@ -87,10 +87,10 @@ class TransferState final : public RequestEvents,
 
 std::unique_ptr<Transfer> Transfer::start(EventLoop& loop,
                                           const std::shared_ptr<CurlWorker>& worker,
-                                          RequestSpec spec, TransferHandlers handlers) {
+                                          HttpRequest request, TransferHandlers handlers) {
   auto state = std::make_shared<TransferState>(loop, std::move(handlers));
   loop.workStarted();
-  state->started(worker, worker->start(std::move(spec), state));
+  state->started(worker, worker->start(std::move(request), state));
   return std::unique_ptr<Transfer>(new Transfer(std::move(state)));
 }
 

@@ -25,14 +25,14 @@ struct TransferHandlers {
 
 class CurlWorker;
 class EventLoop;
-struct RequestSpec;
+struct HttpRequest;
 class TransferState;
 
 class Transfer {
  public:
-  // Used by Network: hands `spec` to the network thread.
+  // Used by Network: hands `request` to the network thread.
   static std::unique_ptr<Transfer> start(EventLoop& loop, const std::shared_ptr<CurlWorker>& worker,
-                                         RequestSpec spec, TransferHandlers handlers);
+                                         HttpRequest request, TransferHandlers handlers);
   ~Transfer();
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
