@@ -20,7 +20,11 @@ LessonDownloads::~LessonDownloads() = default;
 
 void LessonDownloads::startDownload(const std::string& url, LessonId book_id,
                                     const std::string& folder, const std::string& zipFileName) {
-  auto download = downloads_.insert(downloads_.end(), Download{url, book_id, folder, zipFileName});
+  auto download = downloads_.emplace(downloads_.end());
+  download->url = url;
+  download->book_id = book_id;
+  download->folder = folder;
+  download->zipFileName = zipFileName;
   download->monitor = shell_.platform().network.probe(
       shell_.servers().contentBase() + "/",
       [this, download](platform::Reachability status) { announceStatus(download, status); });

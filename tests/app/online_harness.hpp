@@ -10,6 +10,7 @@
 
 #include "app_harness.hpp"
 #include "platform/zip/zip_writer.hpp"
+#include "tests/support/closed_port.hpp"
 #include "tests/support/loop_pump.hpp"
 #include "tests/support/test_server.hpp"
 
@@ -22,15 +23,10 @@ class OnlineAppTest : public ::testing::Test {
     server = g6test::TestServer::https(certificates);
     ServerSettings servers;
     servers.contentHost = servers.portalHost = server->hostPort();
+    // Unreachable: a port that refuses every connection and that no other test can take.
+    if (offline) servers.contentHost = "127.0.0.1:" + std::to_string(closedPort.port());
     app = std::make_unique<AppHarness>(AppHarness::Mode::Granted, servers,
                                        certificates.caFile.string());
-  }
-
-  // A new server on the same port, as when the network comes back.
-  void restartServer() {
-    int port = server->port();
-    server.reset();
-    server = g6test::TestServer::https(certificates, port);
   }
 
   void makePacksReady() {
@@ -89,6 +85,8 @@ class OnlineAppTest : public ::testing::Test {
     return archiveOf({{module + ".movie", movie(module)}});
   }
 
+  bool offline = false;  // set by a fixture's constructor
+  g6test::ClosedPort closedPort;
   g6test::TempDir certificateDir;
   g6test::TempDir scratch;
   int archives = 0;

@@ -63,8 +63,12 @@ TEST_F(LessonDownloadTest, ExtraModuleIsUnpackedIntoTheSherFolderAndItsFileIsIts
   EXPECT_TRUE(shown("dl_6115"));
 }
 
-TEST_F(LessonDownloadTest, UnreachableServerShowsItsMessageForThreeSecondsAndKeepsTheControl) {
-  server->stop();
+class UnreachableServerTest : public LessonDownloadTest {
+ protected:
+  UnreachableServerTest() { offline = true; }
+};
+
+TEST_F(UnreachableServerTest, ShowsItsMessageForThreeSecondsAndKeepsTheControl) {
   tap("dl_613");
   ASSERT_TRUE(deliverUntilQuiet());
   EXPECT_EQ(message(), LessonDownloads::kUnreachable);
@@ -169,7 +173,6 @@ TEST_F(LessonDownloadTest, LeavingTheScreenStopsNothingAndTheLessonIsReadyAtTheN
 }
 
 TEST_F(LessonDownloadTest, TwoFailuresASecondApartAreHiddenTwoSecondsAfterTheSecond) {
-  server->stop();
   app->shell->messageBox().showForAWhile("first");
   app->advance(1000);
   app->shell->messageBox().showForAWhile("second");

@@ -62,16 +62,16 @@ TEST_F(SharedPacksTest, FirstStartOnlineFetchesTheEncouragementPackThenTheTeaser
 }
 
 TEST_F(SharedPacksTest, FirstStartOfflineShowsTheFailureAndANetworkChangeFetchesAgain) {
-  servePacks();
-  server->stop();
+  // Offline: every connection is cut before a byte of the answer arrives.
+  server->route("/quillora/grd06/tashvigh.zip", Route::dropped(platform::Bytes(4096, 1), 0));
   app->startToMainMenu();
   ASSERT_TRUE(deliverUntilQuiet());
   EXPECT_TRUE(overlayShown());
   EXPECT_EQ(overlayText(), SharedPacks::kFailed);
+  EXPECT_TRUE(app->log.lines().back().rfind("LOG ERROR: ", 0) == 0) << app->log.lines().back();
   tapPlanet(1);
   EXPECT_EQ(app->label(), "maina");
 
-  restartServer();
   servePacks();
   app->networkWatch.notify();
   ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
