@@ -112,3 +112,20 @@ TEST(StartUpDatabaseTest, ScoresStoredInAnEarlierRunAreInMemoryAtTheMainMenu) {
 
 }  // namespace
 }  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+TEST(StartUpDatabaseTest, AWorkingFileWithoutTablesStillReachesTheMainMenu) {
+  testing::AppHarness app;
+  ASSERT_TRUE(app.storage.writeFile("db/vemo.idf", {}));
+  app.startToMainMenu();
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_EQ(app.shell->field("username"), "null");
+  EXPECT_TRUE(app.shell->database().scores().empty());
+  EXPECT_GE(app.log.count("An error occured while executing the statement."), 3);
+  EXPECT_EQ(app.log.count("no DB file.. Start Coping"), 0);
+}
+
+}  // namespace
+}  // namespace grade6
