@@ -1,0 +1,27 @@
+#pragma once
+// The movie modules each downloadable item holds: for a folder lesson the items of its lesson
+// screen, for a module lesson or an extra module its one module. Kept here until the lesson
+// screens' own item table can be shared.
+
+#include <string>
+#include <vector>
+
+#include "content/lesson_record.hpp"
+
+namespace grade6::tools {
+
+enum class ModuleKind {
+  Unscored,  // "a"
+  Exercise,  // "i"
+  Quiz,      // "az"
+};
+
+struct LessonModule {
+  std::string name;  // the control name and the module's file name without extension: "o_f3_i2"
+  ModuleKind kind = ModuleKind::Unscored;
+};
+
+// In screen order: unscored modules, exercises, quizzes, then the individually named ones.
+std::vector<LessonModule> lessonModules(const LessonRecord& item);
+
+}  // namespace grade6::tools

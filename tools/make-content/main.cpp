@@ -1,0 +1,27 @@
+// g6_make_content: writes the sample content tree of a local run into the folder given.
+
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+
+#include "content/catalogue.hpp"
+#include "platform/storage/storage.hpp"
+#include "tools/make-content/sample_content.hpp"
+
+int main(int argc, char** argv) {
+  CLI::App cli{
+      "g6_make_content: every lesson archive, the shared packs, the banner and the "
+      "portal pages of a local run"};
+  std::filesystem::path folder;
+  cli.add_option("folder", folder, "the content folder to write")->required();
+  CLI11_PARSE(cli, argc, argv);
+
+  // The catalogue's items do not depend on storage; it is only asked about readiness.
+  const platform::Storage storage(folder, folder);
+  const grade6::Catalogue catalogue(storage);
+  if (auto written = grade6::tools::SampleContent(catalogue).write(folder); !written) {
+    std::cerr << "g6_make_content: " << written.error() << '\n';
+    return 1;
+  }
+  return 0;
+}

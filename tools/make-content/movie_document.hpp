@@ -1,0 +1,17 @@
+#pragma once
+// Sample movie documents: a titled page for an unscored module, and for an exercise or a quiz
+// a page whose one button finishes it as the scoring entry expects.
+
+#include <string>
+
+#include "tools/make-content/lesson_modules.hpp"
+
+namespace grade6::tools {
+
+inline constexpr int kMovieWidth = 800;
+inline constexpr int kMovieHeight = 600;
+
+// The module file's content, a JSON document.
+std::string movieDocument(const LessonModule& module);
+
+}  // namespace grade6::tools

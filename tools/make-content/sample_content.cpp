@@ -1,0 +1,136 @@
+#include "tools/make-content/sample_content.hpp"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "content/storage_layout.hpp"
+#include "platform/storage/storage.hpp"
+#include "platform/zip/zip_writer.hpp"
+#include "tools/make-content/banner_picture.hpp"
+#include "tools/make-content/lesson_modules.hpp"
+#include "tools/make-content/movie_document.hpp"
+
+namespace grade6::tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Error;
+using platform::Status;
+
+// An entry name ending in "/" is a folder.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+platform::Bytes bytesOf(const std::string& text) {
+  return platform::Bytes(text.begin(), text.end());
+}
+
+// A server path "/quillora/grd06/olum/f3.zip" as a file below `folder`.
+fs::path below(const fs::path& folder, std::string_view serverPath) {
+  while (!serverPath.empty() && serverPath.front() == '/') serverPath.remove_prefix(1);
+  return folder / serverPath;
+}
+
+Status makeParent(const fs::path& file) {
+  std::error_code error;
+  fs::create_directories(file.parent_path(), error);
+  if (error) return Error{file.parent_path().string() + ": " + error.message()};
+  return {};
+}
+
+Status writeArchive(const fs::path& file, const Entries& entries) {
+  if (auto made = makeParent(file); !made) return made;
+  auto writer = platform::ZipWriter::create(file);
+  if (!writer) return Error{file.string() + ": " + writer.error()};
+  for (const auto& [name, content] : entries) {
+    Status added =
+        name.ends_with('/') ? writer->addFolder(name) : writer->addFile(name, bytesOf(content));
+    if (!added) return Error{file.string() + ": " + added.error()};
+  }
+  if (auto closed = writer->close(); !closed) return Error{file.string() + ": " + closed.error()};
+  return {};
+}
+
+std::string moduleFile(const std::string& name) {
+  return name + std::string(layout::kModuleExtension);
+}
+
+struct PortalPage {
+  const char* path;
+  const char* title;
+  const char* text;
+};
+
+const PortalPage kPortalPages[] = {
+    {"panel/friend", "Tell a friend", "Share grade6 with a classmate: every lesson is free."},
+    {"panel/help", "Help", "Swipe to a planet, tap it, and tap a lesson's arrow to download it."},
+    {"panel/sokhan", "A word from us", "Thank you for learning with grade6."},
+    {"panel/about", "About",
+     "grade6: the school subjects of grade 6, served by the local "
+     "development server."},
+};
+
+std::string pageOf(const PortalPage& page) {
+  return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
+         "<title>" + page.title + "</title>\n</head>\n<body>\n<h1>" + page.title + "</h1>\n<p>" +
+         page.text + "</p>\n</body>\n</html>\n";
+}
+
+}  // namespace
+
+Status SampleContent::write(const fs::path& folder) const {
+  std::error_code error;
+  for (const char* tree : {"quillora", "panel"}) {
+    fs::remove_all(folder / tree, error);
+    if (error) return Error{(folder / tree).string() + ": " + error.message()};
+  }
+  for (const LessonRecord* item : catalogue_.items())
+    if (auto written = writeItem(folder, *item); !written) return written;
+  if (auto written = writePacks(folder); !written) return written;
+  return writePortal(folder);
+}
+
+// A folder lesson's archive holds its folder "fN/" with the modules inside; a module lesson's
+// or an extra module's holds the module file alone. Unpacked in the item's folder, either
+// creates the item's marker.
+Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item) const {
+  const auto modules = lessonModules(item);
+  if (modules.empty()) return Error{"no modules for item " + std::to_string(item.lessonId)};
+  Entries entries;
+  std::string inside;
+  if (item.kind == LessonKind::Folder) {
+    inside = "f" + std::to_string(item.number) + "/";
+    entries.emplace_back(inside, "");
+  }
+  for (const auto& module : modules)
+    entries.emplace_back(inside + moduleFile(module.name), movieDocument(module));
+  return writeArchive(below(folder, item.serverPath), entries);
+}
+
+Status SampleContent::writePacks(const fs::path& folder) const {
+  const std::string server(layout::kServerPath);
+  Entries encouragement{{"tashvigh/", ""}};
+  for (int n = 1; n <= kEncouragementMovies; ++n) {
+    const std::string name = "t" + std::to_string(n);
+    encouragement.emplace_back("tashvigh/" + moduleFile(name),
+                               movieDocument({name, ModuleKind::Unscored}));
+  }
+  if (auto written = writeArchive(below(folder, server + "tashvigh.zip"), encouragement); !written)
+    return written;
+  Entries teaser{
+      {"tizer/", ""},
+      {"tizer/" + moduleFile("teaser"), movieDocument({"teaser", ModuleKind::Unscored})}};
+  return writeArchive(below(folder, server + "tizer.zip"), teaser);
+}
+
+Status SampleContent::writePortal(const fs::path& folder) const {
+  for (const auto& page : kPortalPages) {
+    const fs::path file = folder / page.path;
+    if (auto written = platform::writeWholeFile(file, bytesOf(pageOf(page))); !written)
+      return Error{file.string() + ": " + written.error()};
+  }
+  return writeBannerPicture(folder / "panel/storage/pictures/banners/default.jpg");
+}
+
+}  // namespace grade6::tools

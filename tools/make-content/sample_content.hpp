@@ -1,0 +1,32 @@
+#pragma once
+// The content tree of a local run, as the content and portal server serve it: every item's
+// archive at its server path, the two shared packs, the start banner and the portal pages.
+// Paths below the tree's folder are the server paths without their leading "/".
+
+#include <filesystem>
+
+#include "content/catalogue.hpp"
+#include "platform/result.hpp"
+
+namespace grade6::tools {
+
+inline constexpr int kEncouragementMovies = 19;
+
+class SampleContent {
+ public:
+  // `catalogue` must outlive this object; only its items are read.
+  explicit SampleContent(const Catalogue& catalogue) : catalogue_(catalogue) {}
+
+  // Writes the tree into `folder` (created if missing). The "quillora" and "panel" trees there
+  // are made anew; anything else in the folder is left alone.
+  platform::Status write(const std::filesystem::path& folder) const;
+
+ private:
+  platform::Status writeItem(const std::filesystem::path& folder, const LessonRecord& item) const;
+  platform::Status writePacks(const std::filesystem::path& folder) const;
+  platform::Status writePortal(const std::filesystem::path& folder) const;
+
+  const Catalogue& catalogue_;
+};
+
+}  // namespace grade6::tools
