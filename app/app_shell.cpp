@@ -10,20 +10,9 @@
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "content/subject_screens.hpp"
+#include "report/report_subjects.hpp"
 
 namespace grade6 {
-
-namespace {
-struct ReportButton {
-  const char* handler;
-  const char* label;
-};
-constexpr ReportButton kReportButtons[] = {
-    {"k_olum_bt_Clicked", "k_olum"},       {"k_farsi_bt_Clicked", "k_farsi"},
-    {"k_dikte_bt_Clicked", "k_dikte"},     {"k_riazi_bt_Clicked", "k_riazi"},
-    {"k_ejtemai_bt_Clicked", "k_ejtemai"}, {"k_asemani_bt_Clicked", "k_asemani"},
-};
-}  // namespace
 
 AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
     : platform_(platform),
@@ -55,8 +44,9 @@ void AppShell::registerHandlers() {
   handlers_.add("exitApp", [this] { exitApp(); });
   handlers_.add("karnameh_Clicked", [this] { karnameh_Clicked(); });
   handlers_.add("timerListener", [this] { state_.timedone += 1; });
-  for (const ReportButton& b : kReportButtons)
-    handlers_.add(b.handler, [this, label = b.label] { tarnsationfxto(label); });
+  for (const ReportSubject& subject : kReportSubjects)
+    handlers_.add(std::string(subject.button) + "_Clicked",
+                  [this, screen = subject.screen] { tarnsationfxto(screen); });
   // For tours and tests: enter a screen by its label, and apply the back rule to a label.
   handlers_.add("tarnsationfxto", HandlerRegistry::Handler([this](const HandlerCall& call) {
                   if (!call.args.empty()) tarnsationfxto(call.args.front());

@@ -5,6 +5,7 @@
 #include "app/start_up.hpp"
 #include "content/subject_screens.hpp"
 #include "lessons/lesson_pages.hpp"
+#include "report/report_subjects.hpp"
 
 namespace grade6 {
 
@@ -88,9 +89,8 @@ void ScreenGraph::enterPlayer() {
 
 void ScreenGraph::enterReportMenu() {
   bindTap("back", "back_Clicked");
-  for (const char* name :
-       {"k_olum_bt", "k_farsi_bt", "k_dikte_bt", "k_riazi_bt", "k_ejtemai_bt", "k_asemani_bt"})
-    bindTap(name, std::string(name) + "_Clicked");
+  for (const ReportSubject& subject : kReportSubjects)
+    bindTap(subject.button, std::string(subject.button) + "_Clicked");
 }
 
 void ScreenGraph::nextPage() {

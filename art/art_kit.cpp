@@ -66,18 +66,23 @@ Container& progressControl(Container& parent, const std::string& name, Rect box)
   return *holder;
 }
 
+Container& panel(Container& parent, const std::string& name, Rect box, Color fill, Color border) {
+  auto* p = parent.make<Container>(name);
+  p->setPosition(box.x, box.y);
+  p->setBounds({0, 0, box.width, box.height});
+  p->look().shape = Shape::RoundRect;
+  p->look().fill = fill;
+  p->look().stroke = border;
+  p->look().strokeWidth = 2;
+  return *p;
+}
+
 Container& messageBox(Container& screen) {
-  auto* box = screen.make<Container>("msg_box");
-  box->setPosition(250, 300);
-  box->setBounds({0, 0, 500, 90});
-  box->look().shape = Shape::RoundRect;
-  box->look().fill = Color{0xee202020};
-  box->look().stroke = palette::kButton;
-  box->look().strokeWidth = 2;
-  TextField& t = text(*box, "msg_txt", {20, 25, 460, 40}, "", 24);
-  t.look().caption.clear();
-  box->hide();
-  return *box;
+  Container& box =
+      panel(screen, "msg_box", {250, 300, 500, 90}, Color{0xee202020}, palette::kButton);
+  text(box, "msg_txt", {20, 25, 460, 40}, "", 24);
+  box.hide();
+  return box;
 }
 
 }  // namespace grade6::art

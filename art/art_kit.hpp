@@ -40,6 +40,9 @@ platform::ProgressBar& progressBar(platform::Container& parent, const std::strin
 // A progress bar control: a container `name` whose bar is the child `prog`.
 platform::Container& progressControl(platform::Container& parent, const std::string& name,
                                      platform::Rect box);
+// A rounded panel that holds other controls.
+platform::Container& panel(platform::Container& parent, const std::string& name, platform::Rect box,
+                           platform::Color fill, platform::Color border);
 // The message box `msg_box` with its text `msg_txt`, hidden as authored.
 platform::Container& messageBox(platform::Container& screen);
 

@@ -19,16 +19,11 @@ void mainMenuScreen(Container& screen) {
   button(screen, "exit_app", {850, 20, 120, 44}, "Exit", palette::kDanger);
 
   // The pack overlay: shown while a shared pack is fetched.
-  auto* content = screen.make<Container>("content");
-  content->setPosition(200, 250);
-  content->setBounds({0, 0, 600, 160});
-  content->look().shape = Shape::RoundRect;
-  content->look().fill = Color{0xf0182448};
-  content->look().stroke = palette::kAccent;
-  content->look().strokeWidth = 2;
-  text(*content, "content_txt", {30, 30, 540, 40}, "", 22);
-  progressBar(*content, "content_prog", {50, 100, 500, 18});
-  content->hide();
+  Container& content =
+      panel(screen, "content", {200, 250, 600, 160}, Color{0xf0182448}, palette::kAccent);
+  text(content, "content_txt", {30, 30, 540, 40}, "", 22);
+  progressBar(content, "content_prog", {50, 100, 500, 18});
+  content.hide();
 
   messageBox(screen);
 }

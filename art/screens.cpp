@@ -5,13 +5,11 @@
 #include "art/subject_art.hpp"
 #include "content/catalogue.hpp"
 #include "lessons/lesson_pages.hpp"
+#include "report/report_subjects.hpp"
 
 namespace grade6::art {
 
 namespace {
-const char* const kReportLabels[] = {"k_olum",  "k_farsi",   "k_dikte",
-                                     "k_riazi", "k_ejtemai", "k_asemani"};
-
 const SubjectRecord& subjectOfPlanet(const Catalogue& catalogue, int planet) {
   for (const SubjectRecord& s : catalogue.subjects())
     if (s.planet == planet) return s;
@@ -59,9 +57,9 @@ std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
   }
   add({ScreenKind::Player, 0, "loader"}, playerScreen);
   add({ScreenKind::ReportMenu, 0, "karnameh"}, reportMenuScreen);
-  for (const char* label : kReportLabels)
-    add({ScreenKind::Report, 0, label},
-        [label](platform::Container& screen) { reportScreen(screen, label); });
+  for (const ReportSubject& subject : kReportSubjects)
+    add({ScreenKind::Report, 0, subject.screen},
+        [&subject](platform::Container& screen) { reportScreen(screen, subject); });
   return screens;
 }
 

@@ -11,7 +11,8 @@
 
 namespace grade6 {
 class Catalogue;
-}
+struct ReportSubject;
+}  // namespace grade6
 
 namespace grade6::art {
 
@@ -55,6 +56,6 @@ void mainMenuScreen(platform::Container& screen);
 std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& subjectFolder);
 void playerScreen(platform::Container& screen);
 void reportMenuScreen(platform::Container& screen);
-void reportScreen(platform::Container& screen, const std::string& label);
+void reportScreen(platform::Container& screen, const ReportSubject& subject);
 
 }  // namespace grade6::art
