@@ -55,16 +55,11 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
 
 void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body) {
   download->fileData = std::move(body);
-  const platform::Storage& storage = shell_.platform().storage;
-  if (auto written = storage.writeFile(download->zipFile, download->fileData); !written) {
-    httpRequestError(download, written.error());
-    return;
-  }
-  shell_.log().write("The file is written.");
+  auto stored = storeAndUnpack(shell_.platform().storage, shell_.log(), download->zipFile,
+                               download->fileData, download->folder);
   download->fileData.clear();
-  if (auto unpacked = unzipFile(storage, shell_.log(), download->zipFile, download->folder);
-      !unpacked) {
-    httpRequestError(download, unpacked.error());
+  if (!stored) {
+    httpRequestError(download, stored.error());
     return;
   }
   shell_.subjectScreens().progSwitchAll(download->book_id, false);

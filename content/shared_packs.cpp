@@ -79,14 +79,8 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
   const platform::Storage& storage = shell_.platform().storage;
   std::string zipFile = download->zipFile;
   downloads_.erase(download);
-  if (auto written = storage.writeFile(zipFile, body); !written) {
-    shell_.log().write("LOG ERROR: " + written.error());
-    if (auto* content = overlay()) content->show();
-    setOverlayText(kFailed);
-    return;
-  }
-  shell_.log().write("The file is written.");
-  if (auto unpacked = unzipFile(storage, shell_.log(), zipFile, ""); !unpacked) {
+  if (auto stored = storeAndUnpack(storage, shell_.log(), zipFile, body, ""); !stored) {
+    shell_.log().write("LOG ERROR: " + stored.error());
     if (auto* content = overlay()) content->show();
     setOverlayText(kFailed);
     return;

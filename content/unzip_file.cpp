@@ -24,6 +24,14 @@ std::string join(std::string_view folder, std::string_view name) {
 
 }  // namespace
 
+platform::Status storeAndUnpack(const platform::Storage& storage, platform::DebugLog& log,
+                                std::string_view archive, const platform::Bytes& bytes,
+                                std::string_view targetFolder) {
+  if (auto written = storage.writeFile(archive, bytes); !written) return written;
+  log.write("The file is written.");
+  return unzipFile(storage, log, archive, targetFolder);
+}
+
 bool escapesTarget(std::string_view name) {
   if (name.empty()) return true;
   if (name.front() == '/' || name.front() == '\\') return true;

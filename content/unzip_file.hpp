@@ -23,6 +23,12 @@ namespace grade6 {
 platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog& log,
                            std::string_view archive, std::string_view targetFolder);
 
+// A downloaded archive: written whole to `archive` (logged "The file is written."), then
+// unpacked under `targetFolder` as above. Fails when either step does.
+platform::Status storeAndUnpack(const platform::Storage& storage, platform::DebugLog& log,
+                                std::string_view archive, const platform::Bytes& bytes,
+                                std::string_view targetFolder);
+
 // Whether an entry's stored path name could leave the target folder.
 bool escapesTarget(std::string_view entryName);
 
