@@ -78,9 +78,10 @@ class DevServerTest : public ::testing::Test {
   g6test::TempDir folder;
   g6test::TempDir outside;
   g6test::TestCertificates certificates;
-  std::unique_ptr<DevServer> server;
   std::mutex logMutex;
   std::vector<std::string> logLines;
+  // Last, so that it stops, and its threads stop logging, before the log goes.
+  std::unique_ptr<DevServer> server;
 };
 
 struct Served {
