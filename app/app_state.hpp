@@ -2,7 +2,6 @@
 // The state that the application object holds for the whole run and that several of its
 // subsystems share. Fields that one subsystem alone uses live on that subsystem.
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>

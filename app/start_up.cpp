@@ -5,6 +5,7 @@
 
 #include "app/app_shell.hpp"
 #include "app/start_banner.hpp"
+#include "content/storage_layout.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
@@ -50,11 +51,11 @@ void StartUp::initialisationStep() {
   AppState& s = shell_.state();
   auto& loop = shell_.platform().loop;
   s.index = 0;
-  s.baseDir = "orvin/grd06/";
-  s.tizer = "orvin/grd06/tizer";
-  s.tashvigh = "orvin/grd06/tashvigh";
-  s.tashvighZip = "orvin/grd06/tashvigh.zip";
-  s.tizerZip = "orvin/grd06/tizer.zip";
+  s.baseDir = layout::baseDir;
+  s.tizer = layout::tizer;
+  s.tashvigh = layout::tashvigh;
+  s.tashvighZip = layout::tashvighZip;
+  s.tizerZip = layout::tizerZip;
   shell_.database().setMydate(std::chrono::system_clock::now());
   loop.frameTicked().connect("loading", [this] { loading(); });
   shell_.database().initdb();

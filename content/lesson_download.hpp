@@ -28,8 +28,6 @@ class LessonDownloads {
   void startDownload(const std::string& url, LessonId book_id, const std::string& folder,
                      const std::string& zipFileName);
 
-  std::size_t inFlight() const { return downloads_.size(); }
-
  private:
   struct Download {
     std::string url;

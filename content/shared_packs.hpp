@@ -32,8 +32,6 @@ class SharedPacks {
   // Starts one pack download and returns at once.
   void contentDownload(const std::string& url, const std::string& zipFileName);
 
-  std::size_t inFlight() const { return downloads_.size(); }
-
  private:
   struct PackDownload {
     std::string zipFile;

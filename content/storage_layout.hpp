@@ -30,9 +30,4 @@ inline std::string contentBaseAddress() {
   return std::string("https://") + settings::kContentHost;
 }
 
-// The content server's root address: what the reachability probe asks.
-inline std::string contentProbeAddress() {
-  return contentBaseAddress() + "/";
-}
-
 }  // namespace grade6::layout
