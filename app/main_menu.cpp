@@ -63,9 +63,7 @@ void MainMenu::buildHolder() {
 void MainMenu::addPlanets() {
   const double w = shell_.stage().width(), h = shell_.stage().height();
   for (int n = 1; n <= 9; ++n) {
-    const SubjectRecord* subject = nullptr;
-    for (const SubjectRecord& s : shell_.catalogue().subjects())
-      if (s.planet == n) subject = &s;
+    const SubjectRecord* subject = shell_.catalogue().subjectByPlanet(n);
     auto* planet = holder_->add(art::planet(n, subject ? subject->folder : ""));
     planet->setPosition(w * (n - 1) + w / 2, h / 2);
     shell_.handlers().bindPress(*planet, "planetdown");

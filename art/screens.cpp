@@ -9,15 +9,6 @@
 
 namespace grade6::art {
 
-namespace {
-const SubjectRecord& subjectOfPlanet(const Catalogue& catalogue, int planet) {
-  for (const SubjectRecord& s : catalogue.subjects())
-    if (s.planet == planet) return s;
-  assert(false && "every planet has a subject");
-  return catalogue.subjects().front();
-}
-}  // namespace
-
 std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
                                      const Catalogue& catalogue) {
   assert(timeline.length() == 0);
@@ -36,12 +27,12 @@ std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
   add({ScreenKind::MainMenu, 0, "maina"}, mainMenuScreen);
 
   for (int planet = 1; planet <= 9; ++planet) {
-    const SubjectRecord* subject = &subjectOfPlanet(catalogue, planet);
+    const SubjectRecord* subject = catalogue.subjectByPlanet(planet);
     add({ScreenKind::Subject, 0, subject->screenLabel, planet},
         [subject](platform::Container& screen) { subjectScreen(screen, *subject); });
   }
   for (int planet = 1; planet <= 9; ++planet) {
-    const SubjectRecord* subject = &subjectOfPlanet(catalogue, planet);
+    const SubjectRecord* subject = catalogue.subjectByPlanet(planet);
     for (const LessonRecord& lesson : subject->lessons) {
       if (!lesson.screenLabel) continue;
       int pages = pageCount(planet, lesson.number);

@@ -146,6 +146,12 @@ const SubjectRecord* Catalogue::subjectByLabel(std::string_view screenLabel) con
   return nullptr;
 }
 
+const SubjectRecord* Catalogue::subjectByPlanet(int planet) const {
+  for (const auto& subject : table().subjects)
+    if (subject.planet == planet) return &subject;
+  return nullptr;
+}
+
 const LessonRecord* Catalogue::lessonById(LessonId id) const {
   const auto& byId = table().byId;
   auto it = byId.find(id);

@@ -27,6 +27,7 @@ class Catalogue {
   // None (null) for anything that names no subject or item.
   const SubjectRecord* subjectByDigit(int digit) const;
   const SubjectRecord* subjectByLabel(std::string_view screenLabel) const;
+  const SubjectRecord* subjectByPlanet(int planet) const;
   const LessonRecord* lessonById(LessonId id) const;
 
   // The item's marker exists, as a file or a folder; what it holds is not looked at.
