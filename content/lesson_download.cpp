@@ -62,7 +62,11 @@ void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body)
     httpRequestError(download, stored.error());
     return;
   }
-  shell_.subjectScreens().progSwitchAll(download->book_id, false);
+  // Both controls: the subject screen may have been entered again since the transfer began,
+  // which shows the download control over an item that is now ready.
+  SubjectScreens& screens = shell_.subjectScreens();
+  screens.dlSwitchAll(download->book_id, false);
+  screens.progSwitchAll(download->book_id, false);
   finish(download);
 }
 

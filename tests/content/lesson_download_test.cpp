@@ -172,6 +172,22 @@ TEST_F(LessonDownloadTest, LeavingTheScreenStopsNothingAndTheLessonIsReadyAtTheN
   EXPECT_FALSE(shown("dl_613"));
 }
 
+TEST_F(LessonDownloadTest, CompletionAfterTheScreenWasEnteredAgainLeavesTheLessonReachable) {
+  server->route("/quillora/grd06/olum/f3.zip",
+                Route::slow(folderLesson("f3", {"o_f3_a1"}), 200, std::chrono::milliseconds(20)));
+  tap("dl_613");
+  ASSERT_TRUE(deliverUntil([&] { return shown("prog_613"); }));
+  app->shell->back_Clicked();
+  app->shell->tarnsationfxto("PLANET5");
+  EXPECT_TRUE(shown("dl_613"));  // the entry works the state out from storage alone
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_FALSE(shown("dl_613"));
+  EXPECT_FALSE(shown("prog_613"));
+  tap("o_f3");
+  EXPECT_EQ(app->label(), "p5_3");
+  EXPECT_EQ(server->requestCount("/quillora/grd06/olum/f3.zip"), 1);
+}
+
 TEST_F(LessonDownloadTest, TwoFailuresASecondApartAreHiddenTwoSecondsAfterTheSecond) {
   app->shell->messageBox().showForAWhile("first");
   app->advance(1000);
