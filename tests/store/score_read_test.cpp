@@ -54,6 +54,16 @@ INSTANTIATE_TEST_SUITE_P(Attempts, LastAttemptTest,
                            return name + "shows_" + std::to_string(info.index);
                          });
 
+// As after each exercise: every read replaces what an earlier read put in the map.
+TEST_F(DatabaseTest, EachReadReplacesTheScoreAnEarlierReadGave) {
+  auto database = start();
+  for (const char* score : {"2", "4", "", "1"}) {
+    database->WriteScore("o_f3_i2", score);
+    database->readScore();
+    EXPECT_EQ(database->score("o_f3_i2v"), score);
+  }
+}
+
 // Many tests with many attempts each, in a scattered order, held against the rows themselves.
 // The test ids include neighbours that sort closely: the empty id, a prefix, case, digits as
 // text, a character outside ASCII.
