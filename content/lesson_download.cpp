@@ -59,7 +59,7 @@ void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body)
                                download->fileData, download->folder);
   download->fileData.clear();
   if (!stored) {
-    httpRequestError(download, stored.error());
+    showFailure(download);  // the unpack has logged why
     return;
   }
   // Both controls: the subject screen may have been entered again since the transfer began,
@@ -71,11 +71,16 @@ void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body)
 }
 
 void LessonDownloads::httpRequestError(Downloads::iterator download, const std::string& error) {
+  shell_.log().write("An error occured: " + error);
+  showFailure(download);
+}
+
+// The item is missing again: its download control back, its bar hidden, the message shown.
+void LessonDownloads::showFailure(Downloads::iterator download) {
   SubjectScreens& screens = shell_.subjectScreens();
   screens.dlSwitchAll(download->book_id, true);
   screens.progSwitchAll(download->book_id, false);
   shell_.messageBox().showForAWhile(kFailed);
-  shell_.log().write("An error occured: " + error);
   finish(download);
 }
 

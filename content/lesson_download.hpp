@@ -44,6 +44,7 @@ class LessonDownloads {
   void announceStatus(Downloads::iterator download, platform::Reachability status);
   void loaded(Downloads::iterator download, platform::Bytes body);
   void httpRequestError(Downloads::iterator download, const std::string& error);
+  void showFailure(Downloads::iterator download);
   void finish(Downloads::iterator download);
 
   AppShell& shell_;
