@@ -81,7 +81,7 @@ platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog&
       continue;
     }
     log.write("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate) + ")");
-    auto bytes = zip.inflate(i);
+    auto bytes = zip.inflate(i, platform::ZipArchive::kAnySize);
     if (!bytes) return fail(entry.name + ": " + bytes.error());
     if (auto written = storage.writeFile(join(staging, entry.name), *bytes); !written)
       return fail(written.error());
