@@ -80,8 +80,9 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
   const platform::Storage& storage = shell_.platform().storage;
   std::string zipFile = download->zipFile;
   downloads_.erase(download);
-  if (auto stored = storeAndUnpack(storage, shell_.log(), zipFile, body, "",
-                                   zipFile == layout::tashvighZip ? layout::tashvigh : layout::tizer);
+  if (auto stored =
+          storeAndUnpack(storage, shell_.log(), zipFile, body, "",
+                         zipFile == layout::tashvighZip ? layout::tashvigh : layout::tizer);
       !stored) {
     shell_.log().write("LOG ERROR: " + stored.error());
     if (auto* content = overlay()) content->show();

@@ -93,12 +93,14 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
     ::unlink(temporary.c_str());
     return error;
   };
-  if (auto written = writeAll(file.fd, bytes, path); !written) return discard(Error{written.error()});
+  if (auto written = writeAll(file.fd, bytes, path); !written)
+    return discard(Error{written.error()});
   if (::fsync(file.fd) != 0) return discard(ioError(path, "cannot write"));
   int fd = file.fd;
   file.fd = -1;
   if (::close(fd) != 0) return discard(ioError(path, "cannot write"));
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return discard(ioError(path, "cannot replace"));
+  if (::rename(temporary.c_str(), path.c_str()) != 0)
+    return discard(ioError(path, "cannot replace"));
   return {};
 }
 
@@ -244,7 +246,7 @@ Status mergeInto(const fs::path& from, const fs::path& into) {
     fs::path source = from / name;
     fs::path target = into / name;
     Status moved = isFolderNoFollow(source) && isFolderNoFollow(target) ? mergeInto(source, target)
-                                                                         : moveInto(source, target);
+                                                                        : moveInto(source, target);
     if (!moved) return moved;
   }
   fs::remove_all(from, ec);

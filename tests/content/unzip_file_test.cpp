@@ -40,7 +40,9 @@ Bytes zip64Claiming(const std::vector<ClaimedEntry>& entries) {
   auto put = [&out](std::uint64_t value, int size) {
     for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   };
-  auto putText = [&out](const std::string& text) { out.insert(out.end(), text.begin(), text.end()); };
+  auto putText = [&out](const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+  };
   std::vector<std::uint64_t> offsets;
   for (const auto& entry : entries) {
     offsets.push_back(out.size());
@@ -174,13 +176,12 @@ TEST_F(UnzipFileTest, UnpackingOverALessonFolderReplacesSameNamesAndKeepsTheRest
 }
 
 TEST_F(UnzipFileTest, EntriesThatWouldLeaveTheTargetAreCountedAndNotWritten) {
-  makeArchive("orvin/grd06/olum/f3.zip",
-              {{"../x", "up"},
-               {"/etc/x", "abs"},
-               {"f3/../../y", "up2"},
-               {"..\\z", "back"},
-               {"C:/w", "drive"},
-               {"f3/ok.movie", "ok"}});
+  makeArchive("orvin/grd06/olum/f3.zip", {{"../x", "up"},
+                                          {"/etc/x", "abs"},
+                                          {"f3/../../y", "up2"},
+                                          {"..\\z", "back"},
+                                          {"C:/w", "drive"},
+                                          {"f3/ok.movie", "ok"}});
   {
     auto writer = ZipWriter::create(storage.privatePath("orvin/grd06/olum/f4.zip"));
     ASSERT_TRUE(writer);
@@ -277,9 +278,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenArchiveTest,
                                            "noSpaceTogether"));
 
 TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
-  for (const char* fixture : {"infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip",
-                              "bsdtar_stored.zip", "bsdtar_deflated.zip", "python_stored.zip",
-                              "python_deflated.zip", "python_zip64.zip"}) {
+  for (const char* fixture :
+       {"infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip", "bsdtar_stored.zip",
+        "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip"}) {
     SCOPED_TRACE(fixture);
     ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip",
                                   *platform::readWholeFile(kFixtures / fixture)));

@@ -211,15 +211,15 @@ TEST_P(OtherWritersTest, OpensAndInflatesEveryEntry) {
     files[entry.name] = *bytes;
   }
   EXPECT_EQ(files, fixtureFiles());
-  EXPECT_EQ(folders, name == "infozip_nodirs.zip" ? std::set<std::string>{}
-                                                  : std::set<std::string>{"f3/"});
+  EXPECT_EQ(folders,
+            name == "infozip_nodirs.zip" ? std::set<std::string>{} : std::set<std::string>{"f3/"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OtherWritersTest,
-                         ::testing::Values("infozip.zip", "infozip_nodirs.zip",
-                                           "infozip_zip64.zip", "bsdtar_stored.zip",
-                                           "bsdtar_deflated.zip", "python_stored.zip",
-                                           "python_deflated.zip", "python_zip64.zip"),
+                         ::testing::Values("infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip",
+                                           "bsdtar_stored.zip", "bsdtar_deflated.zip",
+                                           "python_stored.zip", "python_deflated.zip",
+                                           "python_zip64.zip"),
                          [](const auto& info) {
                            std::string name = info.param;
                            return name.substr(0, name.find('.'));
