@@ -85,7 +85,9 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
 
   // The bytes go to a hidden file beside the target, renamed over it once whole: a write cut
   // short leaves the old file (or none), never a truncated one under the real name.
-  std::string name = "." + path.filename().string().substr(0, 200) + ".XXXXXX";
+  std::string name = ".";
+  name += path.filename().string().substr(0, 200);
+  name += ".XXXXXX";
   std::string temporary = (folder / name).string();
   FdCloser file{::mkstemp(temporary.data())};
   if (file.fd < 0) return ioError(temporary, "cannot create");
@@ -215,7 +217,10 @@ Status moveInto(const fs::path& from, const fs::path& target) {
     fs::rename(from, target, ec);
     return ec ? moveError(from, ec) : Status{};
   }
-  fs::path aside = target.parent_path() / ("." + target.filename().string() + ".replaced");
+  std::string asideName = ".";
+  asideName += target.filename().string();
+  asideName += ".replaced";
+  fs::path aside = target.parent_path() / asideName;
   fs::remove_all(aside, ec);
   if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
   fs::rename(target, aside, ec);
