@@ -55,8 +55,9 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
 
 void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body) {
   download->fileData = std::move(body);
-  auto stored = storeAndUnpack(shell_.platform().storage, shell_.log(), download->zipFile,
-                               download->fileData, download->folder);
+  auto stored =
+      storeAndUnpack(shell_.platform().storage, shell_.log(), download->zipFile, download->fileData,
+                     download->folder, shell_.catalogue().lessonById(download->book_id)->marker);
   download->fileData.clear();
   if (!stored) {
     showFailure(download);  // the unpack has logged why

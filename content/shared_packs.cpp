@@ -40,7 +40,8 @@ void SharedPacks::resumeUnpack() {
   const platform::Storage& storage = shell_.platform().storage;
   for (std::string_view archive : {layout::tashvighZip, layout::tizerZip}) {
     if (!storage.exists(archive)) continue;
-    (void)unzipFile(storage, shell_.log(), archive, "");
+    (void)unzipFile(storage, shell_.log(), archive, "",
+                    archive == layout::tashvighZip ? layout::tashvigh : layout::tizer);
     return;  // at most one archive per entry
   }
 }
@@ -79,7 +80,10 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
   const platform::Storage& storage = shell_.platform().storage;
   std::string zipFile = download->zipFile;
   downloads_.erase(download);
-  if (auto stored = storeAndUnpack(storage, shell_.log(), zipFile, body, ""); !stored) {
+  if (auto stored =
+          storeAndUnpack(storage, shell_.log(), zipFile, body, "",
+                         zipFile == layout::tashvighZip ? layout::tashvigh : layout::tizer);
+      !stored) {
     shell_.log().write("LOG ERROR: " + stored.error());
     if (auto* content = overlay()) content->show();
     setOverlayText(kFailed);

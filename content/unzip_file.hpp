@@ -6,9 +6,13 @@
 // Nothing appears in the target folder before the whole archive is written: entries go to a
 // staging folder beside it, which is merged into the target at the end (files of the same name
 // replaced, everything else kept). An entry with an absolute path or a ".." segment, and a
-// symbolic link, is counted and not written. An archive that cannot be opened, holds no entries
-// or has an entry that cannot be inflated or written is deleted and nothing of it is kept.
+// symbolic link, is counted and not written. An archive that cannot be opened, holds no entries,
+// has an entry that cannot be inflated or written, an entry larger than the limit, entries that
+// together need more than the storage has free, or that does not hold the ready marker, is
+// deleted and nothing of it is kept; each such failure writes one log line
+// "unzip failed: ARCHIVE: WHY".
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,18 +22,28 @@
 
 namespace grade6 {
 
+struct UnpackLimits {
+  static constexpr std::uint64_t kDefaultMaxEntryBytes = std::uint64_t{256} << 20;
+  std::uint64_t maxEntryBytes = kDefaultMaxEntryBytes;  // also never more than the storage left
+};
+
 // `archive` is a storage path ("orvin/grd06/olum/f3.zip"); `targetFolder` is relative to the
-// storage root ("olum", "olum/sher", or empty for the root itself).
+// storage root ("olum", "olum/sher", or empty for the root itself). `readyMarker` is the storage
+// path under the target that makes the item ready ("orvin/grd06/olum/f3",
+// "orvin/grd06/tashvigh"): an archive that does not hold it merges nothing.
 platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog& log,
-                           std::string_view archive, std::string_view targetFolder);
+                           std::string_view archive, std::string_view targetFolder,
+                           std::string_view readyMarker, const UnpackLimits& limits = {});
 
 // A downloaded archive: written whole to `archive` (logged "The file is written."), then
-// unpacked under `targetFolder` as above. Fails when either step does.
+// unpacked under `targetFolder` as above. Fails when either step does, and every failure has
+// written one log line "unzip failed: ...".
 platform::Status storeAndUnpack(const platform::Storage& storage, platform::DebugLog& log,
                                 std::string_view archive, const platform::Bytes& bytes,
-                                std::string_view targetFolder);
+                                std::string_view targetFolder, std::string_view readyMarker,
+                                const UnpackLimits& limits = {});
 
-// Whether an entry's stored path name could leave the target folder.
+// Whether an entry's stored path name could leave the target folder (platform::escapesRoot).
 bool escapesTarget(std::string_view entryName);
 
 }  // namespace grade6

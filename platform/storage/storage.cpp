@@ -1,8 +1,14 @@
 #include "platform/storage/storage.hpp"
 
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -10,10 +16,52 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
+
 Error ioError(const fs::path& path, std::string_view what) {
   return Error{std::string(what) + " " + path.string() + ": " + std::strerror(errno)};
 }
+
+Error refused(std::string_view relative) {
+  return Error{"refused path \"" + std::string(relative) + "\": absolute or with \"..\""};
+}
+
+// Every open, create or stat of a path under a file fails (ENOTDIR).
+const fs::path kNowhere = "/dev/null/refused-path";
+
+struct FdCloser {
+  int fd = -1;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+Status writeAll(int fd, const Bytes& bytes, const fs::path& path) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ioError(path, "cannot write");
+    done += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
 }  // namespace
+
+bool escapesRoot(std::string_view path) {
+  if (path.empty()) return true;
+  if (path.find('\0') != std::string_view::npos) return true;
+  if (path.front() == '/' || path.front() == '\\') return true;
+  if (path.size() >= 2 && path[1] == ':') return true;  // a drive letter
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = path.size();
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
 
 Result<Bytes> readWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,102 +79,209 @@ Result<Bytes> readWholeFile(const fs::path& path) {
 
 Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
   std::error_code ec;
-  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-  if (ec) return Error{"cannot create folder " + path.parent_path().string() + ": " + ec.message()};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return ioError(path, "cannot open");
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) return ioError(path, "cannot write");
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  fs::create_directories(folder, ec);
+  if (ec) return Error{"cannot create folder " + folder.string() + ": " + ec.message()};
+
+  // The bytes go to a hidden file beside the target, renamed over it once whole: a write cut
+  // short leaves the old file (or none), never a truncated one under the real name.
+  std::string name = ".";
+  name += path.filename().string().substr(0, 200);
+  name += ".XXXXXX";
+  std::string temporary = (folder / name).string();
+  FdCloser file{::mkstemp(temporary.data())};
+  if (file.fd < 0) return ioError(temporary, "cannot create");
+  auto discard = [&](Error error) -> Status {
+    ::unlink(temporary.c_str());
+    return error;
+  };
+  if (auto written = writeAll(file.fd, bytes, path); !written)
+    return discard(Error{written.error()});
+  if (::fsync(file.fd) != 0) return discard(ioError(path, "cannot write"));
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) return discard(ioError(path, "cannot write"));
+  if (::rename(temporary.c_str(), path.c_str()) != 0)
+    return discard(ioError(path, "cannot replace"));
   return {};
 }
 
 Storage::Storage(fs::path privateRoot, fs::path installRoot)
     : privateRoot_(std::move(privateRoot)), installRoot_(std::move(installRoot)) {}
 
-fs::path Storage::privatePath(std::string_view relative) const {
+std::optional<fs::path> Storage::resolvePrivate(std::string_view relative) const {
+  if (escapesRoot(relative)) return std::nullopt;
   return privateRoot_ / relative;
 }
 
-fs::path Storage::installPath(std::string_view relative) const {
+std::optional<fs::path> Storage::resolveInstall(std::string_view relative) const {
+  if (escapesRoot(relative)) return std::nullopt;
   return installRoot_ / relative;
 }
 
+fs::path Storage::privatePath(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
+  assert(path && "a storage path is relative and stays under the root");
+  return path ? *path : kNowhere;
+}
+
+fs::path Storage::installPath(std::string_view relative) const {
+  auto path = resolveInstall(relative);
+  assert(path && "an install path is relative and stays under the root");
+  return path ? *path : kNowhere;
+}
+
 bool Storage::exists(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
   std::error_code ec;
-  return fs::exists(privatePath(relative), ec);
+  return path && fs::exists(*path, ec);
 }
 
 bool Storage::isFolder(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
   std::error_code ec;
-  return fs::is_directory(privatePath(relative), ec);
+  return path && fs::is_directory(*path, ec);
 }
 
 Result<Bytes> Storage::readFile(std::string_view relative) const {
-  return readWholeFile(privatePath(relative));
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
+  return readWholeFile(*path);
 }
 
 Status Storage::writeFile(std::string_view relative, const Bytes& bytes) const {
-  return writeWholeFile(privatePath(relative), bytes);
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
+  return writeWholeFile(*path, bytes);
 }
 
 Status Storage::makeFolder(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
   std::error_code ec;
-  fs::create_directories(privatePath(relative), ec);
-  if (ec)
-    return Error{"cannot create folder " + privatePath(relative).string() + ": " + ec.message()};
+  fs::create_directories(*path, ec);
+  if (ec) return Error{"cannot create folder " + path->string() + ": " + ec.message()};
   return {};
 }
 
 Status Storage::removeFile(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
   std::error_code ec;
-  if (!fs::remove(privatePath(relative), ec) || ec)
-    return Error{"cannot delete " + privatePath(relative).string() +
-                 (ec ? ": " + ec.message() : ": no such file")};
+  if (!fs::remove(*path, ec) || ec)
+    return Error{"cannot delete " + path->string() + (ec ? ": " + ec.message() : ": no such file")};
   return {};
 }
 
 Status Storage::removeAll(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
   std::error_code ec;
-  fs::remove_all(privatePath(relative), ec);
-  if (ec) return Error{"cannot delete " + privatePath(relative).string() + ": " + ec.message()};
+  fs::remove_all(*path, ec);
+  if (ec) return Error{"cannot delete " + path->string() + ": " + ec.message()};
   return {};
+}
+
+Result<std::uint64_t> Storage::availableBytes() const {
+  // The root may not exist yet: ask about the nearest folder above it that does.
+  fs::path probe = privateRoot_;
+  std::error_code ec;
+  while (!fs::exists(probe, ec) && probe.has_relative_path()) probe = probe.parent_path();
+  struct statvfs stats;
+  if (::statvfs(probe.c_str(), &stats) != 0) return ioError(probe, "cannot query free space of");
+  return std::uint64_t{stats.f_bavail} * std::uint64_t{stats.f_frsize};
 }
 
 namespace {
+
+bool isFolderNoFollow(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_directory(fs::symlink_status(path, ec));
+}
+
+bool existsNoFollow(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
+Error moveError(const fs::path& from, const std::error_code& ec) {
+  return Error{"cannot move " + from.string() + ": " + ec.message()};
+}
+
+// One entry of the staged tree into place. Renaming over a file replaces it in one step; where
+// a file and a folder trade places the old one moves aside first and comes back if the new one
+// cannot move in, so that each name keeps its old or its new version.
+Status moveInto(const fs::path& from, const fs::path& target) {
+  std::error_code ec;
+  if (!existsNoFollow(target) || (!isFolderNoFollow(from) && !isFolderNoFollow(target))) {
+    fs::rename(from, target, ec);
+    return ec ? moveError(from, ec) : Status{};
+  }
+  std::string asideName = ".";
+  asideName += target.filename().string();
+  asideName += ".replaced";
+  fs::path aside = target.parent_path() / asideName;
+  fs::remove_all(aside, ec);
+  if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
+  fs::rename(target, aside, ec);
+  if (ec) return moveError(target, ec);
+  fs::rename(from, target, ec);
+  if (ec) {
+    std::error_code back;
+    fs::rename(aside, target, back);
+    return moveError(from, ec);
+  }
+  fs::remove_all(aside, ec);
+  return {};
+}
+
 Status mergeInto(const fs::path& from, const fs::path& into) {
   std::error_code ec;
+  if (existsNoFollow(into) && !isFolderNoFollow(into))
+    return Error{"cannot merge into " + into.string() + ": not a folder"};
   fs::create_directories(into, ec);
   if (ec) return Error{"cannot create folder " + into.string() + ": " + ec.message()};
-  for (const auto& entry : fs::directory_iterator(from, ec)) {
-    fs::path target = into / entry.path().filename();
-    bool targetIsFolder = fs::is_directory(fs::symlink_status(target));
-    if (entry.is_directory() && targetIsFolder) {
-      if (auto status = mergeInto(entry.path(), target); !status) return status;
-      continue;
-    }
-    if (fs::exists(fs::symlink_status(target))) fs::remove_all(target, ec);
-    if (!ec) fs::rename(entry.path(), target, ec);
-    if (ec) return Error{"cannot move " + entry.path().string() + ": " + ec.message()};
-  }
+  // The names first: the entries move away while the listing is read otherwise.
+  std::vector<fs::path> names;
+  fs::directory_iterator it(from, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename());
   if (ec) return Error{"cannot list " + from.string() + ": " + ec.message()};
+  for (const fs::path& name : names) {
+    fs::path source = from / name;
+    fs::path target = into / name;
+    Status moved = isFolderNoFollow(source) && isFolderNoFollow(target) ? mergeInto(source, target)
+                                                                        : moveInto(source, target);
+    if (!moved) return moved;
+  }
   fs::remove_all(from, ec);
   return {};
 }
+
 }  // namespace
 
 Status Storage::mergeFolder(std::string_view from, std::string_view into) const {
-  return mergeInto(privatePath(from), privatePath(into));
+  auto source = resolvePrivate(from);
+  if (!source) return refused(from);
+  auto target = resolvePrivate(into);
+  if (!target) return refused(into);
+  try {
+    return mergeInto(*source, *target);
+  } catch (const std::bad_alloc&) {
+    return Error{"cannot merge " + source->string() + ": out of memory"};
+  }
 }
 
 bool Storage::installExists(std::string_view relative) const {
+  auto path = resolveInstall(relative);
   std::error_code ec;
-  return fs::exists(installPath(relative), ec);
+  return path && fs::exists(*path, ec);
 }
 
 Result<Bytes> Storage::readInstallFile(std::string_view relative) const {
-  return readWholeFile(installPath(relative));
+  auto path = resolveInstall(relative);
+  if (!path) return refused(relative);
+  return readWholeFile(*path);
 }
 
 Status Storage::copyFromInstall(std::string_view installRelative,

@@ -1,10 +1,13 @@
 #pragma once
 // The app's private storage and its install directory. Paths given to these calls are relative
-// ("orvin/grd06/olum/f3", "db/vemo.idf") and resolve against the root they name. Writes create
-// missing parent folders. Blocking; loop thread only.
+// ("orvin/grd06/olum/f3", "db/vemo.idf") and resolve against the root they name; a path that
+// could leave its root (see escapesRoot) is refused by every call: an error, or false. Writes
+// create missing parent folders and replace a file whole, never leaving it half written.
+// Blocking; loop thread only.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +23,9 @@ class Storage {
 
   const std::filesystem::path& privateRoot() const { return privateRoot_; }
   const std::filesystem::path& installRoot() const { return installRoot_; }
+  // Full paths, for handing to libraries that open files themselves. A refused path is a
+  // programmer error: it asserts, and without assertions names nothing that can be opened or
+  // created ("/dev/null/refused-path").
   std::filesystem::path privatePath(std::string_view relative) const;
   std::filesystem::path installPath(std::string_view relative) const;
 
@@ -33,9 +39,13 @@ class Storage {
   // Removes a file or a folder with everything in it; nothing there is no error.
   Status removeAll(std::string_view relative) const;
   // Moves everything in folder `from` into folder `into` (created if missing): a folder that
-  // is not there yet moves whole, in one rename; files replace files of the same name; what
-  // `into` holds besides is kept. `from` is gone afterwards.
+  // is not there yet moves whole, in one rename; files replace files of the same name, and a
+  // file and a folder replace each other; what `into` holds besides is kept. `from` is gone
+  // afterwards. When a step fails, the merge stops there and every name keeps either its old
+  // or its new version, never neither.
   Status mergeFolder(std::string_view from, std::string_view into) const;
+  // Bytes still free for the app on the file system of the private root.
+  Result<std::uint64_t> availableBytes() const;
 
   // Install directory.
   bool installExists(std::string_view relative) const;
@@ -44,11 +54,20 @@ class Storage {
   Status copyFromInstall(std::string_view installRelative, std::string_view privateRelative) const;
 
  private:
+  std::optional<std::filesystem::path> resolvePrivate(std::string_view relative) const;
+  std::optional<std::filesystem::path> resolveInstall(std::string_view relative) const;
+
   std::filesystem::path privateRoot_;
   std::filesystem::path installRoot_;
 };
 
-// Whole-file helpers on absolute paths, shared by the storage and the tools.
+// Whether a relative path could leave the folder it is taken in: empty, absolute (also "\\x"
+// and a drive letter "C:"), with a ".." segment between "/" or "\\", or with a NUL byte.
+bool escapesRoot(std::string_view path);
+
+// Whole-file helpers on absolute paths, shared by the storage and the tools. The write goes to
+// a temporary file in the same folder that is renamed over `path` when whole; on failure it is
+// removed and `path` is as it was.
 Result<Bytes> readWholeFile(const std::filesystem::path& path);
 Status writeWholeFile(const std::filesystem::path& path, const Bytes& bytes);
 

@@ -79,7 +79,9 @@ Result<ZipArchive> ZipArchive::open(const std::filesystem::path& file) {
   const std::string context = file.string();
   int code = 0;
   auto handle = std::make_unique<Handle>();
-  handle->archive = zip_open(context.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+  // No ZIP_CHECKCONS: it refuses well-formed archives of other writers (data descriptors after
+  // stored entries). Each entry's data is still checked as it is read: CRC and size.
+  handle->archive = zip_open(context.c_str(), ZIP_RDONLY, &code);
   if (!handle->archive) return zipError(code, context);
 
   zip_int64_t count = zip_get_num_entries(handle->archive, 0);
@@ -106,19 +108,27 @@ Result<ZipArchive> ZipArchive::open(const std::filesystem::path& file) {
   return ZipArchive(std::move(handle), std::move(entries));
 }
 
-Result<Bytes> ZipArchive::inflate(std::size_t index) const {
+Result<Bytes> ZipArchive::inflate(std::size_t index, std::uint64_t maxBytes) const {
   if (index >= entries_.size()) return Error{"no entry " + std::to_string(index)};
   const ZipEntry& entry = entries_[index];
+  if (entry.size > maxBytes)
+    return Error{entry.name + ": entry of " + std::to_string(entry.size) + " bytes, more than " +
+                 std::to_string(maxBytes)};
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(handle_->archive, index, 0));
   if (!file) return zipError(handle_->archive, entry.name);
 
-  // The directory's size is only a claim: grow towards it as the data comes, and read past
-  // it, since libzip checks the CRC when it reaches the end of the data.
-  constexpr std::size_t kFirstBuffer = std::size_t{1} << 20;
-  Bytes bytes(static_cast<std::size_t>(std::min<std::uint64_t>(entry.size, kFirstBuffer)) + 1);
+  // The directory's size is only a claim: grow towards it as the data comes, and ask for one
+  // byte past it, so that data longer than the claim shows and shorter data reaches the end,
+  // where libzip checks the CRC. Never more than that is read or held.
+  const std::uint64_t cap = entry.size + 1;
+  constexpr std::uint64_t kFirstBuffer = std::uint64_t{1} << 20;
+  Bytes bytes(static_cast<std::size_t>(std::min(cap, kFirstBuffer)));
   std::size_t filled = 0;
   for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    if (filled == bytes.size()) {
+      if (bytes.size() == cap) break;
+      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, bytes.size() * 2)));
+    }
     zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, bytes.size() - filled);
     if (got < 0) return zipError(zip_error_code_zip(zip_file_get_error(file.get())), entry.name);
     if (got == 0) break;

@@ -1,6 +1,7 @@
 #pragma once
 // Read-only view of a zip archive file: its entries in archive order and each entry's bytes.
-// Opening reads the central directory only; inflate() reads one entry whole and checks its CRC.
+// Opening reads the central directory only; inflate() reads one entry whole and checks its CRC
+// and size.
 // Every failure (no such file, truncated file, not an archive, corrupt entry) is a value.
 
 #include <cstdint>
@@ -38,8 +39,11 @@ class ZipArchive {
   ~ZipArchive();
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
-  // The whole inflated content of entry `index`; fails on a CRC mismatch or a broken stream.
-  Result<Bytes> inflate(std::size_t index) const;
+  // The whole inflated content of entry `index`; fails on a CRC mismatch, a broken stream, data
+  // longer or shorter than the directory's size, and a directory size above `maxBytes`. At most
+  // the directory's size plus one byte is ever read or held.
+  Result<Bytes> inflate(std::size_t index, std::uint64_t maxBytes) const;
+  static constexpr std::uint64_t kAnySize = ~std::uint64_t{0};
 
  private:
   struct Handle;

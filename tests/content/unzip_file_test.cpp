@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "platform/zip/zip_writer.hpp"
 #include "tests/support/temp_dir.hpp"
@@ -16,6 +17,77 @@ using platform::ZipWriter;
 Bytes bytes(std::string_view text) {
   return Bytes(text.begin(), text.end());
 }
+
+std::uint32_t crc32(const Bytes& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::uint8_t byte : data) {
+    crc ^= byte;
+    for (int i = 0; i < 8; ++i) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A zip64 archive of stored entries whose directory may claim any inflated size: what a
+// hostile server could send, since no real writer claims 1 EiB for 3 bytes.
+struct ClaimedEntry {
+  std::string name;
+  std::string content;
+  std::uint64_t claimedSize;
+};
+
+Bytes zip64Claiming(const std::vector<ClaimedEntry>& entries) {
+  Bytes out;
+  auto put = [&out](std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  auto putText = [&out](const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+  };
+  std::vector<std::uint64_t> offsets;
+  for (const auto& entry : entries) {
+    offsets.push_back(out.size());
+    put(0x04034b50, 4), put(45, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2);
+    put(crc32(bytes(entry.content)), 4), put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4);
+    put(entry.name.size(), 2), put(20, 2);
+    putText(entry.name);
+    put(1, 2), put(16, 2), put(entry.claimedSize, 8), put(entry.content.size(), 8);
+    putText(entry.content);
+  }
+  const std::uint64_t directory = out.size();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
+    put(0x02014b50, 4), put(45, 2), put(45, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2);
+    put(crc32(bytes(entry.content)), 4), put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4);
+    put(entry.name.size(), 2), put(28, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4);
+    put(0xFFFFFFFF, 4);
+    putText(entry.name);
+    put(1, 2), put(24, 2), put(entry.claimedSize, 8), put(entry.content.size(), 8);
+    put(offsets[i], 8);
+  }
+  const std::uint64_t directorySize = out.size() - directory;
+  const std::uint64_t end64 = out.size();
+  put(0x06064b50, 4), put(44, 8), put(45, 2), put(45, 2), put(0, 4), put(0, 4);
+  put(entries.size(), 8), put(entries.size(), 8), put(directorySize, 8), put(directory, 8);
+  put(0x07064b50, 4), put(0, 4), put(end64, 8), put(1, 4);
+  put(0x06054b50, 4), put(0, 2), put(0, 2), put(0xFFFF, 2), put(0xFFFF, 2);
+  put(0xFFFFFFFF, 4), put(0xFFFFFFFF, 4), put(0, 2);
+  return out;
+}
+
+// The inflated size of entry 0 in its local header and the directory, as a lying writer would
+// put it (archives of ZipWriter, without zip64 fields).
+void patchSize(Bytes& archive, std::uint32_t size) {
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  };
+  const std::string central = "PK\x01\x02";
+  auto at = std::search(archive.begin(), archive.end(), central.begin(), central.end());
+  ASSERT_NE(at, archive.end());
+  put(22);
+  put(static_cast<std::size_t>(at - archive.begin()) + 24);
+}
+
+const std::filesystem::path kFixtures = G6_ZIP_FIXTURES;
 
 class UnzipFileTest : public ::testing::Test {
  protected:
@@ -43,6 +115,26 @@ class UnzipFileTest : public ::testing::Test {
     auto content = storage.readFile(relative);
     return content ? std::string(content->begin(), content->end()) : "<missing>";
   }
+  // Every file and folder under the test's folder, the private and install roots included, so
+  // that nothing written outside the target goes unseen.
+  std::set<std::string> tree() {
+    std::set<std::string> paths;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir.path());
+         it != std::filesystem::recursive_directory_iterator(); ++it)
+      paths.insert(std::filesystem::relative(it->path(), dir.path()).generic_string());
+    return paths;
+  }
+  std::set<std::string> treeWith(std::initializer_list<std::string> extra) {
+    std::set<std::string> paths = {"private", "private/orvin", "private/orvin/grd06",
+                                   "private/orvin/grd06/olum"};
+    for (const auto& path : extra) paths.insert("private/orvin/grd06/olum/" + path);
+    return paths;
+  }
+  long failureLines() {
+    return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+      return line.rfind("unzip failed: ", 0) == 0;
+    });
+  }
 
   g6test::TempDir dir;
   platform::Storage storage;
@@ -52,7 +144,7 @@ class UnzipFileTest : public ::testing::Test {
 TEST_F(UnzipFileTest, WritesEveryEntryUnderTheTargetAndDeletesTheArchive) {
   makeArchive("orvin/grd06/olum/f3.zip",
               {{"f3/", ""}, {"f3/o_f3_a1.movie", "animation"}, {"f3/o_f3_i1.movie", "exercise"}});
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum"));
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3"));
   EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_a1.movie"), "animation");
   EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_i1.movie"), "exercise");
   EXPECT_FALSE(storage.exists("orvin/grd06/olum/f3.zip"));
@@ -70,7 +162,7 @@ TEST_F(UnzipFileTest, WritesEveryEntryUnderTheTargetAndDeletesTheArchive) {
 
 TEST_F(UnzipFileTest, EmptyTargetMeansTheStorageRoot) {
   makeArchive("orvin/grd06/tashvigh.zip", {{"tashvigh/t1.movie", "well done"}});
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/tashvigh.zip", ""));
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/tashvigh.zip", "", "orvin/grd06/tashvigh"));
   EXPECT_EQ(read("orvin/grd06/tashvigh/t1.movie"), "well done");
 }
 
@@ -78,14 +170,18 @@ TEST_F(UnzipFileTest, UnpackingOverALessonFolderReplacesSameNamesAndKeepsTheRest
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/old.movie", bytes("old")));
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/o_f3_a1.movie", bytes("first")));
   makeArchive("orvin/grd06/olum/f3.zip", {{"f3/o_f3_a1.movie", "second"}});
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum"));
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3"));
   EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_a1.movie"), "second");
   EXPECT_EQ(read("orvin/grd06/olum/f3/old.movie"), "old");
 }
 
 TEST_F(UnzipFileTest, EntriesThatWouldLeaveTheTargetAreCountedAndNotWritten) {
-  makeArchive("orvin/grd06/olum/f3.zip",
-              {{"../x", "up"}, {"/etc/x", "abs"}, {"f3/../../y", "up2"}, {"f3/ok.movie", "ok"}});
+  makeArchive("orvin/grd06/olum/f3.zip", {{"../x", "up"},
+                                          {"/etc/x", "abs"},
+                                          {"f3/../../y", "up2"},
+                                          {"..\\z", "back"},
+                                          {"C:/w", "drive"},
+                                          {"f3/ok.movie", "ok"}});
   {
     auto writer = ZipWriter::create(storage.privatePath("orvin/grd06/olum/f4.zip"));
     ASSERT_TRUE(writer);
@@ -93,15 +189,14 @@ TEST_F(UnzipFileTest, EntriesThatWouldLeaveTheTargetAreCountedAndNotWritten) {
     ASSERT_TRUE(writer->addFile("f4/ok.movie", bytes("ok")));
     ASSERT_TRUE(writer->close());
   }
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum"));
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f4.zip", "olum"));
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3"));
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f4.zip", "olum", "orvin/grd06/olum/f4"));
   EXPECT_EQ(read("orvin/grd06/olum/f3/ok.movie"), "ok");
   EXPECT_EQ(read("orvin/grd06/olum/f4/ok.movie"), "ok");
-  EXPECT_FALSE(std::filesystem::exists(
-      std::filesystem::symlink_status(storage.privatePath("orvin/grd06/olum/f4/link"))));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "private/orvin/grd06/x"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "private/orvin/grd06/y"));
-  EXPECT_FALSE(storage.exists("orvin/grd06/olum/f3.zip"));
+  EXPECT_EQ(tree(), treeWith({"f3", "f3/ok.movie", "f4", "f4/ok.movie"}));
+  EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                          [](const std::string& l) { return l.rfind("SKIP --->", 0) == 0; }),
+            6);
 }
 
 TEST(EscapesTargetTest, AbsoluteAndParentSegments) {
@@ -117,6 +212,8 @@ class BrokenArchiveTest : public UnzipFileTest,
 TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
   const std::string kind = GetParam();
   const std::string archive = "orvin/grd06/olum/f3.zip";
+  UnpackLimits limits;
+  std::string why = "";
   if (kind == "empty") {
     auto writer = ZipWriter::create(storage.privatePath(archive));
     ASSERT_TRUE(writer);
@@ -126,6 +223,31 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
     }
   } else if (kind == "garbage") {
     ASSERT_TRUE(storage.writeFile(archive, bytes("this is no archive at all")));
+  } else if (kind == "otherFolder") {
+    makeArchive(archive, {{"f4/", ""}, {"f4/a.movie", "a"}, {"a.movie", "loose"}});
+  } else if (kind == "allSkipped") {
+    makeArchive(archive, {{"../f3/a.movie", "a"}, {"/f3/b.movie", "b"}});
+  } else if (kind == "overLimit") {
+    makeArchive(archive, {{"f3/", ""}, {"f3/big.movie", std::string(2 << 20, 'b')}});
+    limits.maxEntryBytes = (2 << 20) - 1;
+    why = "more than";
+  } else if (kind == "bomb") {
+    ASSERT_TRUE(storage.writeFile(archive, *platform::readWholeFile(kFixtures / "bomb_3gib.zip")));
+    why = "more than";
+  } else if (kind == "claimsFewer" || kind == "claimsMore") {
+    makeArchive(archive, {{"f3/a.movie", std::string(4000, 'a')}});
+    auto content = *storage.readFile(archive);
+    patchSize(content, kind == "claimsFewer" ? 3999 : 4001);
+    ASSERT_TRUE(storage.writeFile(archive, content));
+  } else if (kind == "noSpace" || kind == "noSpaceTogether") {
+    auto free = storage.availableBytes();
+    ASSERT_TRUE(free) << free.error();
+    limits.maxEntryBytes = ~std::uint64_t{0};
+    std::vector<ClaimedEntry> entries = {{"f3/a.movie", "abc", std::uint64_t{1} << 60}};
+    if (kind == "noSpaceTogether")
+      entries = {{"f3/a.movie", "abc", *free / 5 * 3}, {"f3/b.movie", "def", *free / 5 * 3}};
+    ASSERT_TRUE(storage.writeFile(archive, zip64Claiming(entries)));
+    why = "are free";
   } else {
     std::string payload(4000, 'a');
     makeArchive(archive, {{"f3/", ""}, {"f3/first.movie", "fine"}, {"f3/second.movie", payload}},
@@ -140,20 +262,66 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
     }
     ASSERT_TRUE(storage.writeFile(archive, content));
   }
-  EXPECT_FALSE(unzipFile(storage, log, archive, "olum"));
-  EXPECT_FALSE(storage.exists("orvin/grd06/olum/f3"));
-  EXPECT_FALSE(storage.exists(archive));
+  auto unpacked = unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3", limits);
+  ASSERT_FALSE(unpacked);
+  EXPECT_NE(unpacked.error().find(why), std::string::npos) << unpacked.error();
+  // No lesson folder, no staging folder, no archive, nothing else.
+  EXPECT_EQ(tree(), treeWith({}));
+  EXPECT_EQ(failureLines(), 1);
+  EXPECT_TRUE(log.contains("unzip failed: " + archive + ": " + unpacked.error()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenArchiveTest,
-                         ::testing::Values("empty", "garbage", "corrupt", "truncated"));
+                         ::testing::Values("empty", "garbage", "corrupt", "truncated",
+                                           "otherFolder", "allSkipped", "overLimit", "bomb",
+                                           "claimsFewer", "claimsMore", "noSpace",
+                                           "noSpaceTogether"));
+
+TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
+  for (const char* fixture :
+       {"infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip", "bsdtar_stored.zip",
+        "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip"}) {
+    SCOPED_TRACE(fixture);
+    ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip",
+                                  *platform::readWholeFile(kFixtures / fixture)));
+    auto unpacked =
+        unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3");
+    ASSERT_TRUE(unpacked) << unpacked.error();
+    EXPECT_EQ(tree(), treeWith({"f3", "f3/o_f3_a1.movie", "f3/o_f3_i1.movie"}));
+    EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_a1.movie").size(), 5600u);
+    EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_i1.movie").size(), 256u);
+    ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+  }
+}
+
+TEST_F(UnzipFileTest, AModuleArchiveIsReadyByItsModuleFile) {
+  makeArchive("orvin/grd06/olum/sher/sh_f5_a1.movie.zip", {{"sh_f5_a1.movie", "module"}});
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/sher/sh_f5_a1.movie.zip", "olum/sher",
+                        "orvin/grd06/olum/sher/sh_f5_a1.movie"));
+  EXPECT_EQ(read("orvin/grd06/olum/sher/sh_f5_a1.movie"), "module");
+  EXPECT_EQ(tree(), treeWith({"sher", "sher/sh_f5_a1.movie"}));
+}
+
+TEST_F(UnzipFileTest, EveryFailureOfStoreAndUnpackLogsOneLine) {
+  // The write fails: a file stands where the archive's folder should be.
+  ASSERT_TRUE(storage.writeFile("orvin/grd06/olum", bytes("not a folder")));
+  EXPECT_FALSE(storeAndUnpack(storage, log, "orvin/grd06/olum/f3.zip", bytes("PK"), "olum",
+                              "orvin/grd06/olum/f3"));
+  EXPECT_EQ(failureLines(), 1);
+  EXPECT_FALSE(log.contains("The file is written."));
+  // The unpack fails.
+  EXPECT_FALSE(storeAndUnpack(storage, log, "orvin/grd06/f3.zip", bytes("no archive"), "",
+                              "orvin/grd06/f3"));
+  EXPECT_EQ(failureLines(), 2);
+  EXPECT_TRUE(log.contains("The file is written."));
+}
 
 TEST_F(UnzipFileTest, AnEntryThatCannotBeWrittenFailsTheUnpack) {
   // A file where the subject folder should be: nothing can be created under it.
   makeArchive("orvin/grd06/f3.zip", {{"f3/a.movie", "a"}});
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum", bytes("not a folder")));
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum.zip", *storage.readFile("orvin/grd06/f3.zip")));
-  EXPECT_FALSE(unzipFile(storage, log, "orvin/grd06/olum.zip", "olum"));
+  EXPECT_FALSE(unzipFile(storage, log, "orvin/grd06/olum.zip", "olum", "orvin/grd06/olum/f3"));
   EXPECT_EQ(read("orvin/grd06/olum"), "not a folder");
 }
 

@@ -57,7 +57,7 @@ class SampleContentTest : public ::testing::Test {
     std::vector<Entry> entries;
     if (!archive) return entries;
     for (std::size_t i = 0; i < archive->entries().size(); ++i) {
-      auto bytes = archive->inflate(i);
+      auto bytes = archive->inflate(i, platform::ZipArchive::kAnySize);
       EXPECT_TRUE(bytes) << serverPath;
       entries.push_back({archive->entries()[i].name,
                          bytes ? std::string(bytes->begin(), bytes->end()) : std::string()});

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 
 #include "platform/zip/zip_writer.hpp"
@@ -32,6 +35,7 @@ void writeAll(const std::filesystem::path& path, const Bytes& bytes) {
 }
 
 const std::string kStoredText(300, 'S');
+constexpr std::uint64_t kAny = ZipArchive::kAnySize;
 
 class ZipArchiveTest : public ::testing::Test {
  protected:
@@ -68,16 +72,16 @@ TEST_F(ZipArchiveTest, ListsEntriesInArchiveOrderAndInflatesThem) {
   EXPECT_EQ(entries[3].name, "empty.txt");
   EXPECT_FALSE(entries[3].isFolder());
 
-  auto a = archive->inflate(1);
+  auto a = archive->inflate(1, kAny);
   ASSERT_TRUE(a.ok()) << a.error();
   EXPECT_EQ(*a, bytesOf(std::string(5000, 'a')));
-  auto b = archive->inflate(2);
+  auto b = archive->inflate(2, kAny);
   ASSERT_TRUE(b.ok()) << b.error();
   EXPECT_EQ(*b, bytesOf(kStoredText));
-  auto empty = archive->inflate(3);
+  auto empty = archive->inflate(3, kAny);
   ASSERT_TRUE(empty.ok()) << empty.error();
   EXPECT_TRUE(empty->empty());
-  EXPECT_FALSE(archive->inflate(4).ok());
+  EXPECT_FALSE(archive->inflate(4, kAny).ok());
 }
 
 TEST_F(ZipArchiveTest, InflatesAnEntryLargerThanTheFirstBuffer) {
@@ -91,7 +95,7 @@ TEST_F(ZipArchiveTest, InflatesAnEntryLargerThanTheFirstBuffer) {
 
   auto archive = ZipArchive::open(file);
   ASSERT_TRUE(archive.ok()) << archive.error();
-  auto bytes = archive->inflate(0);
+  auto bytes = archive->inflate(0, kAny);
   ASSERT_TRUE(bytes.ok()) << bytes.error();
   EXPECT_EQ(*bytes, big);
 }
@@ -126,10 +130,10 @@ TEST_F(ZipArchiveTest, CorruptDataFailsItsCrcCheckOnly) {
 
   auto archive = ZipArchive::open(file);
   ASSERT_TRUE(archive.ok()) << archive.error();
-  auto broken = archive->inflate(2);
+  auto broken = archive->inflate(2, kAny);
   ASSERT_FALSE(broken.ok());
   EXPECT_NE(broken.error().find("CRC"), std::string::npos) << broken.error();
-  EXPECT_TRUE(archive->inflate(1).ok());
+  EXPECT_TRUE(archive->inflate(1, kAny).ok());
 }
 
 struct BadFile {
@@ -172,6 +176,131 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"HtmlErrorPage",
                 [](const Bytes&) { return bytesOf("<html><body>500</body></html>"); }}),
     [](const auto& info) { return std::string(info.param.what); });
+
+// The content server's archives may come from any writer; these were written by other ones (see
+// fixtures/README.md).
+std::map<std::string, Bytes> fixtureFiles() {
+  std::string animation;
+  for (int i = 0; i < 200; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "frame %04d of the animation\n", i);
+    animation += line;
+  }
+  Bytes all(256);
+  for (int i = 0; i < 256; ++i) all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  return {{"f3/o_f3_a1.movie", bytesOf(animation)}, {"f3/o_f3_i1.movie", all}};
+}
+
+class OtherWritersTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OtherWritersTest, OpensAndInflatesEveryEntry) {
+  const std::string name = GetParam();
+  auto archive = ZipArchive::open(std::filesystem::path(G6_ZIP_FIXTURES) / name);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  std::map<std::string, Bytes> files;
+  std::set<std::string> folders;
+  for (std::size_t i = 0; i < archive->entries().size(); ++i) {
+    const ZipEntry& entry = archive->entries()[i];
+    if (entry.isFolder()) {
+      folders.insert(entry.name);
+      continue;
+    }
+    EXPECT_EQ(entry.kind, ZipEntry::Kind::File) << entry.name;
+    auto bytes = archive->inflate(i, kAny);
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    files[entry.name] = *bytes;
+  }
+  EXPECT_EQ(files, fixtureFiles());
+  EXPECT_EQ(folders,
+            name == "infozip_nodirs.zip" ? std::set<std::string>{} : std::set<std::string>{"f3/"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OtherWritersTest,
+                         ::testing::Values("infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip",
+                                           "bsdtar_stored.zip", "bsdtar_deflated.zip",
+                                           "python_stored.zip", "python_deflated.zip",
+                                           "python_zip64.zip"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           return name.substr(0, name.find('.'));
+                         });
+
+// The sizes of entry 0 as a lying writer would put them, in its local header and the directory.
+void patchSize(Bytes& archive, std::uint32_t size) {
+  auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+  };
+  const std::string central = "PK\x01\x02";
+  auto at = std::search(archive.begin(), archive.end(), central.begin(), central.end());
+  ASSERT_NE(at, archive.end());
+  put(22);  // local header
+  put(static_cast<std::size_t>(at - archive.begin()) + 24);
+}
+
+struct SizeClaim {
+  const char* what;
+  std::size_t real;
+  std::uint32_t claimed;
+  ZipWriter::Method method;
+};
+
+void PrintTo(const SizeClaim& claim, std::ostream* out) {
+  *out << claim.what;
+}
+
+class SizeClaimTest : public ZipArchiveTest, public ::testing::WithParamInterface<SizeClaim> {};
+
+TEST_P(SizeClaimTest, DataOfAnotherSizeThanTheDirectorySaysIsRefused) {
+  const SizeClaim& claim = GetParam();
+  Bytes content(claim.real);
+  for (std::size_t i = 0; i < content.size(); ++i)
+    content[i] = claim.real > 100000 ? 0 : static_cast<std::uint8_t>(i * 31 % 7);
+  auto file = dir / "claim.zip";
+  {
+    auto writer = ZipWriter::create(file);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer->addFile("f3/a.movie", content, claim.method).ok());
+    ASSERT_TRUE(writer->close().ok());
+  }
+  Bytes bytes = readAll(file);
+  patchSize(bytes, claim.claimed);
+  writeAll(file, bytes);
+
+  auto archive = ZipArchive::open(file);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  EXPECT_EQ(archive->entries()[0].size, claim.claimed);
+  auto inflated = archive->inflate(0, kAny);
+  EXPECT_FALSE(inflated.ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Claims, SizeClaimTest,
+    ::testing::Values(SizeClaim{"StoredFewer", 4000, 3000, ZipWriter::Method::Store},
+                      SizeClaim{"StoredMore", 4000, 5000, ZipWriter::Method::Store},
+                      SizeClaim{"DeflatedFewer", 4000, 3999, ZipWriter::Method::Deflate},
+                      SizeClaim{"DeflatedMore", 4000, 4001, ZipWriter::Method::Deflate},
+                      // 16 MiB of zeros packed into some 16 KiB, claiming 1000 bytes.
+                      SizeClaim{"DeflatedFarMore", std::size_t{16} << 20, 1000,
+                                ZipWriter::Method::Deflate}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(ZipArchiveTest, AnEntryLargerThanTheLimitIsRefusedUnread) {
+  auto file = dir / "limit.zip";
+  {
+    auto writer = ZipWriter::create(file);
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer->addFile("f3/a.movie", Bytes(2 << 20, 7)).ok());
+    ASSERT_TRUE(writer->close().ok());
+  }
+  auto archive = ZipArchive::open(file);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+  auto refused = archive->inflate(0, (2 << 20) - 1);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_NE(refused.error().find("more than"), std::string::npos) << refused.error();
+  auto read = archive->inflate(0, 2 << 20);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_EQ(read->size(), std::size_t{2} << 20);
+}
 
 TEST_F(ZipArchiveTest, MissingFileFailsToOpen) {
   auto archive = ZipArchive::open(dir / "absent.zip");

@@ -1,0 +1,202 @@
+#include "platform/storage/storage.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <set>
+#include <string>
+
+#include "tests/support/temp_dir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Bytes;
+using platform::Storage;
+
+Bytes bytes(std::string_view text) {
+  return Bytes(text.begin(), text.end());
+}
+
+class StorageTest : public ::testing::Test {
+ protected:
+  StorageTest() : storage(dir.path() / "private", dir.path() / "install") {}
+
+  std::string read(const std::string& relative) {
+    auto content = storage.readFile(relative);
+    return content ? std::string(content->begin(), content->end()) : "<missing>";
+  }
+  std::set<std::string> namesIn(const std::string& relative) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(storage.privatePath(relative)))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+  // Runs `body` in a child process, without root's power to write into read-only folders,
+  // and returns its wait status.
+  template <class Body>
+  int inChild(Body body, bool dropRoot = false) {
+    if (dropRoot && geteuid() == 0)
+      for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+        (void)lchown(entry.path().c_str(), kNobody, kNobody);
+    if (dropRoot && geteuid() == 0) (void)chown(dir.path().c_str(), kNobody, kNobody);
+    pid_t child = fork();
+    if (child == 0) {
+      if (dropRoot && geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(99);
+      _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+  }
+
+  static constexpr uid_t kNobody = 65534;
+  g6test::TempDir dir;
+  Storage storage;
+};
+
+TEST_F(StorageTest, RefusesPathsThatLeaveItsRoots) {
+  ASSERT_TRUE(platform::writeWholeFile(dir.path() / "x", bytes("outside")));
+  ASSERT_TRUE(storage.makeFolder("inside"));
+  for (const std::string& bad :
+       std::initializer_list<std::string>{"../x", "/etc/x", "a/../../x", "..\\x", "a\\..\\..\\x",
+                                          "C:/x", "..", "", std::string("a\0/../../x", 10)}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(platform::escapesRoot(bad));
+    EXPECT_FALSE(storage.exists(bad));
+    EXPECT_FALSE(storage.isFolder(bad));
+    EXPECT_FALSE(storage.readFile(bad));
+    EXPECT_FALSE(storage.writeFile(bad, bytes("in")));
+    EXPECT_FALSE(storage.makeFolder(bad));
+    EXPECT_FALSE(storage.removeFile(bad));
+    EXPECT_FALSE(storage.removeAll(bad));
+    EXPECT_FALSE(storage.mergeFolder(bad, "inside"));
+    EXPECT_FALSE(storage.mergeFolder("inside", bad));
+    EXPECT_FALSE(storage.installExists(bad));
+    EXPECT_FALSE(storage.readInstallFile(bad));
+    EXPECT_FALSE(storage.copyFromInstall(bad, "copy"));
+    EXPECT_FALSE(storage.copyFromInstall("x", bad));
+  }
+  EXPECT_EQ(*platform::readWholeFile(dir.path() / "x"), bytes("outside"));
+  EXPECT_TRUE(storage.isFolder("inside"));
+  for (const char* good : {"a", "a/b.movie", "a..b/c", "...", "./a", "a/.hidden"})
+    EXPECT_FALSE(platform::escapesRoot(good)) << good;
+}
+
+TEST_F(StorageTest, AFullPathForARefusedPathIsAProgrammerError) {
+#ifdef NDEBUG
+  EXPECT_EQ(storage.privatePath("../x"), fs::path("/dev/null/refused-path"));
+#else
+  EXPECT_DEATH((void)storage.privatePath("../x"), "stays under the root");
+#endif
+}
+
+TEST_F(StorageTest, ReportsFreeSpaceBeforeTheRootExists) {
+  auto free = storage.availableBytes();
+  ASSERT_TRUE(free) << free.error();
+  EXPECT_GT(*free, 0u);
+}
+
+TEST_F(StorageTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
+  ASSERT_TRUE(storage.writeFile("db/vemo.idf", bytes("old")));
+  // The write stops part way: the file size limit refuses it (the signal ignored).
+  int status = inChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64 << 10, 64 << 10};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return storage.writeFile("db/vemo.idf", Bytes(1 << 20, 'n')) ? 1 : 0;
+  });
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(read("db/vemo.idf"), "old");
+  EXPECT_EQ(namesIn("db"), std::set<std::string>{"vemo.idf"});
+
+  // A folder where the file should be.
+  ASSERT_TRUE(storage.makeFolder("db/banner/inner"));
+  EXPECT_FALSE(storage.writeFile("db/banner", bytes("new")));
+  EXPECT_TRUE(storage.isFolder("db/banner/inner"));
+  EXPECT_EQ(namesIn("db"), (std::set<std::string>{"vemo.idf", "banner"}));
+}
+
+TEST_F(StorageTest, AWriterKilledMidWriteLeavesNoPartialFile) {
+  ASSERT_TRUE(storage.writeFile("orvin/old.zip", bytes("old archive")));
+  for (const std::string name : {"orvin/old.zip", "orvin/new.zip"}) {
+    SCOPED_TRACE(name);
+    int status = inChild([&] {
+      rlimit limit{256 << 10, 256 << 10};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      (void)storage.writeFile(name, Bytes(4 << 20, 'z'));
+      return 0;
+    });
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  }
+  EXPECT_EQ(read("orvin/old.zip"), "old archive");
+  EXPECT_FALSE(storage.exists("orvin/new.zip"));
+  // What the killed writers left is hidden and named after its target.
+  for (const std::string& name : namesIn("orvin"))
+    if (name != "old.zip")
+      EXPECT_TRUE(name.rfind(".old.zip.", 0) == 0 || name.rfind(".new.zip.", 0) == 0) << name;
+}
+
+// The old tree and the staged one: a file replaced, a file and a folder trading places, and a
+// file the archive does not name.
+void makeTrees(const Storage& storage) {
+  ASSERT_TRUE(storage.writeFile("olum/a.movie", bytes("old a")));
+  ASSERT_TRUE(storage.writeFile("olum/f3", bytes("old f3 file")));
+  ASSERT_TRUE(storage.writeFile("olum/f4/x.movie", bytes("old f4 folder")));
+  ASSERT_TRUE(storage.writeFile("olum/kept.movie", bytes("kept")));
+  ASSERT_TRUE(storage.writeFile("olum/.f3.zip.unpacking/a.movie", bytes("new a")));
+  ASSERT_TRUE(storage.writeFile("olum/.f3.zip.unpacking/f3/n.movie", bytes("new f3 folder")));
+  ASSERT_TRUE(storage.writeFile("olum/.f3.zip.unpacking/f4", bytes("new f4 file")));
+  ASSERT_TRUE(storage.writeFile("olum/.f3.zip.unpacking/f5/deep/y.movie", bytes("new f5")));
+}
+
+TEST_F(StorageTest, MergeMovesTheStagedTreeInAndKeepsTheRest) {
+  makeTrees(storage);
+  ASSERT_TRUE(storage.mergeFolder("olum/.f3.zip.unpacking", "olum"));
+  EXPECT_EQ(read("olum/a.movie"), "new a");
+  EXPECT_EQ(read("olum/f3/n.movie"), "new f3 folder");
+  EXPECT_EQ(read("olum/f4"), "new f4 file");
+  EXPECT_EQ(read("olum/f5/deep/y.movie"), "new f5");
+  EXPECT_EQ(read("olum/kept.movie"), "kept");
+  EXPECT_EQ(namesIn("olum"), (std::set<std::string>{"a.movie", "f3", "f4", "f5", "kept.movie"}));
+}
+
+TEST_F(StorageTest, AMergeThatFailsLeavesEveryFileOldOrNew) {
+  // One staged name each, since a merge stops at its first failure: a file over a file, a
+  // folder over a file, a file over a folder. Nothing can move out of a read-only staging
+  // folder, so the last two fail after the old version was moved aside.
+  makeTrees(storage);
+  for (const char* name : {"a.movie", "f3", "f4", "f5"}) {
+    const std::string staged = std::string("olum/.s_") + name;
+    ASSERT_TRUE(storage.makeFolder(staged));
+    fs::rename(storage.privatePath("olum/.f3.zip.unpacking/" + std::string(name)),
+               storage.privatePath(staged + "/" + name));
+    fs::permissions(storage.privatePath(staged),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  }
+  int status = inChild(
+      [&] {
+        int merged = 0;
+        for (const char* name : {"a.movie", "f3", "f4", "f5"})
+          if (storage.mergeFolder(std::string("olum/.s_") + name, "olum")) ++merged;
+        return merged;
+      },
+      /*dropRoot=*/true);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "merges that did not fail";
+  EXPECT_EQ(read("olum/a.movie"), "old a");
+  EXPECT_EQ(read("olum/f3"), "old f3 file");
+  EXPECT_EQ(read("olum/f4/x.movie"), "old f4 folder");
+  EXPECT_EQ(read("olum/kept.movie"), "kept");
+  EXPECT_FALSE(storage.exists("olum/f5"));
+
+  EXPECT_FALSE(storage.mergeFolder("olum/missing", "olum"));
+  EXPECT_FALSE(storage.mergeFolder("olum/.s_f3", "olum/kept.movie"));
+  EXPECT_EQ(read("olum/kept.movie"), "kept");
+}
+
+}  // namespace
