@@ -84,7 +84,7 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
           storeAndUnpack(storage, shell_.log(), zipFile, body, "",
                          zipFile == layout::tashvighZip ? layout::tashvigh : layout::tizer);
       !stored) {
-    shell_.log().write("LOG ERROR: " + stored.error());
+    // The unpack has logged why.
     if (auto* content = overlay()) content->show();
     setOverlayText(kFailed);
     return;

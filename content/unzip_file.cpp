@@ -86,7 +86,7 @@ platform::Status Unpack::run() const {
     log.write("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate) + ")");
     auto bytes = zip.inflate(i, limits.maxEntryBytes);
     if (!bytes) return fail(entry.name + ": " + bytes.error());
-    if (auto written = storage.writeFile(join(staging, entry.name), *bytes); !written)
+    if (auto written = storage.writeStagedFile(join(staging, entry.name), *bytes); !written)
       return fail(written.error());
   }
   if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);

@@ -155,6 +155,22 @@ Status Storage::writeFile(std::string_view relative, const Bytes& bytes) const {
   return writeWholeFile(*path, bytes);
 }
 
+Status Storage::writeStagedFile(std::string_view relative, const Bytes& bytes) const {
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
+  std::error_code ec;
+  if (path->has_parent_path()) fs::create_directories(path->parent_path(), ec);
+  if (ec)
+    return Error{"cannot create folder " + path->parent_path().string() + ": " + ec.message()};
+  FdCloser file{::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
+  if (file.fd < 0) return ioError(*path, "cannot create");
+  if (auto written = writeAll(file.fd, bytes, *path); !written) return written;
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) return ioError(*path, "cannot write");
+  return {};
+}
+
 Status Storage::makeFolder(std::string_view relative) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);

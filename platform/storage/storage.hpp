@@ -34,6 +34,9 @@ class Storage {
   bool isFolder(std::string_view relative) const;
   Result<Bytes> readFile(std::string_view relative) const;
   Status writeFile(std::string_view relative, const Bytes& bytes) const;
+  // A file in a folder that nothing reads until it is whole (a staging folder): written in
+  // place, without the temporary file and the sync of writeFile.
+  Status writeStagedFile(std::string_view relative, const Bytes& bytes) const;
   Status makeFolder(std::string_view relative) const;
   Status removeFile(std::string_view relative) const;
   // Removes a file or a folder with everything in it; nothing there is no error.

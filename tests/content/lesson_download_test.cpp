@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
 #include "../app/online_harness.hpp"
 #include "app/message_box.hpp"
 #include "platform/display/controls.hpp"
@@ -105,13 +109,27 @@ TEST_P(FailedTransferTest, BringsTheControlBackShowsTheMessageAndWritesNothing) 
 INSTANTIATE_TEST_SUITE_P(Kinds, FailedTransferTest, ::testing::Values("500", "404", "dropped"));
 
 class BadArchiveTest : public LessonDownloadTest,
-                       public ::testing::WithParamInterface<const char*> {};
+                       public ::testing::WithParamInterface<const char*> {
+ protected:
+  // Every file and folder under the storage root.
+  std::set<std::string> contentTree() {
+    std::set<std::string> paths;
+    auto root = app->storage.privatePath("orvin/grd06");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+      paths.insert(std::filesystem::relative(e.path(), root).string());
+    return paths;
+  }
+};
 
-TEST_P(BadArchiveTest, LeavesTheLessonNotReadyAndNothingOutsideItsFolder) {
+// None of these makes the lesson's marker "orvin/grd06/olum/f3": the download takes the error
+// path on the same visit, and the subject folder holds nothing of the archive.
+TEST_P(BadArchiveTest, TakesTheErrorPathAndLeavesNothingBehind) {
   std::string kind = GetParam();
   platform::Bytes body;
   if (kind == "escaping") {
     body = archiveOf({{"../x", "up"}, {"/etc/x", "abs"}});
+  } else if (kind == "outside the lesson folder") {
+    body = archiveOf({{"o_f3_a1.movie", movie("o_f3_a1")}, {"f4/o_f4_a1.movie", "other"}});
   } else if (kind == "corrupt") {
     body = folderLesson("f3", {"o_f3_a1"}, /*stored=*/true);
     body[body.size() / 3] ^= 0x55;
@@ -120,19 +138,35 @@ TEST_P(BadArchiveTest, LeavesTheLessonNotReadyAndNothingOutsideItsFolder) {
     body.resize(body.size() - 30);
   }
   server->route("/quillora/grd06/olum/f3.zip", Route::bytes(body));
+  auto before = contentTree();
+  before.insert("olum");  // the archive's folder, made when the archive is written
   tap("dl_613");
+  ASSERT_TRUE(deliverUntil([&] { return shown("prog_613"); }));
+  const std::size_t linesBefore = app->log.lines().size();
   ASSERT_TRUE(deliverUntilQuiet());
-  EXPECT_FALSE(app->loop.quitting());
-  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3.zip"));
-  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3"));
-  EXPECT_FALSE(app->storage.exists("orvin/grd06/x"));
-  EXPECT_FALSE(std::filesystem::exists("/etc/x"));
-  app->shell->tarnsationfxto("PLANET5");
   EXPECT_TRUE(shown("dl_613"));
+  EXPECT_FALSE(shown("prog_613"));
+  EXPECT_EQ(message(), LessonDownloads::kFailed);
+  std::vector<std::string> failures;
+  for (std::size_t i = linesBefore; i < app->log.lines().size(); ++i)
+    if (app->log.lines()[i].rfind("unzip failed: ", 0) == 0 ||
+        app->log.lines()[i].rfind("An error occured: ", 0) == 0)
+      failures.push_back(app->log.lines()[i]);
+  EXPECT_EQ(failures.size(), 1u);
+  EXPECT_EQ(contentTree(), before);
+  EXPECT_FALSE(std::filesystem::exists("/etc/x"));
+  tap("o_f3");
+  EXPECT_EQ(app->label(), "PLANET5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BadArchiveTest,
-                         ::testing::Values("escaping", "corrupt", "truncated"));
+                         ::testing::Values("escaping", "outside the lesson folder", "corrupt",
+                                           "truncated"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 
 TEST_F(LessonDownloadTest, TwoDownloadsOfOneLessonBothCompleteAndLeaveNoArchive) {
   server->route("/quillora/grd06/olum/f3.zip", Route::bytes(folderLesson("f3", {"o_f3_a1"})));

@@ -109,5 +109,40 @@ TEST_F(SharedPacksTest, ArchivesLeftFromCutShortUnpacksAreUnpackedOnePerEntry) {
   EXPECT_EQ(server->requests().size(), 0u);
 }
 
+// A pack that does not unpack into its folder fails like a transfer: the error text, no loose
+// files under the storage root, and no download after it (a teaser archive without the teaser
+// folder would otherwise fetch itself again and again).
+class BrokenPackTest : public SharedPacksTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(BrokenPackTest, ShowsTheFailureLeavesNothingAndFetchesNothingMore) {
+  const std::string kind = GetParam();
+  std::string path = "/quillora/grd06/tashvigh.zip";
+  platform::Bytes body;
+  if (kind == "corrupt") {
+    body = archiveOf({{"tashvigh/", ""}, {"tashvigh/t1.movie", movie("t1")}}, /*stored=*/true);
+    body[body.size() / 3] ^= 0x55;
+  } else if (kind == "no_encouragement_folder") {
+    body = archiveOf({{"t1.movie", movie("t1")}});
+  } else {
+    ASSERT_TRUE(app->storage.makeFolder("orvin/grd06/tashvigh"));
+    path = "/quillora/grd06/tizer.zip";
+    body = archiveOf({{"a.txt", "teaser"}});
+  }
+  server->route(path, Route::bytes(body));
+  app->startToMainMenu();
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_TRUE(overlayShown());
+  EXPECT_EQ(overlayText(), SharedPacks::kFailed);
+  EXPECT_FALSE(packsReady());
+  EXPECT_EQ(server->requests().size(), 1u);
+  for (const char* loose : {"orvin/grd06/t1.movie", "orvin/grd06/a.txt", "orvin/grd06/tashvigh.zip",
+                            "orvin/grd06/tizer.zip"})
+    EXPECT_FALSE(app->storage.exists(loose)) << loose;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackTest,
+                         ::testing::Values("corrupt", "no_encouragement_folder",
+                                           "no_teaser_folder"));
+
 }  // namespace
 }  // namespace grade6

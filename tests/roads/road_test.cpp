@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -55,6 +56,49 @@ TEST_F(RoadTest, FirstLesson) {
             "prog_614 hidden x=508 y=179\n"
             "screen p5_3\n"
             "screen PLANET5\n");
+}
+
+// Archives written by bsdtar: stored entries followed by data descriptors, a layout our own
+// writer never produces.
+class OtherWritersRoadTest : public RoadTest {
+ protected:
+  // Writes `files` (path, content) into a fresh folder and packs `top` with bsdtar.
+  platform::Bytes bsdtar(const std::string& top,
+                         const std::vector<std::pair<std::string, std::string>>& files,
+                         const std::string& compression) {
+    auto tree = scratch.path() / ("tree-" + top);
+    for (const auto& [path, content] : files) {
+      std::filesystem::create_directories((tree / path).parent_path());
+      std::ofstream(tree / path) << content;
+    }
+    auto archive = scratch.path() / (top + ".zip");
+    std::string command = "bsdtar --format zip --options zip:compression=" + compression +
+                          " -cf '" + archive.string() + "' -C '" + tree.string() + "' " + top;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return *platform::readWholeFile(archive);
+  }
+};
+
+TEST_F(OtherWritersRoadTest, PacksAndALessonPackedByBsdtarInstallAndOpen) {
+  server->route("/quillora/grd06/tashvigh.zip",
+                Route::bytes(bsdtar("tashvigh", {{"tashvigh/t1.movie", movie("t1")}}, "store")));
+  server->route("/quillora/grd06/tizer.zip",
+                Route::bytes(bsdtar("tizer", {{"tizer/a.txt", "teaser"}}, "deflate")));
+  server->route(
+      "/quillora/grd06/olum/f3.zip",
+      Route::bytes(bsdtar(
+          "f3", {{"f3/o_f3_a1.movie", movie("o_f3_a1")}, {"f3/o_f3_i1.movie", movie("o_f3_i1")}},
+          "store")));
+
+  EXPECT_EQ(runRoad("other_writers.g6"), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "screen maina\n"
+            "packsReady true\n"
+            "dl_613 hidden x=358 y=170\n"
+            "prog_613 hidden x=358 y=179\n"
+            "screen p5_3\n");
+  EXPECT_TRUE(
+      std::filesystem::exists(scratch.path() / "road-private/orvin/grd06/olum/f3/o_f3_i1.movie"));
 }
 
 }  // namespace

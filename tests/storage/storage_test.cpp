@@ -135,9 +135,11 @@ TEST_F(StorageTest, AWriterKilledMidWriteLeavesNoPartialFile) {
   EXPECT_EQ(read("orvin/old.zip"), "old archive");
   EXPECT_FALSE(storage.exists("orvin/new.zip"));
   // What the killed writers left is hidden and named after its target.
-  for (const std::string& name : namesIn("orvin"))
-    if (name != "old.zip")
+  for (const std::string& name : namesIn("orvin")) {
+    if (name != "old.zip") {
       EXPECT_TRUE(name.rfind(".old.zip.", 0) == 0 || name.rfind(".new.zip.", 0) == 0) << name;
+    }
+  }
 }
 
 // The old tree and the staged one: a file replaced, a file and a folder trading places, and a
