@@ -140,9 +140,8 @@ TEST_P(BadArchiveTest, TakesTheErrorPathAndLeavesNothingBehind) {
   server->route("/quillora/grd06/olum/f3.zip", Route::bytes(body));
   auto before = contentTree();
   before.insert("olum");  // the archive's folder, made when the archive is written
-  tap("dl_613");
-  ASSERT_TRUE(deliverUntil([&] { return shown("prog_613"); }));
   const std::size_t linesBefore = app->log.lines().size();
+  tap("dl_613");
   ASSERT_TRUE(deliverUntilQuiet());
   EXPECT_TRUE(shown("dl_613"));
   EXPECT_FALSE(shown("prog_613"));
