@@ -104,6 +104,10 @@ class DisplayObject {
   // The topmost visible object under `local` (in this object's coordinates), or null.
   virtual DisplayObject* hitTest(Point local);
 
+  // Expires when the object is destroyed: for whoever keeps a reference from one event to a
+  // later one without owning the object (the stage's press target).
+  std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
  private:
   friend class Container;
   std::string name_;
@@ -116,6 +120,7 @@ class DisplayObject {
   Rect bounds_{};
   Look look_{};
   PointerSignal pressed_, released_, tapped_;
+  std::shared_ptr<const bool> lifetime_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace platform

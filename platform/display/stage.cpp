@@ -67,7 +67,7 @@ void Stage::bubble(DisplayObject* target, Point p, PointerSignal& (DisplayObject
 void Stage::pointerDown(Point p) {
   pointer_ = p;
   DisplayObject* target = hit(p);
-  pressTarget_ = PressTarget{target};
+  pressTarget_ = PressTarget{target, target ? target->lifetime() : std::weak_ptr<const void>()};
   if (target) bubble(target, p, &DisplayObject::pressed);
 }
 
@@ -84,7 +84,9 @@ void Stage::pointerMove(Point p) {
 
 void Stage::pointerUp(Point p) {
   pointerMove(p);
-  DisplayObject* pressed = pressTarget_ ? pressTarget_->object : nullptr;
+  // A press target that is gone is no object at all, whatever now lives at its address.
+  DisplayObject* pressed =
+      pressTarget_ && !pressTarget_->lifetime.expired() ? pressTarget_->object : nullptr;
   pressTarget_.reset();
   DisplayObject* target = hit(p);
   if (target) bubble(target, p, &DisplayObject::released);

@@ -84,8 +84,11 @@ class Stage {
     Point grabOffset;  // object origin minus pointer, in the parent's coordinates
     Rect limits;
   };
+  // Kept from press to release; the object may be destroyed in between (a press handler that
+  // changes the screen), and another may then be made at its address.
   struct PressTarget {
     DisplayObject* object;
+    std::weak_ptr<const void> lifetime;
   };
 
   DisplayObject* hit(Point p);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
@@ -23,10 +24,20 @@ std::vector<std::string> splitWords(const std::string& line) {
   return words;
 }
 
-std::optional<double> number(const std::string& text) {
+// The numbers a command takes, each within its range; anything else (inf, nan, out of range)
+// is a line the driver cannot parse.
+struct Range {
+  double min, max;
+};
+constexpr Range kSpanMs{0, 24.0 * 60 * 60 * 1000};  // advance, sleep, settle: up to a day
+constexpr Range kDragOffset{-1e6, 1e6};             // drag DX DY, in stage pixels
+constexpr Range kSwipeOffset{-1, 1};                // swipe: and only -1, 0 or 1
+
+std::optional<double> number(const std::string& text, Range range) {
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (!std::isfinite(value) || value < range.min || value > range.max) return std::nullopt;
   return value;
 }
 
@@ -153,8 +164,8 @@ Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
   auto argCount = w.size() - 1;
   auto bad = [&](const std::string& usage) { return Failure{2, "usage: " + usage}; };
   auto millisArg = [&](std::size_t i) -> std::optional<Micros> {
-    auto value = i < w.size() ? number(w[i]) : std::nullopt;
-    if (!value || *value < 0) return std::nullopt;
+    auto value = i < w.size() ? number(w[i], kSpanMs) : std::nullopt;
+    if (!value) return std::nullopt;
     return millis(*value);
   };
 
@@ -186,8 +197,8 @@ Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
       if (auto failure = centreOf(w[1], at)) return failure;
     stage_.pointerUp(at);
   } else if (command == "drag") {
-    auto dx = argCount == 3 ? number(w[2]) : std::nullopt;
-    auto dy = argCount == 3 ? number(w[3]) : std::nullopt;
+    auto dx = argCount == 3 ? number(w[2], kDragOffset) : std::nullopt;
+    auto dy = argCount == 3 ? number(w[3], kDragOffset) : std::nullopt;
     if (!dx || !dy) return bad("drag NAME DX DY");
     if (!stage_.pointerIsDown()) {
       Point centre;
@@ -199,8 +210,8 @@ Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
     for (int i = 1; i <= kSteps; ++i)
       stage_.pointerMove({start.x + *dx * i / kSteps, start.y + *dy * i / kSteps});
   } else if (command == "swipe") {
-    auto offset = argCount == 1 ? number(w[1]) : std::nullopt;
-    if (!offset || (*offset != 1 && *offset != -1 && *offset != 0)) return bad("swipe 1|-1|0");
+    auto offset = argCount == 1 ? number(w[1], kSwipeOffset) : std::nullopt;
+    if (!offset || *offset != std::trunc(*offset)) return bad("swipe 1|-1|0");
     stage_.swipe(static_cast<int>(*offset));
   } else if (command == "key") {
     if (argCount != 1 || w[1] != "back") return bad("key back");

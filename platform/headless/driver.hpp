@@ -1,9 +1,10 @@
 #pragma once
 // The headless driver: runs the app on the manual clock from a script of commands, one per
 // line, '#' starting a comment. It prints only what `print` asks for; the debug log goes to
-// standard error. Exit status: 0 at the end of the script, 2 for a line it cannot parse, 1 for
-// a command that cannot be carried out (a control that is not on the display, a wait that does
-// not end), and the app's own exit status when the app quits.
+// standard error. Exit status: 0 at the end of the script, 2 for a line it cannot parse (a
+// number outside its command's range too), 1 for a command that cannot be carried out (a
+// control that is not on the display, a wait that does not end), and the app's own exit status
+// when the app quits.
 
 #include <filesystem>
 #include <functional>

@@ -11,7 +11,9 @@ constexpr Micros kSecond = 1'000'000;
 }
 
 Timer::Timer(EventLoop& loop, Micros period, std::function<void()> onTick)
-    : loop_(loop), period_(period), onTick_(std::move(onTick)) {
+    : loop_(loop),
+      period_(period),
+      onTick_(std::make_shared<const std::function<void()>>(std::move(onTick))) {
   assert(period_ > 0);
 }
 
@@ -139,7 +141,8 @@ bool EventLoop::deliverNextDueBy(Micros target) {
 
   if (timer) {
     timer->due_ += timer->period_;
-    timer->onTick_();
+    auto onTick = timer->onTick_;  // `timer` may be gone once its handler returns
+    (*onTick)();
     finishEvent();
   } else if (timeoutId) {
     auto node = timeouts_.extract(*timeoutId);

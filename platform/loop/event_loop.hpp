@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -24,7 +25,7 @@ namespace platform {
 class EventLoop;
 
 // A repeating timer. Starting it begins a full period; the first tick comes one period later.
-// Owned by whoever created it; destroying it stops it.
+// Owned by whoever created it; destroying it stops it, also from inside its own tick.
 class Timer {
  public:
   Timer(EventLoop& loop, Micros period, std::function<void()> onTick);
@@ -41,7 +42,8 @@ class Timer {
   friend class EventLoop;
   EventLoop& loop_;
   Micros period_;
-  std::function<void()> onTick_;
+  // Shared so that a tick runs on its own reference: the handler may destroy the timer.
+  std::shared_ptr<const std::function<void()>> onTick_;
   bool running_ = false;
   Micros due_ = 0;
   std::uint64_t seq_ = 0;

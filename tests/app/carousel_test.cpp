@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+#include <string>
+
 #include "app/main_menu.hpp"
 #include "app_harness.hpp"
 
@@ -7,7 +11,7 @@ namespace grade6 {
 namespace {
 
 class CarouselTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override { app.startToMainMenu(); }
   void makePacksReady() {
     ASSERT_TRUE(app.storage.makeFolder("orvin/grd06/tashvigh"));
@@ -17,8 +21,16 @@ class CarouselTest : public ::testing::Test {
     auto* planet = app.stage.root().find(name);
     return planet->localToGlobal({0, 0});
   }
+  void tap(const std::string& name) {
+    auto* control = app.stage.findVisible(name);
+    ASSERT_NE(control, nullptr) << name;
+    auto at = control->localToGlobal(control->bounds().centre());
+    app.stage.pointerDown(at);
+    app.stage.pointerUp(at);
+  }
   MainMenu& menu() { return app.shell->mainMenu(); }
   AppState& state() { return app.shell->state(); }
+  AppShell& shell() { return *app.shell; }
 
   testing::AppHarness app;
 };
@@ -114,6 +126,16 @@ TEST_F(CarouselTest, ReEnteringTheMenuKeepsOneOfEachHandlerAndOneStrip) {
   EXPECT_EQ(app.loop.frameTicked().size(), 3u);  // the timeline, removeBgLoader and loop
 }
 
+TEST_F(CarouselTest, TheReportCardButtonOpensTheReportCardOnlyWhenThePacksAreReady) {
+  tap("karnameh");
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_NE(menu().holder(), nullptr);
+  EXPECT_TRUE(app.loop.frameTicked().connected("loop"));
+  makePacksReady();
+  tap("karnameh");
+  EXPECT_EQ(app.label(), "karnameh");
+}
+
 TEST_F(CarouselTest, ExitControlQuits) {
   auto* exit = app.stage.findVisible("exit_app");
   ASSERT_NE(exit, nullptr);
@@ -122,6 +144,50 @@ TEST_F(CarouselTest, ExitControlQuits) {
   app.stage.pointerUp(at);
   EXPECT_TRUE(app.loop.quitting());
 }
+
+struct LeaveRoad {
+  const char* name;
+  std::function<void(CarouselTest&)> take;
+};
+
+void PrintTo(const LeaveRoad& road, std::ostream* os) {
+  *os << road.name;
+}
+
+class LeaveTest : public CarouselTest, public ::testing::WithParamInterface<LeaveRoad> {};
+
+// The carousel never outlives the menu: after leaving it by any road, neither a swipe nor a
+// frame tick moves it, and nothing of it stays on the display.
+TEST_P(LeaveTest, TheCarouselIsTornDownWhicheverWayTheMenuIsLeft) {
+  makePacksReady();
+  GetParam().take(*this);
+  ASSERT_NE(app.label(), "maina");
+  EXPECT_EQ(menu().holder(), nullptr);
+  EXPECT_EQ(app.stage.root().find("holder"), nullptr);
+  EXPECT_FALSE(app.loop.frameTicked().connected("loop"));
+  EXPECT_FALSE(app.stage.swiped().connected("onSwipe"));
+  auto sounds = app.sound.played().size();
+  app.stage.swipe(-1);
+  EXPECT_EQ(state().index, 0);
+  EXPECT_EQ(app.sound.played().size(), sounds);
+  state().index = 5;
+  app.advance(1000);
+  EXPECT_DOUBLE_EQ(state().currentX, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, LeaveTest,
+    ::testing::Values(
+        LeaveRoad{"planet", [](CarouselTest& t) { t.tap("PLANET1"); }},
+        LeaveRoad{"report_card", [](CarouselTest& t) { t.tap("karnameh"); }},
+        LeaveRoad{"subject_by_label", [](CarouselTest& t) { t.shell().tarnsationfxto("PLANET3"); }},
+        LeaveRoad{"lesson_by_label", [](CarouselTest& t) { t.shell().tarnsationfxto("p5_3"); }},
+        LeaveRoad{"player_by_label", [](CarouselTest& t) { t.shell().tarnsationfxto("loader"); }},
+        LeaveRoad{"handler",
+                  [](CarouselTest& t) {
+                    t.shell().handlers().call("tarnsationfxto", HandlerCall{nullptr, {"k_olum"}});
+                  }}),
+    [](const ::testing::TestParamInfo<LeaveRoad>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace grade6

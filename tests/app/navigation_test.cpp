@@ -100,6 +100,28 @@ TEST(NavigationTest, HomeEntersTheMainMenuFromAnyScreenWithIndexKept) {
   EXPECT_FALSE(app.loop.quitting());
 }
 
+TEST(NavigationTest, HomeFromThePlayerTakesItsPanelOffTheDisplayAndStopsTheExerciseTimer) {
+  AppHarness app;
+  app.startToMainMenu();
+  app.shell->tarnsationfxto("loader");
+  // As the player does when it opens a module: the panel and the back control go above it.
+  platform::Container& root = app.stage.root();
+  for (const char* name : {"panel_mc", "back"}) {
+    auto* control = app.stage.screen().child(name);
+    ASSERT_NE(control, nullptr) << name;
+    root.bringToTop(*control);
+  }
+  ASSERT_NE(app.shell->state().myTimer, nullptr);
+  app.shell->state().myTimer->start();
+  app.shell->home_Clicked();
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_EQ(root.find("panel_mc"), nullptr);
+  EXPECT_EQ(root.find("back"), nullptr);
+  EXPECT_FALSE(app.shell->state().myTimer->running());
+  app.advance(3000);
+  EXPECT_EQ(app.shell->state().timedone, 0);
+}
+
 TEST(HardwareBackKeyTest, BeforeTheInitialisationStepThePlatformDefaultApplies) {
   AppHarness app(AppHarness::Mode::AskGranted);
   app.shell->launch();

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "app/start_banner.hpp"
 #include "app/start_up.hpp"
 #include "app_harness.hpp"
 #include "platform/display/controls.hpp"
+#include "store/sql_connection.hpp"
 
 namespace grade6 {
 namespace {
@@ -76,17 +81,34 @@ TEST(StartUpTest, StartAnimationPositionsCarryNoLabelAndTheMenuRemovesTheLoading
 namespace grade6 {
 namespace {
 
-// Three opens in a normal start: the banner step, the initialisation step, the main menu.
-TEST(StartUpDatabaseTest, TheDatabaseIsOpenedThreeTimesAndCopiedOnlyOnTheFirst) {
+// A first run starts from a copy of the shipped file: no user, no scores, the default banner.
+TEST(StartUpDatabaseTest, AFirstRunWorksOnACopyOfTheShippedFile) {
   testing::AppHarness app;
   app.startToMainMenu();
+  EXPECT_TRUE(app.storage.exists("db/vemo.idf"));
   EXPECT_EQ(app.log.count("no DB file.. Start Coping"), 1);
-  EXPECT_EQ(app.log.count(" DB file Exists"), 2);
   EXPECT_EQ(app.log.count("Banner : default.jpg"), 1);
-  EXPECT_EQ(app.log.count("username: null"), 3);
   EXPECT_EQ(app.shell->field("username"), "null");
   EXPECT_EQ(app.shell->field("o_f3_i2v"), "absent");
-  EXPECT_TRUE(app.storage.exists("db/vemo.idf"));
+}
+
+// The main menu reads the working copy on every entry and never copies the shipped file over
+// it: a score the app stored stays, and one stored by another writer meanwhile shows too.
+TEST(StartUpDatabaseTest, TheMainMenuReadsTheWorkingCopyOnEveryEntryAndNeverReplacesIt) {
+  testing::AppHarness app;
+  app.startToMainMenu();
+  app.shell->database().WriteScore("o_f3_i2", "3");
+  app.shell->tarnsationfxto("PLANET3");
+  {
+    Database other(app.storage, app.log);
+    other.initdb();
+    other.WriteScore("r_f1_i17", "1");
+  }
+  app.shell->home_Clicked();
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_EQ(app.shell->field("o_f3_i2v"), "\"3\"");
+  EXPECT_EQ(app.shell->field("r_f1_i17v"), "\"1\"");
+  EXPECT_EQ(app.log.count("no DB file.. Start Coping"), 1);
 }
 
 }  // namespace
@@ -104,10 +126,11 @@ TEST(StartUpDatabaseTest, ScoresStoredInAnEarlierRunAreInMemoryAtTheMainMenu) {
     earlier.WriteScore("o_f3_i2", "4");
     earlier.WriteScore("r_f1_i17", "1");
   }
+  auto copies = app.log.count("no DB file.. Start Coping");
   app.startToMainMenu();
   EXPECT_EQ(app.shell->field("o_f3_i2v"), "\"4\"");
   EXPECT_EQ(app.shell->field("r_f1_i17v"), "\"1\"");
-  EXPECT_EQ(app.log.count(" DB file Exists"), 3);
+  EXPECT_EQ(app.log.count("no DB file.. Start Coping"), copies);  // the earlier run's copy stays
 }
 
 }  // namespace
@@ -126,6 +149,46 @@ TEST(StartUpDatabaseTest, AWorkingFileWithoutTablesStillReachesTheMainMenu) {
   EXPECT_GE(app.log.count("An error occured while executing the statement."), 3);
   EXPECT_EQ(app.log.count("no DB file.. Start Coping"), 0);
 }
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+struct BannerCase {
+  const char* stored;  // the banner column of the USERS row
+  const char* banner;  // the name the banner step takes
+};
+
+void PrintTo(const BannerCase& c, std::ostream* os) {
+  *os << '"' << c.stored << '"';
+}
+
+class StartBannerTest : public ::testing::TestWithParam<BannerCase> {};
+
+// The name goes into the portal address and the storage path alike, so it must be one file
+// name; anything else gives the default banner.
+TEST_P(StartBannerTest, TheBannerIsOneFileNameOrTheDefault) {
+  testing::AppHarness app;
+  ASSERT_TRUE(app.storage.copyFromInstall("db/vemo.idf", "db/vemo.idf"));
+  {
+    SqlConnection working;
+    ASSERT_TRUE(working.open(app.storage.privatePath("db/vemo.idf")).ok());
+    std::vector<std::string> banner{GetParam().stored};
+    ASSERT_TRUE(working.run("INSERT INTO USERS (id, banner) VALUES (7, ?)", banner).ok());
+  }
+  app.startToMainMenu();
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_EQ(app.shell->banner().banner(), GetParam().banner);
+  EXPECT_EQ(app.shell->banner().imageFile(), "banner/" + std::string(GetParam().banner));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StartBannerTest,
+    ::testing::Values(BannerCase{"spring.jpg", "spring.jpg"}, BannerCase{"../x", "default.jpg"},
+                      BannerCase{"a/b", "default.jpg"}, BannerCase{"a\\b", "default.jpg"},
+                      BannerCase{".", "default.jpg"}, BannerCase{"..", "default.jpg"}));
 
 }  // namespace
 }  // namespace grade6

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <sstream>
 
 #include "../app/app_harness.hpp"
@@ -73,7 +74,19 @@ struct BadLine {
   int status;
 };
 
+void PrintTo(const BadLine& line, std::ostream* os) {
+  *os << '"' << line.script << "\" exits " << line.status;
+}
+
 class DriverErrorTest : public DriverTest, public ::testing::WithParamInterface<BadLine> {};
+
+// "drag back -2e6 0" names its case "drag_back__2e6_0".
+std::string lineName(const ::testing::TestParamInfo<BadLine>& info) {
+  std::string name = info.param.script;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
 
 TEST_P(DriverErrorTest, SaysWhichLineFailed) {
   EXPECT_EQ(run(std::string("settle\n# a comment\n") + GetParam().script + "\nprint screen\n"),
@@ -86,7 +99,23 @@ INSTANTIATE_TEST_SUITE_P(Lines, DriverErrorTest,
                          ::testing::Values(BadLine{"advance", 2}, BadLine{"advance soon", 2},
                                            BadLine{"swipe 2", 2}, BadLine{"key home", 2},
                                            BadLine{"dance", 2}, BadLine{"tap no_such_control", 1},
-                                           BadLine{"goto nowhere", 1}, BadLine{"call nothing", 1}));
+                                           BadLine{"goto nowhere", 1}, BadLine{"call nothing", 1}),
+                         lineName);
+
+// Every number outside its command's range is a line the driver cannot parse: app time spans
+// from 0 to a day, drag offsets within a million pixels, swipes -1, 0 or 1.
+INSTANTIATE_TEST_SUITE_P(NumbersOutOfRange, DriverErrorTest,
+                         ::testing::Values(BadLine{"advance inf", 2}, BadLine{"advance nan", 2},
+                                           BadLine{"advance -1", 2}, BadLine{"advance 1e13", 2},
+                                           BadLine{"advance 1e400", 2}, BadLine{"sleep inf", 2},
+                                           BadLine{"sleep nan", 2}, BadLine{"sleep 1e13", 2},
+                                           BadLine{"settle -1", 2}, BadLine{"settle nan", 2},
+                                           BadLine{"settle 1e13", 2}, BadLine{"drag back inf 0", 2},
+                                           BadLine{"drag back 0 nan", 2},
+                                           BadLine{"drag back -2e6 0", 2},
+                                           BadLine{"drag back 0 1e400", 2}, BadLine{"swipe nan", 2},
+                                           BadLine{"swipe 0.5", 2}),
+                         lineName);
 
 class RefusedDriverTest : public DriverTest {
  protected:

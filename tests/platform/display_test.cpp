@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,36 @@ TEST_F(StageTest, TapNeedsPressAndReleaseOnTheSameObject) {
   events.clear();
   stage.pointerUp({50, 50});  // a release with no press before it
   EXPECT_EQ(events, (std::vector<std::string>{"a release"}));
+}
+
+// A control made in storage an earlier control has left, as an allocator may hand it out: the
+// new one takes the very address of the old.
+alignas(std::max_align_t) std::byte reusedSlot[1024];
+
+class ReusedSlotControl final : public DisplayObject {
+ public:
+  using DisplayObject::DisplayObject;
+  static void* operator new(std::size_t size) {
+    EXPECT_LE(size, sizeof reusedSlot);
+    return reusedSlot;
+  }
+  static void operator delete(void*) {}
+};
+
+TEST_F(StageTest, AControlDestroyedBetweenPressAndReleaseGetsNoTapNorDoesItsSuccessor) {
+  auto* first = stage.root().make<ReusedSlotControl>("first");
+  first->setBounds({0, 0, 100, 100});
+  record(*first, "first");
+  first->pressed().connect("leave", [&](const PointerEvent&) { stage.discard(*first); });
+  stage.pointerDown({50, 50});
+  loop.advanceOneFrame();  // the discarded control is destroyed at the end of an event
+  auto* second = stage.root().make<ReusedSlotControl>("second");
+  ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(reusedSlot));
+  second->setBounds({0, 0, 100, 100});
+  record(*second, "second");
+  stage.pointerUp({50, 50});
+  EXPECT_EQ(events, (std::vector<std::string>{"first press first", "second release"}));
+  EXPECT_FALSE(stage.pointerIsDown());
 }
 
 TEST_F(StageTest, WindowedContainerShowsAndHitsOnlyItsWindow) {

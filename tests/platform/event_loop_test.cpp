@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,6 +46,43 @@ TEST_F(EventLoopTest, RepeatingTimerBeginsAFullPeriodAtStart) {
   EXPECT_EQ(ticks, 4);
 }
 
+// A module player stops and drops its timer from inside a tick, and may start a new one there.
+TEST_F(EventLoopTest, ATimerMayBeDestroyedFromInsideItsOwnTick) {
+  int ticks = 0;
+  std::unique_ptr<Timer> timer;
+  timer = std::make_unique<Timer>(loop, millis(100), [&] {
+    timer.reset();
+    ++ticks;  // the handler's captures must outlive the timer
+  });
+  timer->start();
+  loop.advance(millis(1000));
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(timer, nullptr);
+}
+
+TEST_F(EventLoopTest, ATickMayDestroyItsTimerAndStartAnother) {
+  std::vector<std::string> order;
+  std::unique_ptr<Timer> first, second;
+  first = std::make_unique<Timer>(loop, millis(100), [&] {
+    first.reset();
+    second = std::make_unique<Timer>(loop, millis(100), [&] { order.push_back("second"); });
+    second->start();
+    order.push_back("first");
+  });
+  first->start();
+  loop.advance(millis(350));
+  EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "second"}));
+  // And a tick that destroys another timer, due at the same moment, before it runs.
+  std::unique_ptr<Timer> victim;
+  int victimTicks = 0;
+  Timer killer(loop, millis(100), [&] { victim.reset(); });
+  killer.start();
+  victim = std::make_unique<Timer>(loop, millis(100), [&] { ++victimTicks; });
+  victim->start();
+  loop.advance(millis(500));
+  EXPECT_EQ(victimTicks, 0);
+}
+
 TEST_F(EventLoopTest, TimeoutsFireOnceInDueOrderAndEventsInTimeOrder) {
   std::vector<std::string> order;
   loop.setTimeout(millis(3000), [&] { order.push_back("3000"); });
@@ -80,13 +118,25 @@ TEST_F(EventLoopTest, QuitStopsDeliveryAtOnce) {
   EXPECT_EQ(loop.exitCode(), 7);
 }
 
+// Frame ticks come paced by real time, and a completion posted from a worker thread runs on the
+// loop's thread as the next event: a quit posted during the third tick leaves no fourth.
 TEST(EventLoopRealClockTest, RunDeliversPostsAndQuits) {
   platform::RealClock clock;
   EventLoop loop(clock);
   int frames = 0;
-  loop.frameTicked().connect("count", [&] { ++frames; });
-  std::thread worker([&] { loop.post([&] { loop.quit(3); }); });
+  std::thread::id ranOn;
+  loop.frameTicked().connect("count", [&] {
+    if (++frames != 3) return;
+    std::thread worker([&] {
+      loop.post([&] {
+        ranOn = std::this_thread::get_id();
+        loop.quit(3);
+      });
+    });
+    worker.join();
+  });
   EXPECT_EQ(loop.run(), 3);
-  worker.join();
-  EXPECT_GE(frames, 0);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+  EXPECT_GE(clock.now(), millis(100));
 }
