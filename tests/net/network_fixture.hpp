@@ -53,8 +53,9 @@ class NetworkTest : public ::testing::Test {
     network = makeNetwork(certificates.caFile.string());
   }
 
-  std::unique_ptr<platform::Network> makeNetwork(const std::string& caFile) {
-    auto made = platform::Network::create(loop, caFile);
+  std::unique_ptr<platform::Network> makeNetwork(const std::string& caFile,
+                                                 platform::NetworkSettings settings = {}) {
+    auto made = platform::Network::create(loop, caFile, settings);
     EXPECT_TRUE(made.ok()) << made.error();
     return made.ok() ? std::move(*made) : nullptr;
   }
