@@ -228,6 +228,12 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_NOPROGRESS, 0L);
   set(CURLOPT_XFERINFOFUNCTION, &progressed);
   set(CURLOPT_XFERINFODATA, static_cast<void*>(&job));
+  // No byte for the idle time means a dead peer: curl's low-speed check covers the answer,
+  // the connect timeout the TCP and TLS handshakes before it.
+  const long idleSeconds = static_cast<long>(settings.idleTimeout.count());
+  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  set(CURLOPT_LOW_SPEED_TIME, idleSeconds);
+  set(CURLOPT_CONNECTTIMEOUT, idleSeconds);
   if (job.request.timeout.count() > 0)
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(job.request.timeout.count()));
   // Refuses an announced length before any of the body comes; receive() counts the rest.

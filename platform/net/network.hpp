@@ -27,8 +27,9 @@ class Network {
   static constexpr std::chrono::milliseconds kProbeTimeLimit{10'000};
 
   // `caFile`: a PEM file of CA certificates trusted besides the system store; empty for none.
-  // `settings`: the body size limit of every transfer (see NetworkSettings). Fails when the
-  // CA file cannot be read or holds no certificate.
+  // `settings`: the body size and idle limits of every transfer (see NetworkSettings); a
+  // probe also ends at its own time limit. Fails when the CA file cannot be read or holds no
+  // certificate.
   static Result<std::unique_ptr<Network>> create(EventLoop& loop, const std::string& caFile,
                                                  NetworkSettings settings = {});
   // Stops the network thread; transfers still held then never get their final event.
