@@ -8,9 +8,12 @@
 #include <openssl/x509.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <csignal>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -23,6 +26,10 @@ TransferError curlError(CURLcode code, const char* detail) {
   TransferError error;
   error.text = detail && *detail ? detail : curl_easy_strerror(code);
   switch (code) {
+    case CURLE_FILESIZE_EXCEEDED:
+      error.kind = TransferErrorKind::Io;
+      error.text = "answer too large";
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -51,6 +58,7 @@ TransferError curlError(CURLcode code, const char* detail) {
     case CURLE_WRITE_ERROR:
     case CURLE_HTTP2:
     case CURLE_HTTP2_STREAM:
+    case CURLE_OUT_OF_MEMORY:
       error.kind = TransferErrorKind::Io;
       break;
     default:
@@ -103,7 +111,10 @@ struct Job {
   std::unique_ptr<CURL, EasyCleanup> easy;
   std::string postBody;
   Bytes body;
+  std::uint64_t maxBodyBytes = 0;
   bool errorStatus = false;
+  // Set when the write callback refuses the body; it stands in for curl's result.
+  CURLcode refusal = CURLE_OK;
   curl_off_t reportedLoaded = -1;
   curl_off_t reportedTotal = -1;
   char errorText[CURL_ERROR_SIZE] = {};
@@ -114,8 +125,25 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
   long status = 0;
   curl_easy_getinfo(job->easy.get(), CURLINFO_RESPONSE_CODE, &status);
   job->errorStatus = status >= 400;
-  if (!job->errorStatus) job->body.insert(job->body.end(), data, data + size * count);
-  return size * count;
+  if (job->errorStatus) return size * count;
+  std::size_t length = size * count;
+  if (length > job->maxBodyBytes - job->body.size()) {
+    job->refusal = CURLE_FILESIZE_EXCEEDED;
+    return 0;
+  }
+  try {
+    // An announced length is taken at once, so growing never doubles a large buffer.
+    curl_off_t announced = -1;
+    curl_easy_getinfo(job->easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (job->body.empty() && announced > 0 &&
+        static_cast<std::uint64_t>(announced) <= job->maxBodyBytes)
+      job->body.reserve(static_cast<std::size_t>(announced));
+    job->body.insert(job->body.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    job->refusal = CURLE_OUT_OF_MEMORY;
+    return 0;
+  }
+  return length;
 }
 
 int progressed(void* user, curl_off_t total, curl_off_t loaded, curl_off_t, curl_off_t) {
@@ -147,6 +175,7 @@ std::string formBody(CURL* easy, const std::vector<FormField>& fields) {
 struct CurlWorker::Impl {
   CURLM* multi = nullptr;
   Certificates extraCertificates;
+  NetworkSettings settings;
   std::thread thread;
 
   std::mutex mutex;
@@ -199,18 +228,30 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_NOPROGRESS, 0L);
   set(CURLOPT_XFERINFOFUNCTION, &progressed);
   set(CURLOPT_XFERINFODATA, static_cast<void*>(&job));
+  // No byte for the idle time means a dead peer: curl's low-speed check covers the answer,
+  // the connect timeout the TCP and TLS handshakes before it.
+  const long idleSeconds = static_cast<long>(settings.idleTimeout.count());
+  set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  set(CURLOPT_LOW_SPEED_TIME, idleSeconds);
+  set(CURLOPT_CONNECTTIMEOUT, idleSeconds);
   if (job.request.timeout.count() > 0)
     set(CURLOPT_TIMEOUT_MS, static_cast<long>(job.request.timeout.count()));
+  // Refuses an announced length before any of the body comes; receive() counts the rest.
+  const curl_off_t maxFileSize = static_cast<curl_off_t>(
+      std::min<std::uint64_t>(settings.maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
+  job.maxBodyBytes = settings.maxBodyBytes;
   switch (job.request.method) {
     case HttpRequest::Method::Head:
       set(CURLOPT_NOBODY, 1L);
       break;
     case HttpRequest::Method::Post:
+      set(CURLOPT_MAXFILESIZE_LARGE, maxFileSize);
       job.postBody = formBody(easy, job.request.form);
       set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(job.postBody.size()));
       set(CURLOPT_POSTFIELDS, job.postBody.c_str());
       break;
     case HttpRequest::Method::Get:
+      set(CURLOPT_MAXFILESIZE_LARGE, maxFileSize);
       break;
   }
   return ok;
@@ -240,8 +281,11 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
   auto* job = reinterpret_cast<Job*>(data);
   RequestOutcome outcome;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
+  if (job->refusal != CURLE_OK) result = job->refusal;
   if (result != CURLE_OK) {
-    outcome.error = curlError(result, job->errorText);
+    outcome.error = curlError(result, job->refusal == CURLE_OUT_OF_MEMORY
+                                          ? "answer too large for the memory left"
+                                          : job->errorText);
     outcome.error->httpStatus = outcome.httpStatus;
   } else if (outcome.httpStatus < 400) {
     outcome.body = std::move(job->body);
@@ -281,11 +325,13 @@ void CurlWorker::Impl::run() {
 
 CurlWorker::CurlWorker(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Result<std::unique_ptr<CurlWorker>> CurlWorker::create(const std::string& caFile) {
+Result<std::unique_ptr<CurlWorker>> CurlWorker::create(const std::string& caFile,
+                                                       NetworkSettings settings) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   auto impl = std::make_unique<Impl>();
+  impl->settings = settings;
   if (!caFile.empty()) {
     auto certificates = loadCertificates(caFile);
     if (!certificates) return Error{certificates.error()};

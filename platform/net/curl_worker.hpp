@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/network_settings.hpp"
 #include "platform/net/request.hpp"
 #include "platform/result.hpp"
 
@@ -16,7 +17,8 @@ namespace platform {
 class CurlWorker {
  public:
   // `caFile`: PEM certificates trusted besides the system store; empty for none.
-  static Result<std::unique_ptr<CurlWorker>> create(const std::string& caFile);
+  static Result<std::unique_ptr<CurlWorker>> create(const std::string& caFile,
+                                                    NetworkSettings settings);
   ~CurlWorker();
   CurlWorker(const CurlWorker&) = delete;
   CurlWorker& operator=(const CurlWorker&) = delete;

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-Result<std::unique_ptr<Network>> Network::create(EventLoop& loop, const std::string& caFile) {
-  auto worker = CurlWorker::create(caFile);
+Result<std::unique_ptr<Network>> Network::create(EventLoop& loop, const std::string& caFile,
+                                                 NetworkSettings settings) {
+  auto worker = CurlWorker::create(caFile, settings);
   if (!worker) return Error{worker.error()};
   return std::unique_ptr<Network>(new Network(loop, std::move(*worker)));
 }

@@ -13,6 +13,7 @@
 
 #include "platform/loop/event_loop.hpp"
 #include "platform/net/form_field.hpp"
+#include "platform/net/network_settings.hpp"
 #include "platform/net/probe.hpp"
 #include "platform/net/transfer.hpp"
 #include "platform/result.hpp"
@@ -26,8 +27,11 @@ class Network {
   static constexpr std::chrono::milliseconds kProbeTimeLimit{10'000};
 
   // `caFile`: a PEM file of CA certificates trusted besides the system store; empty for none.
-  // Fails when the file cannot be read or holds no certificate.
-  static Result<std::unique_ptr<Network>> create(EventLoop& loop, const std::string& caFile);
+  // `settings`: the body size and idle limits of every transfer (see NetworkSettings); a
+  // probe also ends at its own time limit. Fails when the CA file cannot be read or holds no
+  // certificate.
+  static Result<std::unique_ptr<Network>> create(EventLoop& loop, const std::string& caFile,
+                                                 NetworkSettings settings = {});
   // Stops the network thread; transfers still held then never get their final event.
   ~Network();
   Network(const Network&) = delete;

@@ -1,21 +1,14 @@
-#include "platform/net/network.hpp"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <optional>
 #include <set>
-#include <string>
-#include <vector>
 
-#include "tests/support/closed_port.hpp"
-#include "tests/support/loop_pump.hpp"
-#include "tests/support/temp_dir.hpp"
-#include "tests/support/test_server.hpp"
+#include "tests/net/network_fixture.hpp"
 
 using namespace std::chrono_literals;
 using g6test::bytesOf;
 using g6test::deliverUntil;
+using g6test::NetworkTest;
+using g6test::pattern;
+using g6test::Recorder;
 using g6test::Route;
 using g6test::TestCertificates;
 using g6test::TestServer;
@@ -27,77 +20,6 @@ using platform::TransferError;
 using platform::TransferErrorKind;
 
 namespace {
-
-Bytes pattern(std::size_t size, std::uint8_t seed) {
-  Bytes bytes(size);
-  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 31);
-  return bytes;
-}
-
-// What one transfer's handlers saw, in order.
-struct Recorder {
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
-  std::optional<Bytes> body;
-  std::optional<TransferError> error;
-  int finals = 0;
-
-  platform::TransferHandlers handlers() {
-    return {
-        [this](std::uint64_t loaded, std::uint64_t total) { progress.emplace_back(loaded, total); },
-        [this](Bytes bytes) {
-          body = std::move(bytes);
-          ++finals;
-        },
-        [this](const TransferError& failure) {
-          error = failure;
-          ++finals;
-        }};
-  }
-};
-
-class NetworkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    certificates = TestCertificates::create(dir / "ca");
-    server = TestServer::https(certificates);
-    network = makeNetwork(certificates.caFile.string());
-  }
-
-  std::unique_ptr<Network> makeNetwork(const std::string& caFile) {
-    auto made = Network::create(loop, caFile);
-    EXPECT_TRUE(made.ok()) << made.error();
-    return made.ok() ? std::move(*made) : nullptr;
-  }
-
-  // A server whose certificate comes from a CA the client does not trust.
-  std::unique_ptr<TestServer> strangerServer() {
-    return TestServer::https(TestCertificates::create(dir / "other-ca"));
-  }
-
-  std::string refusedUrl() { return closedPort.url("/"); }
-
-  // Runs one probe to its report.
-  std::optional<Reachability> probeOnce(
-      const std::string& url, std::chrono::milliseconds limit = Network::kProbeTimeLimit) {
-    std::vector<Reachability> reports;
-    auto probe = network->probe(
-        url, [&](Reachability r) { reports.push_back(r); }, limit);
-    EXPECT_TRUE(deliverUntil(loop, [&] { return !reports.empty(); }));
-    g6test::deliverFor(loop, 50ms);
-    EXPECT_EQ(reports.size(), 1u);
-    EXPECT_TRUE(probe->reported());
-    EXPECT_EQ(loop.workInFlight(), 0);
-    return reports.empty() ? std::nullopt : std::optional(reports.front());
-  }
-
-  g6test::TempDir dir;
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  TestCertificates certificates;
-  std::unique_ptr<TestServer> server;
-  std::unique_ptr<Network> network;
-  g6test::ClosedPort closedPort;
-};
 
 TEST_F(NetworkTest, GetReportsProgressThenTheWholeBody) {
   const Bytes archive = pattern(64 * 1024, 1);
@@ -271,29 +193,6 @@ TEST_F(NetworkTest, DroppedProbeReportsNothing) {
   EXPECT_EQ(loop.workInFlight(), 0);
   g6test::deliverFor(loop, 600ms);
   EXPECT_EQ(reports, 0);
-}
-
-TEST_F(NetworkTest, TlsRefusesAServerSignedByAnotherCa) {
-  auto stranger = strangerServer();
-  stranger->route("/f3.zip", Route::bytes(bytesOf("archive")));
-  Recorder refused;
-  auto transfer = network->get(stranger->url("/f3.zip"), refused.handlers());
-  ASSERT_TRUE(deliverUntil(loop, [&] { return refused.finals == 1; }));
-  ASSERT_TRUE(refused.error.has_value());
-  EXPECT_EQ(refused.error->kind, TransferErrorKind::Security) << refused.error->text;
-  EXPECT_FALSE(refused.body.has_value());
-  EXPECT_EQ(stranger->requestCount("/f3.zip"), 0);
-}
-
-// The extra CA file is what makes the test server trusted: the system store alone refuses it.
-TEST_F(NetworkTest, SystemStoreAloneRefusesTheTestCa) {
-  auto systemOnly = makeNetwork("");
-  server->route("/f3.zip", Route::bytes(bytesOf("archive")));
-  Recorder seen;
-  auto transfer = systemOnly->get(server->url("/f3.zip"), seen.handlers());
-  ASSERT_TRUE(deliverUntil(loop, [&] { return seen.finals == 1; }));
-  ASSERT_TRUE(seen.error.has_value());
-  EXPECT_EQ(seen.error->kind, TransferErrorKind::Security);
 }
 
 TEST_F(NetworkTest, CreateFailsOnAnUnreadableCaFile) {

@@ -47,8 +47,10 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
   check(added == 1, "adding an extension");
 }
 
-// A certificate for `key` named `commonName`; self-signed when no issuer is given.
-Cert makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey) {
+// A certificate for `key` named `commonName`, for the hosts `altNames` when an issuer signs it;
+// self-signed when no issuer is given.
+Cert makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
+              const char* altNames = "IP:127.0.0.1,DNS:localhost") {
   Cert cert(X509_new());
   check(cert != nullptr, "X509_new");
   X509_set_version(cert.get(), 2);
@@ -75,7 +77,7 @@ Cert makeCert(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* iss
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    addExtension(cert.get(), signer, NID_subject_alt_name, altNames);
   } else {
     addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:TRUE");
     addExtension(cert.get(), signer, NID_key_usage, "critical,keyCertSign,cRLSign");
@@ -97,6 +99,22 @@ void writeKey(EVP_PKEY* key, const std::filesystem::path& file) {
         "writing a key");
 }
 
+Cert readCert(const std::filesystem::path& file) {
+  std::unique_ptr<BIO, BioFree> in(BIO_new_file(file.c_str(), "r"));
+  check(in != nullptr, "opening a certificate file");
+  Cert cert(PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr));
+  check(cert != nullptr, "reading a certificate");
+  return cert;
+}
+
+Key readKey(const std::filesystem::path& file) {
+  std::unique_ptr<BIO, BioFree> in(BIO_new_file(file.c_str(), "r"));
+  check(in != nullptr, "opening a key file");
+  Key key(PEM_read_bio_PrivateKey(in.get(), nullptr, nullptr, nullptr));
+  check(key != nullptr, "reading a key");
+  return key;
+}
+
 }  // namespace
 
 TestCertificates TestCertificates::create(const std::filesystem::path& dir) {
@@ -106,8 +124,24 @@ TestCertificates TestCertificates::create(const std::filesystem::path& dir) {
   Key serverKey = makeKey();
   Cert server = makeCert(serverKey.get(), "127.0.0.1", ca.get(), caKey.get());
 
-  TestCertificates files{dir / "ca.pem", dir / "server.pem", dir / "server-key.pem"};
+  TestCertificates files{dir / "ca.pem", dir / "server.pem", dir / "server-key.pem",
+                         dir / "ca-key.pem"};
   writeCert(ca.get(), files.caFile);
+  writeKey(caKey.get(), files.caKeyFile);
+  writeCert(server.get(), files.serverCertFile);
+  writeKey(serverKey.get(), files.serverKeyFile);
+  return files;
+}
+
+TestCertificates TestCertificates::issue(const std::filesystem::path& dir,
+                                         const std::string& altNames) const {
+  std::filesystem::create_directories(dir);
+  Cert ca = readCert(caFile);
+  Key caKey = readKey(caKeyFile);
+  Key serverKey = makeKey();
+  Cert server =
+      makeCert(serverKey.get(), "grade6 test server", ca.get(), caKey.get(), altNames.c_str());
+  TestCertificates files{caFile, dir / "server.pem", dir / "server-key.pem", caKeyFile};
   writeCert(server.get(), files.serverCertFile);
   writeKey(serverKey.get(), files.serverKeyFile);
   return files;

@@ -44,6 +44,24 @@ Route Route::slow(Bytes body, std::size_t chunk, std::chrono::milliseconds delay
   return route;
 }
 
+Route Route::chunkedBytes(Bytes body) {
+  Route route = bytes(std::move(body));
+  route.chunked = true;
+  return route;
+}
+
+Route Route::stalled(Bytes body, std::size_t after) {
+  Route route = bytes(std::move(body));
+  route.stallAfter = after;
+  return route;
+}
+
+Route Route::redirect(std::string location, int code) {
+  Route route = withStatus(code, "<html>moved</html>");
+  route.location = std::move(location);
+  return route;
+}
+
 Route Route::late(std::chrono::milliseconds answerAfter, Bytes body) {
   Route route = bytes(std::move(body));
   route.answerAfter = answerAfter;
@@ -85,26 +103,46 @@ void TestServer::State::handle(const httplib::Request& request, httplib::Respons
     return;
   }
   response.status = route.status;
-  if (!route.dropAfter && route.chunk == 0) {
+  if (!route.location.empty()) response.set_header("Location", route.location);
+  if (!route.dropAfter && !route.stallAfter && route.chunk == 0 && !route.chunked &&
+      !route.announcedLength) {
     response.set_content(std::string(route.body.begin(), route.body.end()), route.contentType);
     return;
   }
   auto body = std::make_shared<Bytes>(std::move(route.body));
-  std::size_t limit = std::min(route.dropAfter.value_or(body->size()), body->size());
+  std::size_t end = std::min(route.dropAfter.value_or(body->size()), body->size());
+  std::size_t stall = std::min(route.stallAfter.value_or(end), end);
+  // Writes the next piece from `offset`; false ends the answer with the connection closed.
+  auto provide = [this, body, end, stall, route](std::size_t offset, std::size_t length,
+                                                 httplib::DataSink& sink) {
+    if (offset >= stall && stall < end) {
+      pause(std::chrono::hours(1));  // silent on an open connection until the server stops
+      return false;
+    }
+    if (offset >= end) return false;  // the announced rest never comes
+    std::size_t piece = std::min(length, stall - offset);
+    if (route.chunk > 0) piece = std::min(piece, route.chunk);
+    if (route.delay.count() > 0 && !pause(route.delay)) return false;
+    if (!sink.write(reinterpret_cast<const char*>(body->data()) + offset, piece)) {
+      std::lock_guard lock(mutex);
+      ++abandoned;
+      return false;
+    }
+    return true;
+  };
+  if (route.chunked) {
+    response.set_chunked_content_provider(
+        route.contentType,
+        [provide, size = body->size()](std::size_t offset, httplib::DataSink& sink) {
+          if (offset < size) return provide(offset, size - offset, sink);
+          sink.done();
+          return true;
+        });
+    return;
+  }
   response.set_content_provider(
-      body->size(), route.contentType,
-      [this, body, limit, route](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        if (offset >= limit) return false;  // the announced rest never comes
-        std::size_t piece = std::min(length, limit - offset);
-        if (route.chunk > 0) piece = std::min(piece, route.chunk);
-        if (route.delay.count() > 0 && !pause(route.delay)) return false;
-        if (!sink.write(reinterpret_cast<const char*>(body->data()) + offset, piece)) {
-          std::lock_guard lock(mutex);
-          ++abandoned;
-          return false;
-        }
-        return true;
-      });
+      static_cast<std::size_t>(route.announcedLength.value_or(body->size())), route.contentType,
+      provide);
 }
 
 TestServer::TestServer(std::unique_ptr<State> state, int port) : state_(std::move(state)) {

@@ -25,6 +25,15 @@ struct Route {
   // Closes the connection once this many bytes of the body are sent (the length header
   // announces the whole body).
   std::optional<std::size_t> dropAfter;
+  // Sends this many bytes of the body, then nothing more on the open connection until the
+  // server stops.
+  std::optional<std::size_t> stallAfter;
+  // Announces this length instead of the body's own; the connection closes after the body.
+  std::optional<std::uint64_t> announcedLength;
+  // Sends the body in chunked encoding, without announcing its length.
+  bool chunked = false;
+  // Sent as the Location header (with a 3xx status).
+  std::string location;
   // Sends the body in pieces of `chunk` bytes, waiting `delay` before each.
   std::size_t chunk = 0;
   std::chrono::milliseconds delay{0};
@@ -35,6 +44,9 @@ struct Route {
   static Route withStatus(int code, std::string body = "");
   static Route dropped(Bytes body, std::size_t after);
   static Route slow(Bytes body, std::size_t chunk, std::chrono::milliseconds delay);
+  static Route chunkedBytes(Bytes body);
+  static Route stalled(Bytes body, std::size_t after);
+  static Route redirect(std::string location, int code = 302);
   static Route late(std::chrono::milliseconds answerAfter, Bytes body = {});
 };
 

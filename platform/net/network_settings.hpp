@@ -1,0 +1,20 @@
+#pragma once
+// Limits the HTTP layer applies to every transfer, so that no answer from the network can
+// exhaust memory or keep a transfer under way for ever.
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform {
+
+struct NetworkSettings {
+  // A body announced or received beyond this many bytes fails the transfer (kind Io) before
+  // it is held.
+  std::uint64_t maxBodyBytes = std::uint64_t{1} << 30;
+  // A connection on which no byte arrives for this long, while connecting, in the TLS
+  // handshake or waiting for the answer, is broken: the transfer fails (kind Io). Whole
+  // seconds, at least one. There is no limit on the whole transfer.
+  std::chrono::seconds idleTimeout{60};
+};
+
+}  // namespace platform
