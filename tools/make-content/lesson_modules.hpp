@@ -1,7 +1,7 @@
 #pragma once
 // The movie modules each downloadable item holds: for a folder lesson the items of its lesson
-// screen, for a module lesson or an extra module its one module. Kept here until the lesson
-// screens' own item table can be shared.
+// screens, for a module lesson or an extra module its one module; taken from the lesson
+// screens' item table.
 
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ struct LessonModule {
   ModuleKind kind = ModuleKind::Unscored;
 };
 
-// In screen order: unscored modules, exercises, quizzes, then the individually named ones.
+// In screen order, page by page.
 std::vector<LessonModule> lessonModules(const LessonRecord& item);
 
 }  // namespace grade6::tools
