@@ -10,6 +10,8 @@
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "content/subject_screens.hpp"
+#include "lessons/lesson_items.hpp"
+#include "lessons/module_player.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6 {
@@ -23,12 +25,14 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       startUp_(std::make_unique<StartUp>(*this)),
       banner_(std::make_unique<StartBanner>(*this)),
       mainMenu_(std::make_unique<MainMenu>(*this)),
-      messageBox_(std::make_unique<MessageBox>(*this)) {
+      messageBox_(std::make_unique<MessageBox>(*this)),
+      items_(std::make_unique<LessonItems>(*catalogue_)) {
   registerHandlers();
   subjectScreens_ = std::make_unique<SubjectScreens>(*this);
   downloads_ = std::make_unique<LessonDownloads>(*this);
   packs_ = std::make_unique<SharedPacks>(*this);
   portalLinks_ = std::make_unique<PortalLinks>(*this);
+  player_ = std::make_unique<ModulePlayer>(*this);
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
 }
@@ -85,7 +89,7 @@ void AppShell::gotobacksatage(std::string_view label) {
   } else if (head == "k_") {
     tarnsationfxto("karnameh");
   } else if (head == "lo") {
-    playerTeardown();
+    player_->teardown();
     tarnsationfxto(state_.backmenu);
   }
 }
@@ -101,7 +105,7 @@ void AppShell::onKey(platform::KeyEvent& event) {
 }
 
 void AppShell::home_Clicked() {
-  if (currentLabel() == "loader") playerTeardown();
+  if (currentLabel() == "loader") player_->teardown();
   tarnsationfxto("maina");
 }
 
@@ -113,14 +117,6 @@ void AppShell::karnameh_Clicked() {
   if (!catalogue_->packsReady()) return;
   mainMenu_->leave();
   tarnsationfxto("karnameh");
-}
-
-// What the player put on the display above its screen goes; the module player extends this.
-void AppShell::playerTeardown() {
-  if (state_.myTimer) state_.myTimer->stop();
-  platform::Stage& stage = platform_.stage;
-  for (const char* name : {"panel_mc", "back"})
-    if (auto* shown = stage.root().child(name)) stage.discard(*shown);
 }
 
 std::optional<std::string> AppShell::field(std::string_view name) const {

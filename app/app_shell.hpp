@@ -27,6 +27,8 @@ class SubjectScreens;
 class LessonDownloads;
 class SharedPacks;
 class PortalLinks;
+class ModulePlayer;
+class LessonItems;
 
 class AppShell {
  public:
@@ -69,6 +71,8 @@ class AppShell {
   SharedPacks& packs() { return *packs_; }
   const Catalogue& catalogue() const { return *catalogue_; }
   Database& database() { return *database_; }
+  const LessonItems& items() const { return *items_; }
+  ModulePlayer& player() { return *player_; }
 
   // A value by its name, as the headless driver prints it: "0", "\"text\"", "null", "absent";
   // none when no value has that name.
@@ -76,8 +80,6 @@ class AppShell {
 
  private:
   void registerHandlers();
-  // The player's teardown; filled in by the player.
-  void playerTeardown();
 
   platform::Platform& platform_;
   ServerSettings servers_;
@@ -94,6 +96,8 @@ class AppShell {
   std::unique_ptr<LessonDownloads> downloads_;
   std::unique_ptr<SharedPacks> packs_;
   std::unique_ptr<PortalLinks> portalLinks_;
+  std::unique_ptr<LessonItems> items_;
+  std::unique_ptr<ModulePlayer> player_;
   std::unique_ptr<ScreenGraph> screens_;
 };
 
