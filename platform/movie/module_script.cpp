@@ -3,6 +3,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -100,8 +101,8 @@ struct ModuleScript::Access {
   static int go(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     double n = luaL_checknumber(state, 1);
-    // The timeline clamps to its own range; this only keeps the value an int.
-    int frame = std::isfinite(n) ? static_cast<int>(std::clamp(std::floor(n), -1e9, 1e9)) : 1;
+    // The timeline clamps to its own range; this only keeps the value an int (NaN goes to 1).
+    int frame = std::isnan(n) ? 1 : static_cast<int>(std::clamp(std::floor(n), -1e9, 1e9));
     bindings.go(frame);
     return leave(state, 0);
   }
@@ -239,7 +240,7 @@ Result<std::unique_ptr<ModuleScript>> ModuleScript::create(std::string_view sour
 }
 
 Status ModuleScript::run() {
-  if (lua_gettop(state_) != 1 || stop_ != Stop::None) return Error{"the script has already run"};
+  assert(lua_gettop(state_) == 1 && "run() once, before any other call");
   return call(nullptr, 0, nullptr);
 }
 

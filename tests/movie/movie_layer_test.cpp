@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "the animation cannot be played"},
                       BadDocument{"AnimationWithoutFrames", with("animation", noFrames()),
                                   "the animation has no frames"},
+                      BadDocument{"AnimationWithTooManyFrames",
+                                  with("animation", lottie(2'000'000)),
+                                  "the animation has too many frames"},
                       BadDocument{"ScriptNotText", with("script", 42), "the script is not text"},
                       BadDocument{"NestedTooDeeply", nested(200), "nested too deeply"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -45,6 +45,29 @@ TEST_F(MovieTest, TimelineFromTheScript) {
   EXPECT_FALSE(layer->playing());
 }
 
+TEST_F(MovieTest, GoFromTheScriptTakesAnyNumber) {
+  loadReady(module(30, R"lua(
+    function on_frame(n)
+      app.evaluate(n)
+      if n == 2 then movie.go(1/0) end
+      if n == 30 then movie.go(0/0) end
+      if n == 1 and movie.frame() == 1 and not again then again = true movie.go(-1/0) end
+    end
+  )lua"));
+  tick(6);
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 1, 2, 30, 1, 2}));
+}
+
+TEST_F(MovieTest, TwoLayersOnOneLoopPlayTogether) {
+  platform::MovieLayer other("loader", loop, stage, log, host);
+  loadReady(module(10));
+  other.load(module(10), "other");
+  loop.advance(0);
+  tick(3);
+  EXPECT_EQ(layer->frame(), 3);
+  EXPECT_EQ(other.frame(), 3);
+}
+
 class ScriptButtonTest : public MovieTest {
  protected:
   ScriptButtonTest() {

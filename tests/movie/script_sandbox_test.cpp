@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                "error: bad:5: bad argument #4 to 'label' (too long)"},
         Escape{"CoordinateOutOfRange", "movie.button('c', 1e300, 0, 10, 10)",
                "error: bad:5: bad argument #2 to 'button' (out of range)"},
+        Escape{"GlobalsThatLoopOnLookUp",
+               "on_frame = nil setmetatable(_G, {__index = function() while true do end end})",
+               "instruction budget exhausted"},
         Escape{"PlainError", "error('given up')", "error: bad:5: given up"},
         Escape{"ErrorThatIsNoText", "error({})", "error: an error object that is not text"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -120,6 +123,46 @@ TEST_F(MovieTest, MemoryFreedByTheScriptCanBeUsedAgain) {
   tick(6);
   EXPECT_EQ(evaluated().size(), 6u);
   EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
+
+TEST_F(MovieTest, ReplacingAnObjectAtTheLimitIsAllowed) {
+  loadReady(module(10, R"lua(
+    for i = 1, 256 do movie.label("l" .. i, 0, 0, "x") end
+    movie.label("l1", 5, 5, "changed")
+    movie.button("l2", 0, 0, 10, 10, "now a button")
+  )lua"));
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+  EXPECT_EQ(layer->children().size(), 256u);
+}
+
+TEST_F(MovieTest, LongTextsAreCutInTheLog) {
+  loadReady(module(10, "print(('p'):rep(5000)) error(('e'):rep(5000))"), "m");
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0], "Movie module m: " + std::string(4096, 'p'));
+  EXPECT_LT(log.lines()[1].size(), 400u);
+}
+
+TEST_F(MovieTest, ScriptLeftoversGetNoCallsWhenTheModuleGoes) {
+  const std::string script = "setmetatable({}, {__gc = function() app.evaluate(99) end})";
+  loadReady(module(10, script));
+  layer->unload();
+  loadReady(module(10, script));
+  stage.root().removeChild(*layer);  // destroys the layer with its script
+  layer = nullptr;
+  EXPECT_TRUE(host.evaluations.empty());
+}
+
+TEST_F(MovieTest, ACapTooSmallForTheSandboxStopsTheScriptNotTheApp) {
+  for (std::size_t cap : {100u, 4000u}) {
+    log.clear();
+    platform::MovieLayer small("small", loop, stage, log, host, {cap, 1000});
+    small.load(module(10, "app.evaluate(1)"), "tiny");
+    loop.advance(0);
+    EXPECT_TRUE(small.ready());
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"Movie module tiny script stopped: memory cap exceeded"}));
+  }
+  EXPECT_TRUE(host.evaluations.empty());
 }
 
 TEST_F(MovieTest, WhatTheSandboxKeepsWorks) {
