@@ -1,0 +1,326 @@
+#include "platform/movie/module_script.hpp"
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdlib>
+
+// Lua reports errors with longjmp, which skips C++ destructors: in the functions below every
+// call that may raise a Lua error happens while no object with a destructor is alive.
+
+namespace platform {
+
+namespace {
+
+// The budget is checked every this many instructions.
+constexpr int kHookStep = 1000;
+// Coordinates beyond this are refused: they only ever come from a broken script.
+constexpr double kMaxCoordinate = 1e6;
+// Longest error message kept for the log line.
+constexpr std::size_t kMaxMessage = 300;
+
+struct Entry {
+  const char* function;
+  int frame;
+  const std::string* name;
+};
+
+// Runs in protected mode: looking the callback up may run script code (a metatable on _G).
+int callEntry(lua_State* state) {
+  auto* entry = static_cast<Entry*>(lua_touserdata(state, 1));
+  if (lua_getglobal(state, entry->function) != LUA_TFUNCTION) return 0;
+  if (entry->name)
+    lua_pushlstring(state, entry->name->data(), entry->name->size());
+  else
+    lua_pushinteger(state, entry->frame);
+  lua_call(state, 1, 0);
+  return 0;
+}
+
+std::string errorText(lua_State* state) {
+  std::size_t length = 0;
+  const char* text =
+      lua_type(state, -1) == LUA_TSTRING ? lua_tolstring(state, -1, &length) : nullptr;
+  if (!text) return "an error object that is not text";
+  return std::string(text, std::min(length, kMaxMessage));
+}
+
+}  // namespace
+
+struct ModuleScript::Access {
+  static ModuleScript& self(lua_State* state) {
+    return *static_cast<ModuleScript*>(lua_touserdata(state, lua_upvalueindex(1)));
+  }
+  // The bindings, or a quiet end of the call when the script has been stopped or cut off.
+  static ScriptBindings& enter(lua_State* state) {
+    ModuleScript& script = self(state);
+    if (script.stop_ != Stop::None) luaL_error(state, "stopped");
+    return *script.bindings_;
+  }
+  // After a host call: the host may have unloaded the module meanwhile.
+  static int leave(lua_State* state, int results) {
+    if (self(state).stop_ != Stop::None) luaL_error(state, "stopped");
+    return results;
+  }
+  static double coordinate(lua_State* state, int arg) {
+    double v = luaL_checknumber(state, arg);
+    if (!std::isfinite(v) || std::abs(v) > kMaxCoordinate)
+      luaL_argerror(state, arg, "out of range");
+    return v;
+  }
+  static const char* text(lua_State* state, int arg, std::size_t* length, bool optional) {
+    const char* t =
+        optional ? luaL_optlstring(state, arg, "", length) : luaL_checklstring(state, arg, length);
+    if (*length > kMaxText) luaL_argerror(state, arg, "too long");
+    return t;
+  }
+  static void checkRoom(lua_State* state, ScriptBindings& bindings, const char* name,
+                        std::size_t length) {
+    if (!bindings.canAdd(std::string_view(name, length)))
+      luaL_error(state, "too many display objects");
+  }
+
+  static int frame(lua_State* state) {
+    lua_pushinteger(state, enter(state).frame());
+    return 1;
+  }
+  static int frames(lua_State* state) {
+    lua_pushinteger(state, enter(state).frames());
+    return 1;
+  }
+  static int stop(lua_State* state) {
+    enter(state).stop();
+    return leave(state, 0);
+  }
+  static int play(lua_State* state) {
+    enter(state).play();
+    return leave(state, 0);
+  }
+  static int go(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    double n = luaL_checknumber(state, 1);
+    // The timeline clamps to its own range; this only keeps the value an int (NaN goes to 1).
+    int frame = std::isnan(n) ? 1 : static_cast<int>(std::clamp(std::floor(n), -1e9, 1e9));
+    bindings.go(frame);
+    return leave(state, 0);
+  }
+  static int button(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t nameLength = 0, labelLength = 0;
+    const char* name = text(state, 1, &nameLength, false);
+    Rect box{0, 0, coordinate(state, 4), coordinate(state, 5)};
+    Point at{coordinate(state, 2), coordinate(state, 3)};
+    const char* label = text(state, 6, &labelLength, true);
+    checkRoom(state, bindings, name, nameLength);
+    bindings.button(std::string(name, nameLength), {at.x, at.y, box.width, box.height},
+                    std::string(label, labelLength));
+    return leave(state, 0);
+  }
+  static int label(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t nameLength = 0, textLength = 0;
+    const char* name = text(state, 1, &nameLength, false);
+    Point at{coordinate(state, 2), coordinate(state, 3)};
+    const char* content = text(state, 4, &textLength, true);
+    checkRoom(state, bindings, name, nameLength);
+    bindings.label(std::string(name, nameLength), at, std::string(content, textLength));
+    return leave(state, 0);
+  }
+  static int remove(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t length = 0;
+    const char* name = text(state, 1, &length, false);
+    bindings.remove(std::string_view(name, length));
+    return leave(state, 0);
+  }
+  // Numbers (and text that reads as a number) pass as they are; anything else, a missing
+  // argument or a value that is not finite counts as 0. Arguments past the eighth are ignored.
+  static int evaluate(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::array<double, 8> values{};
+    for (int i = 0; i < 8; ++i) {
+      int isNumber = 0;
+      lua_Number n = lua_tonumberx(state, i + 1, &isNumber);
+      values[i] = isNumber && std::isfinite(n) ? n : 0;
+    }
+    bindings.evaluate(values);
+    return leave(state, 0);
+  }
+  static int home(lua_State* state) {
+    enter(state).home();
+    return leave(state, 0);
+  }
+  static int print(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    int count = lua_gettop(state);
+    luaL_Buffer buffer;
+    luaL_buffinit(state, &buffer);
+    for (int i = 1; i <= count; ++i) {
+      if (i > 1) luaL_addchar(&buffer, '\t');
+      luaL_tolstring(state, i, nullptr);
+      luaL_addvalue(&buffer);
+    }
+    luaL_pushresult(&buffer);
+    std::size_t length = 0;
+    const char* line = lua_tolstring(state, -1, &length);
+    bindings.print(std::string_view(line, std::min(length, kMaxText)));
+    return leave(state, 0);
+  }
+
+  static int openSandbox(lua_State* state) {
+    auto* script = static_cast<ModuleScript*>(lua_touserdata(state, 1));
+    luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
+    luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1);
+    luaL_requiref(state, LUA_TABLIBNAME, luaopen_table, 1);
+    luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1);
+    luaL_requiref(state, LUA_UTF8LIBNAME, luaopen_utf8, 1);
+    lua_settop(state, 1);
+
+    lua_pushglobaltable(state);
+    for (const char* name : {"load", "loadfile", "dofile", "require", "collectgarbage"}) {
+      lua_pushnil(state);
+      lua_setfield(state, -2, name);
+    }
+    lua_pushlightuserdata(state, script);
+    lua_pushcclosure(state, &Access::print, 1);
+    lua_setfield(state, -2, "print");
+
+    lua_getfield(state, -1, LUA_STRLIBNAME);
+    lua_pushnil(state);
+    lua_setfield(state, -2, "dump");
+    lua_pop(state, 1);
+
+    static const luaL_Reg movie[] = {
+        {"frame", &Access::frame}, {"frames", &Access::frames}, {"stop", &Access::stop},
+        {"play", &Access::play},   {"go", &Access::go},         {"button", &Access::button},
+        {"label", &Access::label}, {"remove", &Access::remove}, {nullptr, nullptr}};
+    static const luaL_Reg app[] = {
+        {"evaluate", &Access::evaluate}, {"home", &Access::home}, {nullptr, nullptr}};
+    for (auto [name, functions] : {std::pair{"movie", movie}, std::pair{"app", app}}) {
+      lua_newtable(state);
+      lua_pushlightuserdata(state, script);
+      luaL_setfuncs(state, functions, 1);
+      lua_setfield(state, -2, name);
+    }
+    return 0;
+  }
+};
+
+ModuleScript::ModuleScript(ScriptBindings& bindings, Limits limits)
+    : bindings_(&bindings), limits_(limits) {}
+
+ModuleScript::~ModuleScript() {
+  if (!state_) return;
+  // Finalizers the script left behind run inside lua_close; they get no instructions.
+  halt(Stop::Closing);
+  lua_close(state_);
+}
+
+Result<std::unique_ptr<ModuleScript>> ModuleScript::create(std::string_view source,
+                                                           const std::string& chunkName,
+                                                           ScriptBindings& bindings,
+                                                           Limits limits) {
+  std::unique_ptr<ModuleScript> script(new ModuleScript(bindings, limits));
+  lua_State* state = lua_newstate(&ModuleScript::allocate, script.get());
+  if (!state) return Error{"memory cap exceeded"};
+  script->state_ = state;
+
+  lua_pushcfunction(state, &Access::openSandbox);
+  lua_pushlightuserdata(state, script.get());
+  if (lua_pcall(state, 1, 0, 0) != LUA_OK) return Error{"memory cap exceeded"};
+
+  // Text only: precompiled chunks can crash the interpreter.
+  std::string name = "=" + chunkName;
+  if (luaL_loadbufferx(state, source.data(), source.size(), name.c_str(), "t") != LUA_OK)
+    return Error{"error: " + errorText(state)};
+  lua_sethook(state, &ModuleScript::countHook, LUA_MASKCOUNT, kHookStep);
+  return script;
+}
+
+Status ModuleScript::run() {
+  assert(lua_gettop(state_) == 1 && "run() once, before any other call");
+  return call(nullptr, 0, nullptr);
+}
+
+Status ModuleScript::onFrame(int frame) {
+  return call("on_frame", frame, nullptr);
+}
+
+Status ModuleScript::onTap(const std::string& name) {
+  return call("on_tap", 0, &name);
+}
+
+Status ModuleScript::call(const char* function, int frame, const std::string* name) {
+  if (stop_ != Stop::None) return {};
+  left_ = limits_.instructions;
+  memoryRefused_ = false;
+  int rc;
+  if (!function) {
+    rc = lua_pcall(state_, 0, 0, 0);  // the compiled chunk, left on the stack by create()
+  } else {
+    Entry entry{function, frame, name};
+    lua_pushcfunction(state_, &callEntry);
+    lua_pushlightuserdata(state_, &entry);
+    rc = lua_pcall(state_, 1, 0, 0);
+  }
+  if (rc == LUA_OK) return {};
+
+  std::string why;
+  if (stop_ == Stop::Detached)
+    why.clear();
+  else if (stop_ == Stop::Budget)
+    why = "instruction budget exhausted";
+  else if (rc == LUA_ERRMEM || memoryRefused_)
+    why = "memory cap exceeded";
+  else
+    why = "error: " + errorText(state_);
+  lua_settop(state_, 0);
+  if (why.empty()) return {};
+  return Error{why};
+}
+
+void ModuleScript::detach() {
+  halt(Stop::Detached);
+}
+
+void ModuleScript::halt(Stop why) {
+  if (stop_ == Stop::None || why == Stop::Detached || why == Stop::Closing) stop_ = why;
+  // From now on every instruction fails, so no pcall in the script outlives the stop.
+  if (state_) lua_sethook(state_, &ModuleScript::countHook, LUA_MASKCOUNT, 1);
+}
+
+void ModuleScript::countHook(lua_State* state, lua_Debug*) {
+  void* self = nullptr;
+  lua_getallocf(state, &self);
+  auto* script = static_cast<ModuleScript*>(self);
+  if (script->stop_ == Stop::None) {
+    script->left_ -= kHookStep;
+    if (script->left_ > 0) return;
+    script->halt(Stop::Budget);
+  }
+  luaL_error(state, "stopped");
+}
+
+void* ModuleScript::allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto* script = static_cast<ModuleScript*>(self);
+  std::size_t old = block ? oldSize : 0;
+  if (newSize == 0) {
+    std::free(block);
+    script->used_ -= old;
+    return nullptr;
+  }
+  // Shrinking must never fail; growing fails past the cap, and the script sees an out-of-memory
+  // error (after the collector has had its try).
+  if (newSize > old && script->used_ - old + newSize > script->limits_.memoryBytes) {
+    script->memoryRefused_ = true;
+    return nullptr;
+  }
+  void* grown = std::realloc(block, newSize);
+  if (!grown) return nullptr;
+  script->used_ = script->used_ - old + newSize;
+  return grown;
+}
+
+}  // namespace platform

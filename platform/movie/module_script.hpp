@@ -1,0 +1,99 @@
+#pragma once
+// A module's script: Lua 5.4 in a sandbox of its own. The sandbox has the base functions
+// without load, loadfile, dofile, require and collectgarbage (print writes to the debug log),
+// and the string (without string.dump), table, math and utf8 libraries; no io, os, package,
+// debug or coroutine. Only text chunks are accepted, never precompiled ones.
+//
+// Every call into the script (its top level, on_frame, on_tap) has an instruction budget, and
+// the whole state a memory cap. A call that errors, runs out of instructions or memory fails
+// with the reason; the owner then drops the script. A script cannot catch its own stop: once a
+// limit is hit every further instruction fails too, so a pcall in the script does not save it.
+//
+// What the script reaches of the outside is the ScriptBindings it is given: its module's
+// timeline and display objects, and the two entry points into the app.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/display/geometry.hpp"
+#include "platform/result.hpp"
+
+typedef struct lua_State lua_State;
+struct lua_Debug;
+
+namespace platform {
+
+class ScriptBindings {
+ public:
+  virtual ~ScriptBindings() = default;
+  virtual int frame() const = 0;
+  virtual int frames() const = 0;
+  virtual void stop() = 0;
+  virtual void play() = 0;
+  virtual void go(int frame) = 0;
+  // False when one more display object would pass the module's limit.
+  virtual bool canAdd(std::string_view name) const = 0;
+  virtual void button(const std::string& name, Rect box, const std::string& label) = 0;
+  virtual void label(const std::string& name, Point at, const std::string& text) = 0;
+  virtual void remove(std::string_view name) = 0;
+  virtual void evaluate(const std::array<double, 8>& values) = 0;
+  virtual void home() = 0;
+  virtual void print(std::string_view text) = 0;
+};
+
+class ModuleScript {
+ public:
+  struct Limits {
+    std::size_t memoryBytes = 8u << 20;
+    std::int64_t instructions = 1'000'000;
+  };
+  // Longest name, label or text the script may hand over, in bytes.
+  static constexpr std::size_t kMaxText = 4096;
+
+  // A fresh sandbox with `source` compiled (not yet run); fails on a syntax error, a binary chunk
+  // or when the cap does not even hold the sandbox. `chunkName` names the chunk in messages.
+  static Result<std::unique_ptr<ModuleScript>> create(std::string_view source,
+                                                      const std::string& chunkName,
+                                                      ScriptBindings& bindings, Limits limits);
+  ~ModuleScript();
+  ModuleScript(const ModuleScript&) = delete;
+  ModuleScript& operator=(const ModuleScript&) = delete;
+
+  // Runs the chunk's top level; call once.
+  Status run();
+  // Calls the script's on_frame(n) / on_tap(name) if it defines them.
+  Status onFrame(int frame);
+  Status onTap(const std::string& name);
+
+  // Cuts the script off its bindings: the call under way (if any) ends at its next instruction
+  // or API call, quietly, and the bindings are never used again. The owner detaches a script
+  // whose module is unloaded while the script is running, and drops it once the call returns.
+  void detach();
+  bool detached() const { return stop_ == Stop::Detached; }
+
+  // For the C functions of this file.
+  struct Access;
+
+ private:
+  enum class Stop { None, Budget, Memory, Detached, Closing };
+
+  ModuleScript(ScriptBindings& bindings, Limits limits);
+  Status call(const char* function, int frame, const std::string* name);
+  void halt(Stop why);
+  static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
+  static void countHook(lua_State* state, ::lua_Debug* debug);
+
+  ScriptBindings* bindings_;
+  Limits limits_;
+  std::size_t used_ = 0;
+  std::int64_t left_ = 0;
+  bool memoryRefused_ = false;
+  Stop stop_ = Stop::None;
+  lua_State* state_ = nullptr;
+};
+
+}  // namespace platform

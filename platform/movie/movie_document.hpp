@@ -1,0 +1,33 @@
+#pragma once
+// The `.movie` module document: a JSON object
+//   { "movie": 1, "width": W, "height": H, "frames": N, "animation": {Lottie}, "script": "Lua" }
+// `frames` may be left out when an animation is given (the animation's own count wins anyway);
+// `animation` and `script` are optional. Anything else is not a module and is refused whole.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+struct MovieDocument {
+  static constexpr int kVersion = 1;
+  // Sides beyond this would make the animation's pixel buffer unreasonably large.
+  static constexpr double kMaxSide = 4096;
+  static constexpr int kMaxFrames = 1'000'000;
+  // Deeper JSON is refused before it reaches code that recurses over it.
+  static constexpr int kMaxDepth = 128;
+
+  double width = 0;
+  double height = 0;
+  int frames = 0;                        // 0 when not given
+  std::optional<std::string> animation;  // the Lottie animation as JSON text
+  std::string script;                    // empty when not given
+};
+
+// The document in `bytes`, or what makes it not one.
+Result<MovieDocument> parseMovieDocument(std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+// The two entry points a movie module has into the app, handed to its layer by the app.
+
+#include <array>
+
+namespace platform {
+
+class MovieHost {
+ public:
+  virtual ~MovieHost() = default;
+  // app.evaluate(p1, ..., p8): eight numbers, 0 for each argument that is missing or no number.
+  virtual void evaluate(const std::array<double, 8>& values) = 0;
+  // app.home(). The app may unload the module from inside this call.
+  virtual void home() = 0;
+};
+
+}  // namespace platform

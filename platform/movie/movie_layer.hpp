@@ -1,0 +1,134 @@
+#pragma once
+// The module layer: a container that loads one movie module from bytes and shows it, made once
+// and reused for every module (a later load replaces the earlier module).
+//
+// Loading parses the document at once; a file that is not a module (see MovieDocument) or whose
+// animation cannot be played loads as nothing: one log line, no ready notice, the layer stays
+// empty. A good module becomes ready on a later event of the loop, never inside load(): the
+// layer then shows frame 1 and plays, runs the script's top level, and emits loaded().
+//
+// The main timeline has frames 1 to frameCount(). While playing it moves on one frame per frame
+// tick of the loop. A frame entered by loading or by go() is held for the next tick (which calls
+// the script's on_frame with it) instead of being skipped, so every frame shows for one tick and
+// on_frame(n) runs once for each frame the timeline enters. At the last frame the timeline stops
+// by itself and holds there; it does not loop.
+//
+// Children, bottom to top: the animation (a Picture of the module's width x height, drawn in the
+// module's units under the layer's own position and scale), then the script's buttons and labels
+// in the order they were made. A label's text is centred on its point.
+//
+// A script that errors, runs out of instructions or exceeds its memory is stopped for good: one
+// log line, and the animation plays on. Unloading ends everything the module runs: the script
+// state, its buttons and labels and the layer's frame-tick subscription. Modules have no sound of
+// their own, so there are no sounds to end. The script may unload its own module from inside a
+// call (app.home() does, through the app): the script state is closed when that call returns.
+//
+// The loop, stage, log and host outlive the layer. A layer whose script is running is not to be
+// destroyed by the call it makes; taking it off the display (Stage::discard, or removeChild and
+// keeping it) is fine.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/display/container.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
+#include "platform/loop/event_loop.hpp"
+#include "platform/movie/module_script.hpp"
+#include "platform/movie/movie_host.hpp"
+
+namespace platform {
+
+class Picture;
+class VectorAnimation;
+
+class MovieLayer : public Container, private ScriptBindings {
+ public:
+  // Display objects one module's script may have at a time.
+  static constexpr std::size_t kMaxScriptObjects = 256;
+
+  MovieLayer(std::string name, EventLoop& loop, Stage& stage, DebugLog& log, MovieHost& host,
+             ModuleScript::Limits limits = {});
+  ~MovieLayer() override;
+
+  // Unloads what was loaded and starts loading the module in `bytes`; `moduleName` names the
+  // module in log lines. The bytes are not needed after the call.
+  void load(std::span<const std::uint8_t> bytes, std::string moduleName);
+  void load(std::string_view bytes, std::string moduleName);
+  void unload();
+
+  // The ready notice, on a later event than load().
+  Signal<>& loaded() { return loaded_; }
+
+  enum class State { Empty, Loading, Ready };
+  State state() const { return state_; }
+  bool ready() const { return state_ == State::Ready; }
+  const std::string& moduleName() const { return moduleName_; }
+  double moduleWidth() const { return width_; }
+  double moduleHeight() const { return height_; }
+  bool scriptRunning() const { return script_ != nullptr; }
+
+  // The main timeline; before the module is ready these do nothing (and read 0).
+  int frame() const override { return frame_; }
+  int frameCount() const { return frameCount_; }
+  bool playing() const { return playing_; }
+  void stop() override;
+  void play() override;
+  // Goes to `frame` (clamped to 1..frameCount()) and plays on from there.
+  void go(int frame) override;
+
+ private:
+  void becomeReady(std::uint64_t generation);
+  void frameTicked();
+  void showFrame();
+  void clear();
+  void dropScript();
+  template <class Call>
+  void runScript(Call call);
+  DisplayObject* scriptObject(std::string_view name) const;
+
+  // ScriptBindings
+  int frames() const override { return frameCount_; }
+  bool canAdd(std::string_view name) const override;
+  void button(const std::string& name, Rect box, const std::string& label) override;
+  void label(const std::string& name, Point at, const std::string& text) override;
+  void remove(std::string_view name) override;
+  void evaluate(const std::array<double, 8>& values) override;
+  void home() override;
+  void print(std::string_view text) override;
+
+  struct Pending;  // the document between load() and the ready event
+
+  EventLoop& loop_;
+  Stage& stage_;
+  DebugLog& log_;
+  MovieHost& host_;
+  ModuleScript::Limits limits_;
+  std::string tickHandler_;
+  Signal<> loaded_;
+
+  State state_ = State::Empty;
+  std::uint64_t generation_ = 0;  // one per load and unload; stale ready events check it
+  std::optional<EventLoop::TimeoutId> readyTimeout_;
+  std::unique_ptr<Pending> pending_;
+  std::string moduleName_;
+  double width_ = 0, height_ = 0;
+  int frameCount_ = 0;
+  int frame_ = 0;
+  bool playing_ = false;
+  bool entered_ = false;  // the current frame was entered since the last tick
+
+  std::unique_ptr<VectorAnimation> animation_;
+  Picture* picture_ = nullptr;
+  std::vector<DisplayObject*> scriptObjects_;
+  std::unique_ptr<ModuleScript> script_;
+  std::unique_ptr<ModuleScript> finishing_;  // unloaded while running; closed when the call returns
+  int scriptDepth_ = 0;
+};
+
+}  // namespace platform

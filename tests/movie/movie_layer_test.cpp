@@ -1,0 +1,209 @@
+// The module layer's loading and main timeline.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "movie_fixture.hpp"
+
+namespace g6test {
+namespace {
+
+using platform::MovieLayer;
+
+// on_frame reports every frame the timeline enters.
+const std::string kReportFrames = "function on_frame(n) app.evaluate(n) end";
+
+TEST_F(MovieTest, ReadyNoticeComesOnALaterEventNotInsideLoad) {
+  layer->load(module(5), "m");
+  EXPECT_EQ(readyNotices, 0);
+  EXPECT_EQ(layer->state(), MovieLayer::State::Loading);
+  EXPECT_EQ(layer->frame(), 0);
+
+  loop.advance(0);
+  EXPECT_EQ(readyNotices, 1);
+  EXPECT_TRUE(layer->ready());
+  EXPECT_EQ(layer->frame(), 1);
+  EXPECT_EQ(layer->frameCount(), 5);
+  EXPECT_TRUE(layer->playing());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(MovieTest, EveryFrameShowsForOneTickAndTheTimelineStopsAtItsLast) {
+  loadReady(module(3, kReportFrames));
+  std::vector<int> seen;
+  for (int i = 0; i < 5; ++i) {
+    tick();
+    seen.push_back(layer->frame());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 3, 3}));
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2, 3}));
+  EXPECT_FALSE(layer->playing());
+}
+
+TEST_F(MovieTest, OneFrameModuleStopsAtOnce) {
+  loadReady(module(1));
+  tick();
+  EXPECT_EQ(layer->frame(), 1);
+  EXPECT_FALSE(layer->playing());
+}
+
+TEST_F(MovieTest, StopHoldsPlayResumesGoPlaysOnFromTheFrame) {
+  loadReady(module(100, kReportFrames));
+  tick(3);
+  ASSERT_EQ(layer->frame(), 3);
+
+  layer->stop();
+  tick(5);
+  EXPECT_EQ(layer->frame(), 3);
+  layer->play();
+  tick();
+  EXPECT_EQ(layer->frame(), 4);
+
+  layer->stop();
+  layer->go(50);  // from stopped too
+  EXPECT_EQ(layer->frame(), 50);
+  EXPECT_TRUE(layer->playing());
+  tick(2);
+  EXPECT_EQ(layer->frame(), 51);
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2, 3, 4, 50, 51}));
+
+  layer->go(0);
+  EXPECT_EQ(layer->frame(), 1);
+  layer->go(1000);
+  EXPECT_EQ(layer->frame(), 100);
+}
+
+TEST_F(MovieTest, TimelineCallsBeforeReadyDoNothing) {
+  layer->load(module(10), "m");
+  layer->go(5);
+  layer->stop();
+  loop.advance(0);
+  EXPECT_EQ(layer->frame(), 1);
+  EXPECT_TRUE(layer->playing());
+}
+
+TEST_F(MovieTest, ALaterLoadReplacesTheEarlierOneAndUnloadCancelsTheReadyNotice) {
+  layer->load(module(10), "first");
+  layer->load(module(20), "second");
+  loop.advance(0);
+  EXPECT_EQ(readyNotices, 1);
+  EXPECT_EQ(layer->frameCount(), 20);
+  EXPECT_EQ(layer->moduleName(), "second");
+
+  layer->load(module(30), "third");
+  layer->unload();
+  tick(3);
+  EXPECT_EQ(readyNotices, 1);
+  EXPECT_EQ(layer->state(), MovieLayer::State::Empty);
+  EXPECT_EQ(loop.frameTicked().size(), 0u);
+
+  loadReady(module(40));
+  EXPECT_EQ(readyNotices, 2);
+  EXPECT_EQ(layer->frameCount(), 40);
+  EXPECT_EQ(loop.frameTicked().size(), 1u);  // one subscription, however often it was reused
+}
+
+struct BadDocument {
+  const char* name;
+  std::string bytes;
+  const char* why;
+};
+
+std::ostream& operator<<(std::ostream& out, const BadDocument& d) {
+  return out << d.name;
+}
+
+Json goodDocument() {
+  return {{"movie", 1}, {"width", 800}, {"height", 600}, {"frames", 10}};
+}
+
+std::string with(const char* key, Json value) {
+  Json doc = goodDocument();
+  doc[key] = std::move(value);
+  return doc.dump();
+}
+
+std::string without(const char* key) {
+  Json doc = goodDocument();
+  doc.erase(key);
+  return doc.dump();
+}
+
+std::string nested(int depth) {
+  return "{\"movie\":1,\"width\":8,\"height\":6,\"frames\":1,\"extra\":" + std::string(depth, '[') +
+         std::string(depth, ']') + "}";
+}
+
+class BadDocumentTest : public MovieTest, public ::testing::WithParamInterface<BadDocument> {};
+
+TEST_P(BadDocumentTest, LoadsAsNothingWithOneLogLineAndTheLayerGoesOn) {
+  layer->load(GetParam().bytes, "bad");
+  EXPECT_EQ(layer->state(), MovieLayer::State::Empty);
+  tick(2);
+  EXPECT_EQ(readyNotices, 0);
+  EXPECT_TRUE(layer->children().empty());
+  EXPECT_EQ(loop.frameTicked().size(), 0u);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], std::string("Movie module bad not loaded: ") + GetParam().why);
+
+  loadReady(module(7));
+  EXPECT_EQ(readyNotices, 1);
+  EXPECT_EQ(layer->frameCount(), 7);
+}
+
+Json noFrames() {
+  Json animation = lottie(10);
+  animation["op"] = 0;
+  animation["layers"] = Json::array();
+  return animation;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, BadDocumentTest,
+    ::testing::Values(BadDocument{"Empty", "", "not JSON"},
+                      BadDocument{"BrokenJson", "{\"movie\": 1,", "not JSON"},
+                      BadDocument{"TrailingGarbage", goodDocument().dump() + "x", "not JSON"},
+                      BadDocument{"NotAnObject", "[1, 2]", "not a movie document"},
+                      BadDocument{"NoVersion", without("movie"), "not a movie document"},
+                      BadDocument{"VersionTwo", with("movie", 2), "unsupported movie version"},
+                      BadDocument{"VersionAsText", with("movie", "1"), "unsupported movie version"},
+                      BadDocument{"NoWidth", without("width"), "bad width or height"},
+                      BadDocument{"ZeroHeight", with("height", 0), "bad width or height"},
+                      BadDocument{"HugeWidth", with("width", 5000), "bad width or height"},
+                      BadDocument{"ZeroFrames", with("frames", 0), "bad frame count"},
+                      BadDocument{"FractionalFrames", with("frames", 2.5), "bad frame count"},
+                      BadDocument{"TooManyFrames", with("frames", 2'000'000), "bad frame count"},
+                      BadDocument{"NoFramesNoAnimation", without("frames"), "no frame count"},
+                      BadDocument{"AnimationNotAnObject", with("animation", "lottie"),
+                                  "the animation is not a Lottie object"},
+                      BadDocument{"BrokenAnimation", with("animation", {{"layers", 3}}),
+                                  "the animation cannot be played"},
+                      BadDocument{"AnimationWithoutFrames", with("animation", noFrames()),
+                                  "the animation has no frames"},
+                      BadDocument{"AnimationWithTooManyFrames",
+                                  with("animation", lottie(2'000'000)),
+                                  "the animation has too many frames"},
+                      BadDocument{"ScriptNotText", with("script", 42), "the script is not text"},
+                      BadDocument{"NestedTooDeeply", nested(200), "nested too deeply"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MovieTest, DeepButSaneNestingLoads) {
+  loadReady(nested(100));
+  EXPECT_EQ(readyNotices, 1);
+}
+
+TEST_F(MovieTest, AnimationFrameCountWinsOverFrames) {
+  Json doc = goodDocument();
+  doc["frames"] = 50;
+  doc["animation"] = lottie(12);
+  loadReady(doc.dump());
+  EXPECT_EQ(layer->frameCount(), 12);
+
+  doc.erase("frames");
+  loadReady(doc.dump());
+  EXPECT_EQ(layer->frameCount(), 12);
+}
+
+}  // namespace
+}  // namespace g6test

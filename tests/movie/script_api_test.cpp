@@ -1,0 +1,223 @@
+// The script's API: the timeline, buttons and labels, taps, and the app's two entry points.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "movie_fixture.hpp"
+#include "platform/display/controls.hpp"
+
+namespace g6test {
+namespace {
+
+using platform::Button;
+using platform::Point;
+using platform::TextField;
+
+TEST_F(MovieTest, EvaluateAndHomeReachTheHostWithTheirArguments) {
+  loadReady(module(10, R"lua(
+    app.evaluate(0, 30, 30, 60, 60, 90, 90, 0)
+    app.evaluate(1.5, "45", nil, {}, "x", 1/0, 0/0)
+    app.evaluate(1, 2, 3, 4, 5, 6, 7, 8, 9)
+    app.evaluate()
+    app.home()
+  )lua"));
+  using V = std::array<double, 8>;
+  EXPECT_EQ(host.evaluations,
+            (std::vector<V>{V{0, 30, 30, 60, 60, 90, 90, 0}, V{1.5, 45, 0, 0, 0, 0, 0, 0},
+                            V{1, 2, 3, 4, 5, 6, 7, 8}, V{}}));
+  EXPECT_EQ(host.homes, 1);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(MovieTest, TimelineFromTheScript) {
+  loadReady(module(30, R"lua(
+    function on_frame(n)
+      app.evaluate(n, movie.frame(), movie.frames())
+      if n == 2 then movie.go(20) end
+      if n == 21 then movie.stop() end
+    end
+  )lua"));
+  tick(6);
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2, 20, 21}));
+  EXPECT_EQ(host.evaluations[1][1], 2);
+  EXPECT_EQ(host.evaluations[1][2], 30);
+  EXPECT_EQ(layer->frame(), 21);
+  EXPECT_FALSE(layer->playing());
+}
+
+TEST_F(MovieTest, GoFromTheScriptTakesAnyNumber) {
+  loadReady(module(30, R"lua(
+    function on_frame(n)
+      app.evaluate(n)
+      if n == 2 then movie.go(1/0) end
+      if n == 30 then movie.go(0/0) end
+      if n == 1 and movie.frame() == 1 and not again then again = true movie.go(-1/0) end
+    end
+  )lua"));
+  tick(6);
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 1, 2, 30, 1, 2}));
+}
+
+TEST_F(MovieTest, TwoLayersOnOneLoopPlayTogether) {
+  platform::MovieLayer other("loader", loop, stage, log, host);
+  loadReady(module(10));
+  other.load(module(10), "other");
+  loop.advance(0);
+  tick(3);
+  EXPECT_EQ(layer->frame(), 3);
+  EXPECT_EQ(other.frame(), 3);
+}
+
+class ScriptButtonTest : public MovieTest {
+ protected:
+  ScriptButtonTest() {
+    // The player's placement.
+    layer->setScale(1.2, 1.2);
+    layer->setX(20);
+  }
+  // Taps through the stage at the centre of a visible object.
+  void tap(const std::string& name) {
+    platform::DisplayObject* object = stage.findVisible(name);
+    ASSERT_NE(object, nullptr) << name;
+    Point centre = object->localToGlobal(object->bounds().centre());
+    stage.pointerDown(centre);
+    stage.pointerUp(centre);
+    stage.collect();
+  }
+};
+
+TEST_F(ScriptButtonTest, TapOnAScriptButtonReachesOnTapWithItsName) {
+  loadReady(module(10, R"lua(
+    movie.button("ok", 100, 50, 80, 30, "OK")
+    movie.button("no", 300, 50, 80, 30, "No")
+    movie.label("title", 400, 20, "Question")
+    function on_tap(name) print("tapped " .. name) end
+  )lua"));
+  auto* ok = dynamic_cast<Button*>(layer->find("ok"));
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->look().caption, "OK");
+  EXPECT_DOUBLE_EQ(ok->localToGlobal({0, 0}).x, 20 + 1.2 * 100);
+  auto* title = dynamic_cast<TextField*>(layer->find("title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "Question");
+
+  tap("no");
+  tap("ok");
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"Movie module m: tapped no", "Movie module m: tapped ok"}));
+}
+
+TEST_F(ScriptButtonTest, ButtonsAreUpdatedByNameAndRemoved) {
+  loadReady(module(10, R"lua(
+    movie.button("b", 0, 0, 10, 10, "one")
+    movie.button("b", 5, 5, 20, 20, "two")
+    movie.label("l", 0, 0, "x")
+    movie.button("l", 0, 0, 10, 10, "now a button")
+    movie.remove("nothing")
+    function on_tap(name) movie.remove(name) print("removed " .. name) end
+  )lua"));
+  EXPECT_EQ(layer->children().size(), 2u);
+  auto* b = dynamic_cast<Button*>(layer->find("b"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->look().caption, "two");
+  EXPECT_EQ(b->bounds().width, 20);
+  EXPECT_NE(dynamic_cast<Button*>(layer->find("l")), nullptr);
+
+  tap("b");  // removes the button whose handler runs
+  EXPECT_EQ(layer->find("b"), nullptr);
+  EXPECT_EQ(log.lines(), (std::vector<std::string>{"Movie module m: removed b"}));
+}
+
+TEST_F(ScriptButtonTest, UnloadRemovesButtonsAndEndsTheScript) {
+  loadReady(module(10, R"lua(
+    movie.button("ok", 0, 0, 80, 30, "OK")
+    function on_frame(n) app.evaluate(n) end
+    function on_tap(name) app.evaluate(-1) end
+  )lua"));
+  tick(2);
+  platform::DisplayObject* ok = stage.findVisible("ok");
+  ASSERT_NE(ok, nullptr);
+  Point centre = ok->localToGlobal(ok->bounds().centre());
+
+  layer->unload();
+  tick(3);
+  stage.pointerDown(centre);
+  stage.pointerUp(centre);
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2}));
+  EXPECT_EQ(stage.findVisible("ok"), nullptr);
+  EXPECT_TRUE(layer->children().empty());
+  EXPECT_FALSE(layer->scriptRunning());
+  EXPECT_EQ(loop.frameTicked().size(), 0u);
+}
+
+// The app's home_Clicked unloads the module and takes its layer off the display from inside
+// the script's call; the script goes on no further and nothing is touched after it is freed.
+struct Teardown {
+  const char* name;
+  std::string script;
+  bool tap;
+};
+
+std::ostream& operator<<(std::ostream& out, const Teardown& t) {
+  return out << t.name;
+}
+
+class HomeTeardownTest : public ScriptButtonTest, public ::testing::WithParamInterface<Teardown> {};
+
+TEST_P(HomeTeardownTest, UnloadingFromInsideTheScriptIsSafe) {
+  std::unique_ptr<platform::DisplayObject> offDisplay;
+  host.onHome = [&] {
+    layer->unload();
+    offDisplay = stage.root().removeChild(*layer);
+  };
+  loadReady(module(10, "movie.button('home', 0, 0, 80, 30, 'Home')\n" + GetParam().script));
+  if (GetParam().tap) tap("home");
+  tick(3);
+  stage.collect();
+  EXPECT_EQ(host.homes, 1);
+  EXPECT_NE(offDisplay, nullptr);
+  EXPECT_FALSE(layer->scriptRunning());
+  EXPECT_TRUE(layer->children().empty());
+  EXPECT_TRUE(host.evaluations.empty());  // nothing after app.home() ran
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+
+  // The layer is reused for the next module.
+  stage.root().addChild(std::move(offDisplay));
+  host.onHome = nullptr;
+  loadReady(module(5, "function on_frame(n) app.evaluate(n) end"));
+  tick();
+  EXPECT_EQ(evaluated(), (std::vector<double>{1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, HomeTeardownTest,
+    ::testing::Values(
+        Teardown{"FromTheTopLevel", "app.home() app.evaluate(1) while true do end", false},
+        Teardown{"FromOnFrame",
+                 "function on_frame(n) app.home() movie.button('x', 0, 0, 1, 1) app.evaluate(n) "
+                 "end",
+                 false},
+        Teardown{"FromOnTap",
+                 "function on_tap(name) app.home() pcall(app.evaluate, 1) app.evaluate(2) end",
+                 true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MovieTest, TopLevelThatGoesHomeGivesNoReadyNotice) {
+  host.onHome = [&] { layer->unload(); };
+  loadReady(module(10, "app.home()"));
+  EXPECT_EQ(readyNotices, 0);
+  EXPECT_EQ(host.homes, 1);
+}
+
+TEST_F(MovieTest, DestroyingTheLayerEndsItsSubscriptions) {
+  loadReady(module(10, "function on_frame(n) app.evaluate(n) end"));
+  layer->load(module(10), "pending");
+  stage.root().removeChild(*layer);  // destroyed here, with a ready event pending
+  layer = nullptr;
+  tick(3);
+  EXPECT_EQ(loop.frameTicked().size(), 0u);
+  EXPECT_TRUE(host.evaluations.empty());
+}
+
+}  // namespace
+}  // namespace g6test
