@@ -11,6 +11,7 @@
 #include "content/shared_packs.hpp"
 #include "content/subject_screens.hpp"
 #include "lessons/lesson_items.hpp"
+#include "lessons/exercise_scoring.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_subjects.hpp"
 
@@ -33,6 +34,7 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
   packs_ = std::make_unique<SharedPacks>(*this);
   portalLinks_ = std::make_unique<PortalLinks>(*this);
   player_ = std::make_unique<ModulePlayer>(*this);
+  scoring_ = std::make_unique<ExerciseScoring>(*this);
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
 }
@@ -47,7 +49,6 @@ void AppShell::registerHandlers() {
   handlers_.add("home_Clicked", [this] { home_Clicked(); });
   handlers_.add("exitApp", [this] { exitApp(); });
   handlers_.add("karnameh_Clicked", [this] { karnameh_Clicked(); });
-  handlers_.add("timerListener", [this] { state_.timedone += 1; });
   for (const ReportSubject& subject : kReportSubjects)
     handlers_.add(std::string(subject.button) + "_Clicked",
                   [this, screen = subject.screen] { tarnsationfxto(screen); });

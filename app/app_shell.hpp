@@ -28,6 +28,7 @@ class LessonDownloads;
 class SharedPacks;
 class PortalLinks;
 class ModulePlayer;
+class ExerciseScoring;
 class LessonItems;
 
 class AppShell {
@@ -73,6 +74,7 @@ class AppShell {
   Database& database() { return *database_; }
   const LessonItems& items() const { return *items_; }
   ModulePlayer& player() { return *player_; }
+  ExerciseScoring& scoring() { return *scoring_; }
 
   // A value by its name, as the headless driver prints it: "0", "\"text\"", "null", "absent";
   // none when no value has that name.
@@ -98,6 +100,7 @@ class AppShell {
   std::unique_ptr<PortalLinks> portalLinks_;
   std::unique_ptr<LessonItems> items_;
   std::unique_ptr<ModulePlayer> player_;
+  std::unique_ptr<ExerciseScoring> scoring_;
   std::unique_ptr<ScreenGraph> screens_;
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/display/container.hpp"
+#include "platform/movie/movie_layer.hpp"
 #include "platform/loop/event_loop.hpp"
 #include "platform/storage/storage.hpp"
 
@@ -29,9 +30,9 @@ struct AppState {
   std::string myresult;
   // The player's module layer and the encouragement layer, created once, each with its byte
   // buffer; held here while they are off the display.
-  std::unique_ptr<platform::Container> loader;
+  std::unique_ptr<platform::MovieLayer> loader;
   platform::Bytes moduleBytes;
-  std::unique_ptr<platform::Container> loadert;
+  std::unique_ptr<platform::MovieLayer> loadert;
   platform::Bytes encouragementBytes;
 };
 

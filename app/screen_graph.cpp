@@ -5,6 +5,7 @@
 #include "app/start_up.hpp"
 #include "content/subject_screens.hpp"
 #include "lessons/lesson_pages.hpp"
+#include "lessons/module_player.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6 {
@@ -81,10 +82,7 @@ void ScreenGraph::enterLessonPage(const ScreenInfo& screen) {
 }
 
 void ScreenGraph::enterPlayer() {
-  platform::Container& screen = shell_.stage().screen();
-  if (auto* panel = dynamic_cast<platform::Container*>(screen.child("panel_mc")))
-    if (auto* back = panel->child("back")) shell_.handlers().bindTap(*back, "back_Clicked");
-  if (auto* back = screen.child("back")) shell_.handlers().bindTap(*back, "back_Clicked");
+  shell_.player().enter();
 }
 
 void ScreenGraph::enterReportMenu() {

@@ -6,6 +6,7 @@
 #include "app/app_shell.hpp"
 #include "app/start_banner.hpp"
 #include "content/storage_layout.hpp"
+#include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
@@ -63,11 +64,11 @@ void StartUp::initialisationStep() {
   s.myresult.clear();
   s.myTimer = std::make_unique<platform::Timer>(
       loop, platform::millis(1000), [this] { shell_.handlers().call("timerListener"); });
-  s.loadert = std::make_unique<platform::Container>("loadert");
+  s.loadert = ModulePlayer::makeLayer(shell_, "loadert");
   s.encouragementBytes.clear();
   shell_.stage().keyPressed().connect("onKey",
                                       [this](platform::KeyEvent& event) { shell_.onKey(event); });
-  s.loader = std::make_unique<platform::Container>("loader");
+  s.loader = ModulePlayer::makeLayer(shell_, "loader");
   s.moduleBytes.clear();
   shell_.timeline().hold();
   initialised_ = true;

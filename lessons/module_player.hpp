@@ -2,32 +2,87 @@
 // The module player on the screen "loader": opens a lesson module over the screen with its
 // control panel, keeps the seek knob in step with the module, starts the exercise timer, and on
 // leaving tears everything down. The back target is the label shown when the module is opened.
+//
+// While it is shown the player's parts sit on the stage above the screen, bottom to top: the
+// module layer `loader`, the panel `panel_mc`, the screen's back button `back`, and after a
+// scoring the encouragement layer `loadert`. Off the display the two layers are kept in the
+// application state, made once and reused.
+//
+// It is also what a module's script reaches: app.evaluate and app.home.
 
+#include <array>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/movie/movie_host.hpp"
+
+namespace platform {
+class Container;
+class DisplayObject;
+class MovieLayer;
+}  // namespace platform
 
 namespace grade6 {
 
 class AppShell;
 
-class ModulePlayer {
+class ModulePlayer final : public platform::MovieHost {
  public:
+  static constexpr double kTrackLength = 722.1;
+  static constexpr double kPanelSeekBarY = 540.8;
+  static constexpr double kPanelNoSeekBarY = 650.8;
+  static constexpr double kPanelLoweredY = 610.8;
+  static constexpr double kBackSeekBarY = -90;
+  static constexpr double kBackNoSeekBarY = 18;
+
   explicit ModulePlayer(AppShell& shell);
-  ~ModulePlayer();
+  ~ModulePlayer() override;
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
 
   // `path` is the module's storage path without the movie extension ("orvin/grd06/olum/f3/
   // o_f3_i2"); `testid` is empty for an unscored module.
   void openModule(const std::string& path, const std::string& testid, bool seekbarflag);
+  // The entry action of "loader".
+  void enter();
   // Stops the exercise timer and takes everything the player showed off the display.
   void teardown();
+
+  void moduleLoaded();
+  void trackPlayback();
+  void ps_Clicked();
+  void ply_Clicked();
+  void updnbt_Clicked();
+
+  // The layers the player shows; made by the initialisation step.
+  static std::unique_ptr<platform::MovieLayer> makeLayer(AppShell& shell, const char* name);
 
   const std::string& modulePath() const { return modulePath_; }
   const std::string& testid() const { return testid_; }
   bool seekbarflag() const { return seekbarflag_; }
+  // Where a module is looked for after private storage, in order: the app's folders on
+  // removable storage.
+  void setRemovableFolders(std::vector<std::filesystem::path> folders) {
+    removableFolders_ = std::move(folders);
+  }
+
+  // platform::MovieHost: the module's calls into the app.
+  void evaluate(const std::array<double, 8>& values) override;
+  void home() override;
 
  private:
+  // The module file in the first of the storage locations that holds it, if any.
+  std::optional<std::filesystem::path> findModule(const std::string& path) const;
+  void knobPressed();
+  void knobReleased();
+  platform::MovieLayer* shownLayer() const;
+  platform::Container* panel() const;
+  platform::DisplayObject* knob() const;
+
   AppShell& shell_;
+  std::vector<std::filesystem::path> removableFolders_;
   std::string modulePath_;
   std::string testid_;
   bool seekbarflag_ = false;

@@ -1,0 +1,53 @@
+#pragma once
+// Exercise timing and scoring: the exercise timer counts whole seconds from the opening of a
+// module; `evaluate` turns that time into a score "1" to "4" by the module's four time bands,
+// shows a random encouragement movie above everything, stores the score under the module's test
+// id, reads all scores again, and 5000 ms later applies the back rule to the player. Also the
+// star mapping of the lesson screens.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/loop/event_loop.hpp"
+
+namespace grade6 {
+
+class AppShell;
+
+// The state a star display shows for a score: "4" gives 5 ... "1" gives 2, anything else 1.
+int starframe(const std::optional<std::string>& score);
+
+// The score of a time t (whole seconds) under the bands p2 to p7 of `evaluate`. A time in a gap
+// between bands gets the score of the band after the gap.
+std::string scoreForTime(double t, const std::array<double, 8>& p);
+
+class ExerciseScoring {
+ public:
+  static constexpr int kEncouragements = 19;
+  static constexpr platform::Micros kReturnDelay = 5'000'000;
+
+  explicit ExerciseScoring(AppShell& shell);
+  ~ExerciseScoring();
+  ExerciseScoring(const ExerciseScoring&) = delete;
+  ExerciseScoring& operator=(const ExerciseScoring&) = delete;
+
+  void timerListener();
+  void evaluate(const std::array<double, 8>& p);
+  void welldone();
+  // Called by the player's teardown: a return scheduled by a scoring never fires after the
+  // player was left.
+  void cancelReturn();
+  bool returnPending() const { return pendingReturn_.has_value(); }
+
+  // The uniform draw in [0, 1); tests replace it.
+  void setRandom(std::function<double()> uniform) { uniform_ = std::move(uniform); }
+
+ private:
+  AppShell& shell_;
+  std::function<double()> uniform_;
+  std::optional<platform::EventLoop::TimeoutId> pendingReturn_;
+};
+
+}  // namespace grade6

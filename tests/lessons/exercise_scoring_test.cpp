@@ -1,0 +1,130 @@
+#include "lessons/exercise_scoring.hpp"
+
+#include <gtest/gtest.h>
+
+#include "player_fixture.hpp"
+
+namespace grade6 {
+namespace {
+
+using testing::PlayerTest;
+
+const std::array<double, 8> kBands{0, 30, 30, 60, 60, 90, 90, 0};
+
+TEST(ScoreForTimeTest, BandsAndGaps) {
+  struct Case {
+    double t;
+    std::array<double, 8> bands;
+    const char* score;
+  };
+  const std::array<double, 8> gaps{0, 20, 30, 50, 60, 80, 90, 0};
+  const Case cases[] = {
+      {0, kBands, "4"},
+      {29, kBands, "4"},
+      {30, kBands, "3"},
+      {59, kBands, "3"},
+      {60, kBands, "2"},
+      {89, kBands, "2"},
+      {90, kBands, "1"},
+      {400, kBands, "1"},
+      // A time between bands gets the score of the band after the gap.
+      {25, gaps, "3"},
+      {55, gaps, "2"},
+      {85, gaps, "1"},
+      {0, {0, 0, 0, 0, 0, 0, 5, 0}, "1"},  // t = 0 scores "4" only when p2 > 0
+  };
+  for (const Case& c : cases) EXPECT_EQ(scoreForTime(c.t, c.bands), c.score) << c.t;
+}
+
+TEST(StarframeTest, ScoresToStarStates) {
+  EXPECT_EQ(starframe("4"), 5);
+  EXPECT_EQ(starframe("3"), 4);
+  EXPECT_EQ(starframe("2"), 3);
+  EXPECT_EQ(starframe("1"), 2);
+  for (const char* other : {"", "5", "0", " 4"}) EXPECT_EQ(starframe(other), 1) << other;
+  EXPECT_EQ(starframe(std::nullopt), 1);
+}
+
+class ScoringTest : public PlayerTest {
+ protected:
+  void SetUp() override {
+    PlayerTest::SetUp();
+    writeModule(kModule, movie(3000));
+    writeEncouragements();
+  }
+};
+
+TEST_F(ScoringTest, TheTimeBecomesAStoredScoreAndThePlayerReturnsFiveSecondsLater) {
+  open();
+  app.advance(45'000);
+  app.shell->handlers().call("evaluate", {nullptr, {"0", "30", "30", "60", "60", "90", "90", "0"}});
+  EXPECT_FALSE(app.shell->state().myTimer->running());
+  EXPECT_EQ(app.shell->state().myresult, "3");
+  EXPECT_TRUE(app.log.contains("timedone= 45"));
+  EXPECT_TRUE(app.log.contains("myresult= 3"));
+  EXPECT_TRUE(app.log.contains("orvin/grd06/tashvigh/t1.movie"));
+  EXPECT_EQ(app.shell->database().score("o_f3_i2v"), "3");  // stored and read back at once
+  EXPECT_EQ(aboveScreen().back(), "loadert");
+  app.advance(4990);
+  EXPECT_EQ(app.label(), "loader");
+  app.advance(20);
+  EXPECT_EQ(app.label(), "p5_3");
+  EXPECT_TRUE(aboveScreen().empty());
+}
+
+TEST_F(ScoringTest, TheEncouragementIsOneOfTheNineteen) {
+  struct Draw {
+    double r;
+    int n;
+  };
+  for (Draw d : {Draw{0.0, 1}, Draw{0.999999, 19}, Draw{0.5, 10}, Draw{1.0, 19}}) {
+    app.shell->scoring().setRandom([r = d.r] { return r; });
+    open();
+    const auto before = app.log.lines().size();
+    app.shell->scoring().evaluate(kBands);
+    std::string chosen;
+    for (auto i = before; i < app.log.lines().size(); ++i)
+      if (app.log.lines()[i].rfind("orvin/grd06/tashvigh/t", 0) == 0) chosen = app.log.lines()[i];
+    EXPECT_EQ(chosen, "orvin/grd06/tashvigh/t" + std::to_string(d.n) + ".movie") << d.r;
+    app.shell->back_Clicked();
+  }
+}
+
+// Leaving early cancels the pending return: it never pulls the pupil off a later screen or
+// tears down a module opened since.
+TEST_F(ScoringTest, LeavingBeforeTheReturnCancelsIt) {
+  open();
+  app.shell->scoring().evaluate(kBands);
+  app.advance(1000);
+  app.shell->back_Clicked();
+  EXPECT_EQ(app.label(), "p5_3");
+  open();  // a second module, opened before the first return would have come
+  app.advance(10'000);
+  ASSERT_EQ(app.label(), "loader");
+  ASSERT_NE(layer(), nullptr);
+  EXPECT_TRUE(layer()->ready());
+  EXPECT_FALSE(app.shell->scoring().returnPending());
+}
+
+TEST_F(ScoringTest, AMissingEncouragementStillStoresTheScoreAndReturns) {
+  ASSERT_TRUE(app.storage.removeFile("orvin/grd06/tashvigh/t1.movie"));
+  open();
+  const auto before = app.log.lines().size();
+  app.shell->scoring().evaluate(kBands);
+  int lines = 0;
+  for (auto i = before; i < app.log.lines().size(); ++i)
+    lines += app.log.lines()[i].rfind("encouragement not read", 0) == 0;
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(app.shell->database().score("o_f3_i2v"), "4");
+  app.advance(5000);
+  EXPECT_EQ(app.label(), "p5_3");
+}
+
+TEST_F(ScoringTest, AnUnscoredModuleStoresUnderTheEmptyTestId) {
+  open(kModule, "", true);
+  app.shell->scoring().evaluate(kBands);
+  EXPECT_EQ(app.shell->database().score("v"), "4");
+}
+
+}  // namespace
+}  // namespace grade6

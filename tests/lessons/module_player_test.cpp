@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "player_fixture.hpp"
+
+namespace grade6 {
+namespace {
+
+using testing::PlayerTest;
+
+TEST_F(PlayerTest, OpeningShowsTheModuleUnderThePanelAndStartsTheTimer) {
+  writeModule(kModule, movie(100));
+  app.shell->tarnsationfxto("p5_3");
+  app.shell->state().timedone = 7;
+  app.shell->player().openModule(kModule, "o_f3_i2", false);
+  EXPECT_EQ(app.label(), "loader");
+  EXPECT_EQ(app.shell->state().backmenu, "p5_3");
+  EXPECT_EQ(app.shell->state().timedone, 0);
+  EXPECT_EQ(aboveScreen(), (std::vector<std::string>{"loader", "panel_mc", "back"}));
+  ASSERT_NE(layer(), nullptr);
+  EXPECT_FALSE(layer()->ready());  // the ready notice comes on a later event
+  EXPECT_DOUBLE_EQ(layer()->scaleX(), 1.2);
+  EXPECT_DOUBLE_EQ(layer()->x(), 20);
+  EXPECT_TRUE(app.shell->state().moduleBytes.empty());
+  app.advance(0);
+  EXPECT_TRUE(layer()->ready());
+  app.advance(3000);
+  EXPECT_EQ(app.shell->state().timedone, 3);
+}
+
+struct Layout {
+  bool seekbar;
+  double panelY, backY;
+};
+
+class PlayerLayoutTest : public PlayerTest, public ::testing::WithParamInterface<Layout> {};
+
+// The toggle moves the panel between raised and lowered; it never returns it to 650.8.
+TEST_P(PlayerLayoutTest, PanelAndBackButtonFollowTheSeekBarFlagAndTheToggle) {
+  writeModule(kModule, movie(10));
+  open(kModule, "", GetParam().seekbar);
+  EXPECT_DOUBLE_EQ(panel()->y(), GetParam().panelY);
+  EXPECT_DOUBLE_EQ(root().child("back")->y(), GetParam().backY);
+  auto* toggle = panel()->findAs<platform::Clip>("updnbt");
+  EXPECT_EQ(toggle->state(), 1);
+  std::vector<double> ys;
+  for (int i = 0; i < 3; ++i) {
+    app.shell->handlers().call("updnbt_Clicked");
+    ys.push_back(panel()->y());
+  }
+  EXPECT_EQ(ys, (std::vector<double>{610.8, 540.8, 610.8}));
+  EXPECT_EQ(toggle->state(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Flag, PlayerLayoutTest,
+                         ::testing::Values(Layout{true, 540.8, -90}, Layout{false, 650.8, 18}));
+
+class SeekTest : public PlayerTest {
+ protected:
+  // Drags the knob through the stage to `x` of the seek bar and lets go.
+  void seekTo(double x) {
+    auto* bar = dynamic_cast<platform::Container*>(panel()->find("prog_mc"));
+    platform::Point from = knob()->localToGlobal(knob()->bounds().centre());
+    app.stage.pointerDown(from);
+    app.stage.pointerMove(bar->localToGlobal({x, from.y}));
+    app.stage.pointerUp(bar->localToGlobal({x, from.y}));
+  }
+};
+
+TEST_F(SeekTest, ReleasingTheKnobSendsTheModuleToItsShareOfTheFramesAndPlaysOn) {
+  writeModule(kModule, movie(100));
+  open();
+  app.shell->player().ps_Clicked();  // paused: a seek plays on all the same
+  struct Case {
+    double x;
+    int frame;
+  };
+  for (Case c : {Case{361.05, 50}, Case{541.575, 75}, Case{0, 1}, Case{722.1, 100}}) {
+    seekTo(c.x);
+    EXPECT_EQ(layer()->frame(), c.frame) << c.x;
+    EXPECT_TRUE(layer()->playing() || c.frame == 100) << c.x;
+    EXPECT_FALSE(app.stage.dragging());
+  }
+}
+
+TEST_F(SeekTest, TheKnobFollowsPlaybackAndAOneFrameModuleStopsAtOnce) {
+  writeModule(kModule, movie(1));
+  open();
+  app.advance(100);
+  EXPECT_FALSE(layer()->playing());
+  EXPECT_DOUBLE_EQ(knob()->x(), 722.1);
+
+  writeModule(kModule, movie(100));
+  open();
+  app.advance(1000);
+  app.shell->player().ps_Clicked();
+  app.advance(100);  // the knob catches up with the frame shown
+  EXPECT_GT(layer()->frame(), 20);
+  EXPECT_NEAR(knob()->x(), 722.1 * layer()->frame() / 100, 1e-9);
+}
+
+TEST_F(PlayerTest, PauseAndPlayStopAndResumeTheModuleButNotTheTimer) {
+  writeModule(kModule, movie(100));
+  open();
+  app.shell->player().ps_Clicked();
+  int frame = layer()->frame();
+  app.advance(2000);
+  EXPECT_EQ(layer()->frame(), frame);
+  EXPECT_EQ(app.shell->state().timedone, 2);
+  app.shell->player().ply_Clicked();
+  app.advance(500);
+  EXPECT_GT(layer()->frame(), frame);
+}
+
+// What the player showed goes, whichever way it is left.
+TEST_F(PlayerTest, LeavingByBackOrHomeLeavesNothingOfThePlayer) {
+  writeModule(kModule, movie(100));
+  writeEncouragements();
+  for (const char* way : {"back", "home", "back while encouraged"}) {
+    SCOPED_TRACE(way);
+    open();
+    if (std::string(way) == "back while encouraged") {
+      app.shell->scoring().evaluate({0, 30, 30, 60, 60, 90, 90, 0});
+      app.advance(0);
+      ASSERT_EQ(aboveScreen(), (std::vector<std::string>{"loader", "panel_mc", "back", "loadert"}));
+      EXPECT_TRUE(layer("loadert")->ready());
+    }
+    int stops = app.sound.stops();
+    if (std::string(way) == "home")
+      app.shell->home_Clicked();
+    else
+      app.shell->back_Clicked();
+    app.advance(0);
+    EXPECT_EQ(app.label(), std::string(way) == "home" ? "maina" : "p5_3");
+    EXPECT_TRUE(aboveScreen().empty());
+    EXPECT_EQ(app.sound.stops(), stops + 1);
+    EXPECT_FALSE(app.shell->state().myTimer->running());
+    EXPECT_FALSE(app.loop.frameTicked().connected("trackPlayback"));
+    EXPECT_EQ(app.shell->state().loader->state(), platform::MovieLayer::State::Empty);
+    EXPECT_EQ(app.shell->state().loadert->state(), platform::MovieLayer::State::Empty);
+  }
+}
+
+TEST_F(PlayerTest, AModuleFoundNowhereIsNotReadAndThePlayerStillLeaves) {
+  open("orvin/grd06/olum/f3/o_f3_i9", "o_f3_i9");
+  EXPECT_EQ(app.label(), "loader");
+  EXPECT_EQ(app.log.count("module not found: orvin/grd06/olum/f3/o_f3_i9"), 1);
+  EXPECT_EQ(layer()->state(), platform::MovieLayer::State::Empty);
+  app.shell->handlers().call("back_Clicked");
+  EXPECT_EQ(app.label(), "p5_3");
+  EXPECT_TRUE(aboveScreen().empty());
+}
+
+TEST_F(PlayerTest, ModulesAreLookedForOnRemovableStorageAfterPrivateStorage) {
+  auto card = app.dir.path() / "card";
+  app.shell->player().setRemovableFolders({app.dir.path() / "empty", card});
+  std::filesystem::create_directories(card / "orvin/grd06/olum/f3");
+  std::ofstream(card / "orvin/grd06/olum/f3/o_f3_i2.movie") << movie(42);
+  open();
+  ASSERT_TRUE(layer()->ready());
+  EXPECT_EQ(layer()->frameCount(), 42);
+  writeModule(kModule, movie(7));
+  open();
+  EXPECT_EQ(layer()->frameCount(), 7);
+}
+
+TEST_F(PlayerTest, AModuleCallingHomeTearsItselfDown) {
+  writeModule(kModule, movie(10, "function on_frame(n) if n == 3 then app.home() end end"));
+  open();
+  app.advance(500);
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_TRUE(aboveScreen().empty());
+}
+
+}  // namespace
+}  // namespace grade6
