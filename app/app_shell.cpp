@@ -12,6 +12,7 @@
 #include "content/subject_screens.hpp"
 #include "lessons/lesson_items.hpp"
 #include "lessons/exercise_scoring.hpp"
+#include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_subjects.hpp"
 
@@ -30,6 +31,7 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       items_(std::make_unique<LessonItems>(*catalogue_)) {
   registerHandlers();
   subjectScreens_ = std::make_unique<SubjectScreens>(*this);
+  lessonScreens_ = std::make_unique<LessonScreens>(*this);
   downloads_ = std::make_unique<LessonDownloads>(*this);
   packs_ = std::make_unique<SharedPacks>(*this);
   portalLinks_ = std::make_unique<PortalLinks>(*this);

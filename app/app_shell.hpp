@@ -24,6 +24,7 @@ class MainMenu;
 class ScreenGraph;
 class MessageBox;
 class SubjectScreens;
+class LessonScreens;
 class LessonDownloads;
 class SharedPacks;
 class PortalLinks;
@@ -68,6 +69,7 @@ class AppShell {
   ScreenGraph& screens() { return *screens_; }
   MessageBox& messageBox() { return *messageBox_; }
   SubjectScreens& subjectScreens() { return *subjectScreens_; }
+  LessonScreens& lessonScreens() { return *lessonScreens_; }
   LessonDownloads& downloads() { return *downloads_; }
   SharedPacks& packs() { return *packs_; }
   const Catalogue& catalogue() const { return *catalogue_; }
@@ -95,6 +97,7 @@ class AppShell {
   std::unique_ptr<MainMenu> mainMenu_;
   std::unique_ptr<MessageBox> messageBox_;
   std::unique_ptr<SubjectScreens> subjectScreens_;
+  std::unique_ptr<LessonScreens> lessonScreens_;
   std::unique_ptr<LessonDownloads> downloads_;
   std::unique_ptr<SharedPacks> packs_;
   std::unique_ptr<PortalLinks> portalLinks_;

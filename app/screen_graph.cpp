@@ -5,6 +5,7 @@
 #include "app/start_up.hpp"
 #include "content/subject_screens.hpp"
 #include "lessons/lesson_pages.hpp"
+#include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_subjects.hpp"
 
@@ -14,7 +15,7 @@ using art::ScreenInfo;
 using art::ScreenKind;
 
 ScreenGraph::ScreenGraph(AppShell& shell, const Catalogue& catalogue) : shell_(shell) {
-  screens_ = art::buildScreens(shell_.timeline(), catalogue);
+  screens_ = art::buildScreens(shell_.timeline(), catalogue, shell_.items());
   for (const ScreenInfo& screen : screens_) {
     std::function<void()> action;
     switch (screen.kind) {
@@ -33,7 +34,9 @@ ScreenGraph::ScreenGraph(AppShell& shell, const Catalogue& catalogue) : shell_(s
         action = [this, &screen] { enterSubject(screen); };
         break;
       case ScreenKind::LessonPage:
-        action = [this, &screen] { enterLessonPage(screen); };
+        action = [this, &screen] {
+          shell_.lessonScreens().enterPage(screen.planet, screen.lesson, screen.page);
+        };
         break;
       case ScreenKind::Player:
         action = [this] { enterPlayer(); };
@@ -70,15 +73,6 @@ void ScreenGraph::bindTap(const char* control, const std::string& handler) {
 void ScreenGraph::enterSubject(const ScreenInfo& screen) {
   if (const SubjectRecord* subject = shell_.catalogue().subjectByLabel(screen.label))
     shell_.subjectScreens().enter(*subject);
-}
-
-void ScreenGraph::enterLessonPage(const ScreenInfo& screen) {
-  if (const LessonPage* page =
-          screen.pages > 1 ? pagedLessonPage(screen.lesson, screen.page) : nullptr) {
-    if (page->next) bindTap(page->next->control, page->next->handler);
-    if (page->previous) bindTap(page->previous->control, page->previous->handler);
-  }
-  bindTap("back", "back_Clicked");
 }
 
 void ScreenGraph::enterPlayer() {

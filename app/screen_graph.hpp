@@ -1,6 +1,7 @@
 #pragma once
 // Every screen of the app with its entry action: the table of screens that the artwork put on
-// the timeline, and the action each runs when it is entered.
+// the timeline, and the action each runs when it is entered (the lesson pages' is
+// LessonScreens::enterPage).
 
 #include <optional>
 #include <vector>
@@ -26,7 +27,6 @@ class ScreenGraph {
 
  private:
   void enterSubject(const art::ScreenInfo& screen);
-  void enterLessonPage(const art::ScreenInfo& screen);
   void enterPlayer();
   void enterReportMenu();
   void bindTap(const char* control, const std::string& handler);

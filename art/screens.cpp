@@ -4,13 +4,18 @@
 
 #include "art/subject_art.hpp"
 #include "content/catalogue.hpp"
+#include "lessons/lesson_items.hpp"
 #include "lessons/lesson_pages.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6::art {
 
+std::string lessonPageLabel(const std::string& screenLabel, int page) {
+  return page == 1 ? screenLabel : screenLabel + "_" + std::to_string(page);
+}
+
 std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
-                                     const Catalogue& catalogue) {
+                                     const Catalogue& catalogue, const LessonItems& items) {
   assert(timeline.length() == 0);
   std::vector<ScreenInfo> screens;
   auto add = [&](ScreenInfo info, std::function<void(platform::Container&)> artwork) {
@@ -37,11 +42,11 @@ std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
       if (!lesson.screenLabel) continue;
       int pages = pageCount(planet, lesson.number);
       for (int page = 1; page <= pages; ++page) {
-        // Later pages answer to the first page's label.
-        std::string label = page == 1 ? *lesson.screenLabel : std::string();
-        add({ScreenKind::LessonPage, 0, label, planet, lesson.number, page, pages},
-            [subject, n = lesson.number, page, pages](platform::Container& screen) {
-              lessonPage(screen, *subject, n, page, pages);
+        std::span<const LessonItem> shown = items.itemsOnPage(*lesson.screenLabel, page);
+        add({ScreenKind::LessonPage, 0, lessonPageLabel(*lesson.screenLabel, page), planet,
+             lesson.number, page, pages},
+            [subject, n = lesson.number, page, pages, shown](platform::Container& screen) {
+              lessonPage(screen, *subject, n, page, pages, shown);
             });
       }
     }

@@ -11,6 +11,7 @@
 
 namespace grade6 {
 class Catalogue;
+class LessonItems;
 struct ReportSubject;
 }  // namespace grade6
 
@@ -31,7 +32,7 @@ enum class ScreenKind {
 struct ScreenInfo {
   ScreenKind kind;
   int position = 0;
-  std::string label;  // empty for the start-up positions and for later lesson pages
+  std::string label;  // empty for the start-up positions
   int planet = 0;     // subject and lesson screens
   int lesson = 0;     // lesson screens
   int page = 1;       // lesson screens: 1 to `pages`
@@ -41,8 +42,15 @@ struct ScreenInfo {
 inline constexpr int kStartAnimationFrames = 81;
 
 // Appends every screen to `timeline` (which must be empty) and returns them in timeline order.
+// Both tables must outlive the timeline: the lesson pages' artwork reads the item table.
 std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
-                                     const Catalogue& catalogue);
+                                     const Catalogue& catalogue, const LessonItems& items);
+
+// The label of one page of a lesson screen: the screen's own label on page 1, and the label
+// followed by "_" and the page number on a later page ("p6_1_2"). A later page keeps the first
+// two characters, so the back rule treats it as its lesson screen, and the player, which
+// returns to the label it was opened on, returns to that page.
+std::string lessonPageLabel(const std::string& screenLabel, int page);
 
 // The loading text `loader_txt` and bar `loadprogress` that stand above the start-up screens.
 void buildLoadingDisplay(platform::Container& root);

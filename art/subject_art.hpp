@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
+
 #include "content/subject_record.hpp"
+#include "lessons/lesson_item.hpp"
 #include "platform/display/container.hpp"
 
 namespace grade6::art {
@@ -9,8 +12,9 @@ namespace grade6::art {
 // "dl_" + id and progress bar "prog_" + id (hidden as authored); olum's extra-module buttons.
 void subjectScreen(platform::Container& screen, const SubjectRecord& subject);
 
-// One page of a lesson screen.
+// One page of a lesson screen: a button per item of the page, named by its control name, and
+// beside each exercise its star display.
 void lessonPage(platform::Container& screen, const SubjectRecord& subject, int lesson, int page,
-                int pages);
+                int pages, std::span<const LessonItem> items);
 
 }  // namespace grade6::art

@@ -33,15 +33,6 @@ std::string formatTime(double t) {
 
 }  // namespace
 
-int starframe(const std::optional<std::string>& score) {
-  if (!score) return 1;
-  if (*score == "4") return 5;
-  if (*score == "3") return 4;
-  if (*score == "2") return 3;
-  if (*score == "1") return 2;
-  return 1;
-}
-
 std::string scoreForTime(double t, const std::array<double, 8>& p) {
   if (t < p[1]) return "4";
   if (p[2] <= t && t < p[3]) return "3";

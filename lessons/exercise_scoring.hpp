@@ -2,8 +2,8 @@
 // Exercise timing and scoring: the exercise timer counts whole seconds from the opening of a
 // module; `evaluate` turns that time into a score "1" to "4" by the module's four time bands,
 // shows a random encouragement movie above everything, stores the score under the module's test
-// id, reads all scores again, and 5000 ms later applies the back rule to the player. Also the
-// star mapping of the lesson screens.
+// id, reads all scores again, and 5000 ms later applies the back rule to the player. The star
+// mapping of the lesson screens is `starframe` (lessons/star_frame.hpp).
 
 #include <array>
 #include <functional>
@@ -15,9 +15,6 @@
 namespace grade6 {
 
 class AppShell;
-
-// The state a star display shows for a score: "4" gives 5 ... "1" gives 2, anything else 1.
-int starframe(const std::optional<std::string>& score);
 
 // The score of a time t (whole seconds) under the bands p2 to p7 of `evaluate`. A time in a gap
 // between bands gets the score of the band after the gap.

@@ -64,9 +64,9 @@ TEST(NavigationTest, EveryScreenOfTheGraphCanBeEnteredByItsLabel) {
     EXPECT_FALSE(app.shell->timeline().playing());
     ++entered;
   }
-  // The main menu, 9 subject screens, 130 lesson screens, the player, the report card menu and
-  // its six report screens.
-  EXPECT_EQ(entered, 1 + 9 + 130 + 1 + 1 + 6);
+  // The main menu, 9 subject screens, 130 lesson screens and the 8 later pages of the paged
+  // ones, the player, the report card menu and its six report screens.
+  EXPECT_EQ(entered, 1 + 9 + 130 + 8 + 1 + 1 + 6);
 }
 
 TEST(NavigationTest, BackControlOnEveryPageOfAPagedLessonLeadsToItsSubjectScreen) {
@@ -75,7 +75,7 @@ TEST(NavigationTest, BackControlOnEveryPageOfAPagedLessonLeadsToItsSubjectScreen
   app.shell->tarnsationfxto("p6_1");
   EXPECT_EQ(app.stage.screen().find("bback"), nullptr);
   app.shell->handlers().call("fl_r1");
-  EXPECT_EQ(app.label(), "p6_1");  // page 2 answers to the first page's label
+  EXPECT_EQ(app.label(), "p6_1_2");  // a later page has a label of its own
   ASSERT_NE(app.stage.screen().find("bback"), nullptr);
   app.shell->handlers().call("f2_r100");
   EXPECT_NE(app.stage.screen().find("bbback"), nullptr);

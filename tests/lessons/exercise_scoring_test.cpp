@@ -36,15 +36,6 @@ TEST(ScoreForTimeTest, BandsAndGaps) {
   for (const Case& c : cases) EXPECT_EQ(scoreForTime(c.t, c.bands), c.score) << c.t;
 }
 
-TEST(StarframeTest, ScoresToStarStates) {
-  EXPECT_EQ(starframe("4"), 5);
-  EXPECT_EQ(starframe("3"), 4);
-  EXPECT_EQ(starframe("2"), 3);
-  EXPECT_EQ(starframe("1"), 2);
-  for (const char* other : {"", "5", "0", " 4"}) EXPECT_EQ(starframe(other), 1) << other;
-  EXPECT_EQ(starframe(std::nullopt), 1);
-}
-
 class ScoringTest : public PlayerTest {
  protected:
   void SetUp() override {

@@ -58,6 +58,39 @@ TEST_F(RoadTest, FirstLesson) {
             "screen PLANET5\n");
 }
 
+// A module that finishes when the pupil taps its button, scored with the bands of 30, 60 and
+// 90 s; the encouragement pack holds the nineteen movies.
+TEST_F(RoadTest, FirstExercise) {
+  const std::string exercise =
+      R"({"movie": 1, "width": 800, "height": 600, "frames": 60, "script": )"
+      R"("movie.button('done', 300, 260, 200, 80, 'Done')\n)"
+      R"(function on_tap(name) app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) end"})";
+  std::vector<std::pair<std::string, std::string>> encouragements{{"tashvigh/", ""}};
+  for (int n = 1; n <= 19; ++n)
+    encouragements.push_back({"tashvigh/t" + std::to_string(n) + ".movie", movie("t")});
+  server->route("/quillora/grd06/tashvigh.zip", Route::bytes(archiveOf(encouragements)));
+  server->route("/quillora/grd06/tizer.zip", Route::bytes(archiveOf({{"tizer/", ""}})));
+  server->route("/quillora/grd06/olum/f3.zip",
+                Route::bytes(archiveOf({{"f3/", ""},
+                                        {"f3/o_f3_a1.movie", movie("o_f3_a1")},
+                                        {"f3/o_f3_i1.movie", movie("o_f3_i1")},
+                                        {"f3/o_f3_i2.movie", exercise},
+                                        {"f3/o_f3_az1.movie", movie("o_f3_az1")}})));
+
+  EXPECT_EQ(runRoad("first_exercise.g6"), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "o_f3_s2 visible state=1 x=416 y=228\n"
+            "screen loader\n"
+            "timedone 45\n"
+            "myresult \"3\"\n"
+            "o_f3_i2v \"3\"\n"
+            "loadert visible x=20 y=0\n"
+            "screen loader\n"
+            "screen p5_3\n"
+            "o_f3_s2 visible state=4 x=416 y=228\n"
+            "o_f3_s2 visible state=5 x=416 y=228\n");
+}
+
 // Archives written by bsdtar: stored entries followed by data descriptors, a layout our own
 // writer never produces.
 class OtherWritersRoadTest : public RoadTest {

@@ -1,0 +1,38 @@
+#pragma once
+// The lesson screens: the handler of every module button (the items of the lesson pages and
+// the three module buttons of the olum subject screen), and the entry action of every lesson
+// page. A page keeps no state; each entry wires its buttons afresh and shows the stars of the
+// score map as it is at that moment.
+
+#include <string>
+#include <string_view>
+
+namespace grade6 {
+
+class AppShell;
+struct LessonItem;
+
+class LessonScreens {
+ public:
+  // Registers each item's handler under its name ("o_f3_i2_Clicked", "sh_olum1_Clicked").
+  explicit LessonScreens(AppShell& shell);
+  LessonScreens(const LessonScreens&) = delete;
+  LessonScreens& operator=(const LessonScreens&) = delete;
+
+  // The entry action of page `page` of the lesson screen of `planet` and `lesson`, whose
+  // artwork the stage shows: binds each item to its handler, sets each star display from the
+  // score map without notifying anyone, and binds the page buttons and `back`.
+  void enterPage(int planet, int lesson, int page);
+
+ private:
+  void registerHandlers();
+  // An item's handler: opens its module in the player, which returns to the current label.
+  void openItem(const LessonItem& item);
+  // The olum subject screen's buttons open their module only when its file is in storage.
+  void openIfStored(const LessonItem& item);
+  void bindTap(std::string_view control, const std::string& handler);
+
+  AppShell& shell_;
+};
+
+}  // namespace grade6
