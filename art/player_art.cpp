@@ -13,29 +13,31 @@ using platform::Shape;
 void playerScreen(Container& screen) {
   backdrop(screen, Color::rgb(0x000000));
 
+  // The buttons along the panel's top edge, the seek bar under them: with the seek bar not
+  // shown the panel stands so low that only the buttons are on the stage.
   auto* panel = screen.make<Container>("panel_mc");
   panel->setPosition(0, 540.8);
-  panel->setBounds({0, 0, kStageWidth, 110});
+  panel->setBounds({0, 0, kStageWidth, 180});
   panel->look().shape = Shape::Rect;
   panel->look().fill = Color{0xd0202a44};
 
+  button(*panel, "ps_bt", {140, 8, 100, 52}, "Pause");
+  button(*panel, "ply_bt", {255, 8, 100, 52}, "Play");
+  auto* toggle = panel->make<platform::Clip>(
+      "updnbt", Rect{0, 0, 60, 52},
+      std::vector<platform::Clip::StateLook>{{"v", palette::kAccent}, {"^", palette::kAccent}});
+  toggle->setPosition(900, 8);
+  backButton(*panel, 18, 8);
+
   auto* seek = panel->make<Container>("prog_mc");
-  seek->setPosition(140, 20);
+  seek->setPosition(140, 92);
   seek->setBounds({0, 8, 722.1, 8});
   seek->look().shape = Shape::RoundRect;
   seek->look().fill = palette::kDim;
   auto* knob = seek->make<platform::DisplayObject>("drag");
-  knob->setBounds({-12, 0, 24, 24});
+  knob->setBounds({-24, -12, 48, 48});
   knob->look().shape = Shape::Ellipse;
   knob->look().fill = palette::kButton;
-
-  button(*panel, "ps_bt", {140, 56, 90, 40}, "Pause");
-  button(*panel, "ply_bt", {245, 56, 90, 40}, "Play");
-  auto* toggle = panel->make<platform::Clip>(
-      "updnbt", Rect{0, 0, 60, 40},
-      std::vector<platform::Clip::StateLook>{{"v", palette::kAccent}, {"^", palette::kAccent}});
-  toggle->setPosition(900, 56);
-  backButton(*panel, 18, 56);
 
   backButton(screen, 18, 18);
 }
