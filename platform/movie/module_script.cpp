@@ -53,16 +53,13 @@ struct ModuleScript::Access {
   static ModuleScript& self(lua_State* state) {
     return *static_cast<ModuleScript*>(lua_touserdata(state, lua_upvalueindex(1)));
   }
-  // The bindings, or a quiet end of the call when the script has been stopped or cut off.
+  // The bindings, or a quiet end of the call when the script has been stopped or cut off. A
+  // host call that unloads the module needs no check after it: detaching makes the very next
+  // instruction fail.
   static ScriptBindings& enter(lua_State* state) {
     ModuleScript& script = self(state);
     if (script.stop_ != Stop::None) luaL_error(state, "stopped");
     return *script.bindings_;
-  }
-  // After a host call: the host may have unloaded the module meanwhile.
-  static int leave(lua_State* state, int results) {
-    if (self(state).stop_ != Stop::None) luaL_error(state, "stopped");
-    return results;
   }
   static double coordinate(lua_State* state, int arg) {
     double v = luaL_checknumber(state, arg);
@@ -92,11 +89,11 @@ struct ModuleScript::Access {
   }
   static int stop(lua_State* state) {
     enter(state).stop();
-    return leave(state, 0);
+    return 0;
   }
   static int play(lua_State* state) {
     enter(state).play();
-    return leave(state, 0);
+    return 0;
   }
   static int go(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -104,7 +101,7 @@ struct ModuleScript::Access {
     // The timeline clamps to its own range; this only keeps the value an int (NaN goes to 1).
     int frame = std::isnan(n) ? 1 : static_cast<int>(std::clamp(std::floor(n), -1e9, 1e9));
     bindings.go(frame);
-    return leave(state, 0);
+    return 0;
   }
   static int button(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -116,7 +113,7 @@ struct ModuleScript::Access {
     checkRoom(state, bindings, name, nameLength);
     bindings.button(std::string(name, nameLength), {at.x, at.y, box.width, box.height},
                     std::string(label, labelLength));
-    return leave(state, 0);
+    return 0;
   }
   static int label(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -126,14 +123,14 @@ struct ModuleScript::Access {
     const char* content = text(state, 4, &textLength, true);
     checkRoom(state, bindings, name, nameLength);
     bindings.label(std::string(name, nameLength), at, std::string(content, textLength));
-    return leave(state, 0);
+    return 0;
   }
   static int remove(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     std::size_t length = 0;
     const char* name = text(state, 1, &length, false);
     bindings.remove(std::string_view(name, length));
-    return leave(state, 0);
+    return 0;
   }
   // Numbers (and text that reads as a number) pass as they are; anything else, a missing
   // argument or a value that is not finite counts as 0. Arguments past the eighth are ignored.
@@ -146,11 +143,11 @@ struct ModuleScript::Access {
       values[i] = isNumber && std::isfinite(n) ? n : 0;
     }
     bindings.evaluate(values);
-    return leave(state, 0);
+    return 0;
   }
   static int home(lua_State* state) {
     enter(state).home();
-    return leave(state, 0);
+    return 0;
   }
   static int print(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -166,7 +163,7 @@ struct ModuleScript::Access {
     std::size_t length = 0;
     const char* line = lua_tolstring(state, -1, &length);
     bindings.print(std::string_view(line, std::min(length, kMaxText)));
-    return leave(state, 0);
+    return 0;
   }
 
   static int openSandbox(lua_State* state) {
