@@ -98,8 +98,8 @@ struct ModuleScript::Access {
   static int go(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     double n = luaL_checknumber(state, 1);
-    // The timeline clamps to its own range; this only keeps the value an int (NaN goes to 1).
-    int frame = std::isnan(n) ? 1 : static_cast<int>(std::clamp(std::floor(n), -1e9, 1e9));
+    // The timeline clamps to its range; this keeps the value an int. NaN fails the test: frame 1.
+    int frame = n >= 1 ? static_cast<int>(std::min(std::floor(n), 1e9)) : 1;
     bindings.go(frame);
     return 0;
   }

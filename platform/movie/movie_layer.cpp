@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_document.hpp"
@@ -60,10 +61,10 @@ void MovieLayer::load(std::string_view bytes, std::string moduleName) {
   pending_ = std::make_unique<Pending>(
       Pending{doc->width, doc->height, frameCount, std::move(doc->script)});
   state_ = State::Loading;
-  std::uint64_t generation = generation_;
-  readyTimeout_ = loop_.setTimeout(0, [this, generation] {
+  // Unloading clears this timeout, so it only ever finds its own module pending.
+  readyTimeout_ = loop_.setTimeout(0, [this] {
     readyTimeout_.reset();
-    becomeReady(generation);
+    becomeReady();
   });
 }
 
@@ -72,8 +73,9 @@ void MovieLayer::load(std::span<const std::uint8_t> bytes, std::string moduleNam
        std::move(moduleName));
 }
 
-void MovieLayer::becomeReady(std::uint64_t generation) {
-  if (generation != generation_ || state_ != State::Loading || !pending_) return;
+void MovieLayer::becomeReady() {
+  assert(state_ == State::Loading && pending_);
+  std::uint64_t generation = generation_;
   Pending pending = std::move(*pending_);
   pending_.reset();
 
