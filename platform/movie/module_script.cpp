@@ -20,6 +20,40 @@ constexpr int kHookStep = 1000;
 constexpr double kMaxCoordinate = 1e6;
 // Longest error message kept for the log line.
 constexpr std::size_t kMaxMessage = 300;
+// Library loops that run in C, where the instruction budget cannot reach them, get a count
+// limit instead: string.rep of an empty string and table.move over an empty range cost no
+// memory, only time.
+constexpr lua_Unsigned kMaxRepeat = 1u << 24;
+
+// The library function in upvalue 1, called with the arguments as they are.
+int forward(lua_State* state) {
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
+int limitedRep(lua_State* state) {
+  lua_Integer n = luaL_checkinteger(state, 2);
+  if (n > 0 && static_cast<lua_Unsigned>(n) > kMaxRepeat)
+    luaL_error(state, "resulting string too large");
+  return forward(state);
+}
+
+int limitedMove(lua_State* state) {
+  lua_Integer from = luaL_checkinteger(state, 2);
+  lua_Integer to = luaL_checkinteger(state, 3);
+  if (to >= from && static_cast<lua_Unsigned>(to) - static_cast<lua_Unsigned>(from) >= kMaxRepeat)
+    luaL_error(state, "too many elements to move");
+  return forward(state);
+}
+
+// Replaces table[name] (the table on top of the stack) by `limited` around the original.
+void wrap(lua_State* state, const char* name, lua_CFunction limited) {
+  lua_getfield(state, -1, name);
+  lua_pushcclosure(state, limited, 1);
+  lua_setfield(state, -2, name);
+}
 
 struct Entry {
   const char* function;
@@ -187,6 +221,10 @@ struct ModuleScript::Access {
     lua_getfield(state, -1, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
+    wrap(state, "rep", &limitedRep);
+    lua_pop(state, 1);
+    lua_getfield(state, -1, LUA_TABLIBNAME);
+    wrap(state, "move", &limitedMove);
     lua_pop(state, 1);
 
     static const luaL_Reg movie[] = {
