@@ -19,6 +19,10 @@ struct MovieLayer::Pending {
 
 namespace {
 
+// Script buttons are plain: a light box with a dark outline under their caption.
+constexpr Color kButtonFill = Color::rgb(0xf0f0f0);
+constexpr Color kButtonStroke = Color::rgb(0x404040);
+
 std::string uniqueTickHandler() {
   static std::atomic<std::uint64_t> serial{0};
   return "movie layer " + std::to_string(++serial) + " frame";
@@ -219,6 +223,9 @@ void MovieLayer::button(const std::string& name, Rect box, const std::string& la
   remove(name);
   auto* button = make<Button>(name, Rect{0, 0, box.width, box.height}, label);
   button->setPosition(box.x, box.y);
+  button->look().fill = kButtonFill;
+  button->look().stroke = kButtonStroke;
+  button->look().strokeWidth = 1;
   button->tapped().connect("on_tap", [this, name](const PointerEvent&) {
     runScript([&name](ModuleScript& s) { return s.onTap(name); });
   });

@@ -56,6 +56,17 @@ TEST_F(MovieRenderTest, AnimationIsDrawnAtTheCurrentFrameUnderThePlacement) {
   EXPECT_EQ(pixel(30, 60), kBlue);
 }
 
+TEST_F(MovieRenderTest, ScriptButtonsAreDrawnAboveTheAnimation) {
+  Json doc = {{"movie", 1},
+              {"width", 100},
+              {"height", 100},
+              {"animation", lottie(10)},
+              {"script", "movie.button('b', 10, 10, 40, 40, '')"}};
+  loadReady(doc.dump());
+  EXPECT_EQ(pixel(30, 30), 0xfff0f0f0);
+  EXPECT_EQ(pixel(70, 70), kRed);
+}
+
 TEST_F(MovieRenderTest, UnloadedLayerDrawsNothing) {
   Json doc = {{"movie", 1}, {"width", 100}, {"height", 100}, {"animation", lottie(10)}};
   loadReady(doc.dump());
