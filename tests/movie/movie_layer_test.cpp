@@ -15,7 +15,10 @@ using platform::MovieLayer;
 const std::string kReportFrames = "function on_frame(n) app.evaluate(n) end";
 
 TEST_F(MovieTest, ReadyNoticeComesOnALaterEventNotInsideLoad) {
-  layer->load(module(5), "m");
+  std::string text = module(5);
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());  // as read from storage
+  layer->load(bytes, "m");
+  bytes.clear();  // the layer keeps what it needs
   EXPECT_EQ(readyNotices, 0);
   EXPECT_EQ(layer->state(), MovieLayer::State::Loading);
   EXPECT_EQ(layer->frame(), 0);
