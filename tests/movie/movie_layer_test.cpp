@@ -196,6 +196,15 @@ TEST_F(MovieTest, DeepButSaneNestingLoads) {
   EXPECT_EQ(readyNotices, 1);
 }
 
+TEST_F(MovieTest, AnimationSizeWrittenAsFractionLoads) {
+  Json doc = goodDocument();
+  doc["animation"] = lottie(12);
+  doc["animation"]["w"] = 100.0;
+  doc["animation"]["h"] = 100.0;
+  loadReady(doc.dump());
+  EXPECT_EQ(readyNotices, 1) << log.lines()[0];
+}
+
 TEST_F(MovieTest, AnimationFrameCountWinsOverFrames) {
   Json doc = goodDocument();
   doc["frames"] = 50;
