@@ -20,6 +20,40 @@ constexpr int kHookStep = 1000;
 constexpr double kMaxCoordinate = 1e6;
 // Longest error message kept for the log line.
 constexpr std::size_t kMaxMessage = 300;
+// Library loops that run in C, where the instruction budget cannot reach them, get a count
+// limit instead: string.rep of an empty string and table.move over an empty range cost no
+// memory, only time.
+constexpr lua_Unsigned kMaxRepeat = 1u << 24;
+
+// The library function in upvalue 1, called with the arguments as they are.
+int forward(lua_State* state) {
+  lua_pushvalue(state, lua_upvalueindex(1));
+  lua_insert(state, 1);
+  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+  return lua_gettop(state);
+}
+
+int limitedRep(lua_State* state) {
+  lua_Integer n = luaL_checkinteger(state, 2);
+  if (n > 0 && static_cast<lua_Unsigned>(n) > kMaxRepeat)
+    luaL_error(state, "resulting string too large");
+  return forward(state);
+}
+
+int limitedMove(lua_State* state) {
+  lua_Integer from = luaL_checkinteger(state, 2);
+  lua_Integer to = luaL_checkinteger(state, 3);
+  if (to >= from && static_cast<lua_Unsigned>(to) - static_cast<lua_Unsigned>(from) >= kMaxRepeat)
+    luaL_error(state, "too many elements to move");
+  return forward(state);
+}
+
+// Replaces table[name] (the table on top of the stack) by `limited` around the original.
+void wrap(lua_State* state, const char* name, lua_CFunction limited) {
+  lua_getfield(state, -1, name);
+  lua_pushcclosure(state, limited, 1);
+  lua_setfield(state, -2, name);
+}
 
 struct Entry {
   const char* function;
@@ -53,16 +87,13 @@ struct ModuleScript::Access {
   static ModuleScript& self(lua_State* state) {
     return *static_cast<ModuleScript*>(lua_touserdata(state, lua_upvalueindex(1)));
   }
-  // The bindings, or a quiet end of the call when the script has been stopped or cut off.
+  // The bindings, or a quiet end of the call when the script has been stopped or cut off. A
+  // host call that unloads the module needs no check after it: detaching makes the very next
+  // instruction fail.
   static ScriptBindings& enter(lua_State* state) {
     ModuleScript& script = self(state);
     if (script.stop_ != Stop::None) luaL_error(state, "stopped");
     return *script.bindings_;
-  }
-  // After a host call: the host may have unloaded the module meanwhile.
-  static int leave(lua_State* state, int results) {
-    if (self(state).stop_ != Stop::None) luaL_error(state, "stopped");
-    return results;
   }
   static double coordinate(lua_State* state, int arg) {
     double v = luaL_checknumber(state, arg);
@@ -92,19 +123,19 @@ struct ModuleScript::Access {
   }
   static int stop(lua_State* state) {
     enter(state).stop();
-    return leave(state, 0);
+    return 0;
   }
   static int play(lua_State* state) {
     enter(state).play();
-    return leave(state, 0);
+    return 0;
   }
   static int go(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     double n = luaL_checknumber(state, 1);
-    // The timeline clamps to its own range; this only keeps the value an int (NaN goes to 1).
-    int frame = std::isnan(n) ? 1 : static_cast<int>(std::clamp(std::floor(n), -1e9, 1e9));
+    // The timeline clamps to its range; this keeps the value an int. NaN fails the test: frame 1.
+    int frame = n >= 1 ? static_cast<int>(std::min(std::floor(n), 1e9)) : 1;
     bindings.go(frame);
-    return leave(state, 0);
+    return 0;
   }
   static int button(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -116,7 +147,7 @@ struct ModuleScript::Access {
     checkRoom(state, bindings, name, nameLength);
     bindings.button(std::string(name, nameLength), {at.x, at.y, box.width, box.height},
                     std::string(label, labelLength));
-    return leave(state, 0);
+    return 0;
   }
   static int label(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -126,14 +157,14 @@ struct ModuleScript::Access {
     const char* content = text(state, 4, &textLength, true);
     checkRoom(state, bindings, name, nameLength);
     bindings.label(std::string(name, nameLength), at, std::string(content, textLength));
-    return leave(state, 0);
+    return 0;
   }
   static int remove(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     std::size_t length = 0;
     const char* name = text(state, 1, &length, false);
     bindings.remove(std::string_view(name, length));
-    return leave(state, 0);
+    return 0;
   }
   // Numbers (and text that reads as a number) pass as they are; anything else, a missing
   // argument or a value that is not finite counts as 0. Arguments past the eighth are ignored.
@@ -146,11 +177,11 @@ struct ModuleScript::Access {
       values[i] = isNumber && std::isfinite(n) ? n : 0;
     }
     bindings.evaluate(values);
-    return leave(state, 0);
+    return 0;
   }
   static int home(lua_State* state) {
     enter(state).home();
-    return leave(state, 0);
+    return 0;
   }
   static int print(lua_State* state) {
     ScriptBindings& bindings = enter(state);
@@ -166,7 +197,7 @@ struct ModuleScript::Access {
     std::size_t length = 0;
     const char* line = lua_tolstring(state, -1, &length);
     bindings.print(std::string_view(line, std::min(length, kMaxText)));
-    return leave(state, 0);
+    return 0;
   }
 
   static int openSandbox(lua_State* state) {
@@ -190,6 +221,10 @@ struct ModuleScript::Access {
     lua_getfield(state, -1, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
+    wrap(state, "rep", &limitedRep);
+    lua_pop(state, 1);
+    lua_getfield(state, -1, LUA_TABLIBNAME);
+    wrap(state, "move", &limitedMove);
     lua_pop(state, 1);
 
     static const luaL_Reg movie[] = {

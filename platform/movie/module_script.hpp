@@ -8,6 +8,9 @@
 // the whole state a memory cap. A call that errors, runs out of instructions or memory fails
 // with the reason; the owner then drops the script. A script cannot catch its own stop: once a
 // limit is hit every further instruction fails too, so a pcall in the script does not save it.
+// The budget counts interpreter instructions, so library loops that run in C are out of its
+// reach: string.rep and table.move get a count limit of their own; pattern matching (find,
+// match, gmatch, gsub) has none, and a pathological pattern can still hold the loop.
 //
 // What the script reaches of the outside is the ScriptBindings it is given: its module's
 // timeline and display objects, and the two entry points into the app.

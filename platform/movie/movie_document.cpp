@@ -80,8 +80,17 @@ Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
   }
 
   if (json.contains("animation")) {
-    const Json& animation = json["animation"];
+    Json& animation = json["animation"];
     if (!animation.is_object()) return Error{"the animation is not a Lottie object"};
+    // The vector library takes the size only as whole numbers; some writers put "100.0".
+    for (const char* side : {"w", "h"}) {
+      auto it = animation.find(side);
+      if (it != animation.end() && it->is_number_float()) {
+        double v = it->get<double>();
+        if (v == std::floor(v) && v >= 0 && v <= MovieDocument::kMaxSide)
+          *it = static_cast<std::int64_t>(v);
+      }
+    }
     doc.animation = animation.dump();
   } else if (doc.frames == 0) {
     return Error{"no frame count"};

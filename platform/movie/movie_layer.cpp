@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_document.hpp"
@@ -17,6 +18,10 @@ struct MovieLayer::Pending {
 };
 
 namespace {
+
+// Script buttons are plain: a light box with a dark outline under their caption.
+constexpr Color kButtonFill = Color::rgb(0xf0f0f0);
+constexpr Color kButtonStroke = Color::rgb(0x404040);
 
 std::string uniqueTickHandler() {
   static std::atomic<std::uint64_t> serial{0};
@@ -60,10 +65,10 @@ void MovieLayer::load(std::string_view bytes, std::string moduleName) {
   pending_ = std::make_unique<Pending>(
       Pending{doc->width, doc->height, frameCount, std::move(doc->script)});
   state_ = State::Loading;
-  std::uint64_t generation = generation_;
-  readyTimeout_ = loop_.setTimeout(0, [this, generation] {
+  // Unloading clears this timeout, so it only ever finds its own module pending.
+  readyTimeout_ = loop_.setTimeout(0, [this] {
     readyTimeout_.reset();
-    becomeReady(generation);
+    becomeReady();
   });
 }
 
@@ -72,8 +77,9 @@ void MovieLayer::load(std::span<const std::uint8_t> bytes, std::string moduleNam
        std::move(moduleName));
 }
 
-void MovieLayer::becomeReady(std::uint64_t generation) {
-  if (generation != generation_ || state_ != State::Loading || !pending_) return;
+void MovieLayer::becomeReady() {
+  assert(state_ == State::Loading && pending_);
+  std::uint64_t generation = generation_;
   Pending pending = std::move(*pending_);
   pending_.reset();
 
@@ -217,6 +223,9 @@ void MovieLayer::button(const std::string& name, Rect box, const std::string& la
   remove(name);
   auto* button = make<Button>(name, Rect{0, 0, box.width, box.height}, label);
   button->setPosition(box.x, box.y);
+  button->look().fill = kButtonFill;
+  button->look().stroke = kButtonStroke;
+  button->look().strokeWidth = 1;
   button->tapped().connect("on_tap", [this, name](const PointerEvent&) {
     runScript([&name](ModuleScript& s) { return s.onTap(name); });
   });

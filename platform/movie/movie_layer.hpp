@@ -83,7 +83,7 @@ class MovieLayer : public Container, private ScriptBindings {
   void go(int frame) override;
 
  private:
-  void becomeReady(std::uint64_t generation);
+  void becomeReady();
   void frameTicked();
   void showFrame();
   void clear();
@@ -113,7 +113,7 @@ class MovieLayer : public Container, private ScriptBindings {
   Signal<> loaded_;
 
   State state_ = State::Empty;
-  std::uint64_t generation_ = 0;  // one per load and unload; stale ready events check it
+  std::uint64_t generation_ = 0;  // counts unloads: a script call can tell its module went
   std::optional<EventLoop::TimeoutId> readyTimeout_;
   std::unique_ptr<Pending> pending_;
   std::string moduleName_;

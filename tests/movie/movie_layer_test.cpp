@@ -15,7 +15,10 @@ using platform::MovieLayer;
 const std::string kReportFrames = "function on_frame(n) app.evaluate(n) end";
 
 TEST_F(MovieTest, ReadyNoticeComesOnALaterEventNotInsideLoad) {
-  layer->load(module(5), "m");
+  std::string text = module(5);
+  std::vector<std::uint8_t> bytes(text.begin(), text.end());  // as read from storage
+  layer->load(bytes, "m");
+  bytes.clear();  // the layer keeps what it needs
   EXPECT_EQ(readyNotices, 0);
   EXPECT_EQ(layer->state(), MovieLayer::State::Loading);
   EXPECT_EQ(layer->frame(), 0);
@@ -191,6 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MovieTest, DeepButSaneNestingLoads) {
   loadReady(nested(100));
   EXPECT_EQ(readyNotices, 1);
+}
+
+TEST_F(MovieTest, AnimationSizeWrittenAsFractionLoads) {
+  Json doc = goodDocument();
+  doc["animation"] = lottie(12);
+  doc["animation"]["w"] = 100.0;
+  doc["animation"]["h"] = 100.0;
+  loadReady(doc.dump());
+  EXPECT_EQ(readyNotices, 1) << log.lines()[0];
 }
 
 TEST_F(MovieTest, AnimationFrameCountWinsOverFrames) {

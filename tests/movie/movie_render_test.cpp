@@ -1,6 +1,11 @@
 // The module's animation as the renderer draws it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
@@ -51,6 +56,17 @@ TEST_F(MovieRenderTest, AnimationIsDrawnAtTheCurrentFrameUnderThePlacement) {
   EXPECT_EQ(pixel(30, 60), kBlue);
 }
 
+TEST_F(MovieRenderTest, ScriptButtonsAreDrawnAboveTheAnimation) {
+  Json doc = {{"movie", 1},
+              {"width", 100},
+              {"height", 100},
+              {"animation", lottie(10)},
+              {"script", "movie.button('b', 10, 10, 40, 40, '')"}};
+  loadReady(doc.dump());
+  EXPECT_EQ(pixel(30, 30), 0xfff0f0f0);
+  EXPECT_EQ(pixel(70, 70), kRed);
+}
+
 TEST_F(MovieRenderTest, UnloadedLayerDrawsNothing) {
   Json doc = {{"movie", 1}, {"width", 100}, {"height", 100}, {"animation", lottie(10)}};
   loadReady(doc.dump());
@@ -58,6 +74,34 @@ TEST_F(MovieRenderTest, UnloadedLayerDrawsNothing) {
   layer->unload();
   stage.collect();
   EXPECT_EQ(pixel(50, 50), kWhite);
+}
+
+}  // namespace
+}  // namespace g6test
+
+namespace g6test {
+namespace {
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(MovieRenderTest, AnimationWrittenByAnotherToolPlaysAndDraws) {
+  Json animation = Json::parse(readFile(std::filesystem::path(G6_MOVIE_TEST_DATA) / "ball.json"));
+  Json doc = {{"movie", 1}, {"width", 480}, {"height", 270}, {"animation", animation}};
+  loadReady(doc.dump());
+  ASSERT_TRUE(layer->ready()) << (log.lines().empty() ? "" : log.lines()[0]);
+  EXPECT_EQ(layer->frameCount(), 25);
+  for (int frame : {1, 13, 25}) {
+    layer->go(frame);
+    auto surface = platform::Renderer().render(stage);
+    ASSERT_TRUE(surface.ok());
+    int ink = 0;
+    for (int y = 0; y < 270; y += 5)
+      for (int x = 0; x < 480; x += 5) ink += surface.value()->pixel(x, y) != kWhite;
+    EXPECT_GT(ink, 0) << "frame " << frame;
+  }
 }
 
 }  // namespace
