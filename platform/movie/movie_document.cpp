@@ -91,6 +91,14 @@ Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
           *it = static_cast<std::int64_t>(v);
       }
     }
+    // A downloaded animation shows only what it carries: an image asset must be embedded
+    // ("data:" address), never a file of the device named by path.
+    if (auto assets = animation.find("assets"); assets != animation.end() && assets->is_array())
+      for (const Json& asset : *assets)
+        if (auto path = asset.find("p");
+            asset.is_object() && path != asset.end() &&
+            (!path->is_string() || path->get<std::string>().rfind("data:", 0) != 0))
+          return Error{"the animation names an image outside itself"};
     doc.animation = animation.dump();
   } else if (doc.frames == 0) {
     return Error{"no frame count"};

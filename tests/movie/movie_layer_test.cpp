@@ -133,6 +133,12 @@ std::string without(const char* key) {
   return doc.dump();
 }
 
+Json withAsset(Json animation, const char* folder, const char* path) {
+  animation["assets"] =
+      Json::array({{{"id", "image_0"}, {"w", 10}, {"h", 10}, {"u", folder}, {"p", path}}});
+  return animation;
+}
+
 std::string nested(int depth) {
   return "{\"movie\":1,\"width\":8,\"height\":6,\"frames\":1,\"extra\":" + std::string(depth, '[') +
          std::string(depth, ']') + "}";
@@ -187,9 +193,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDocument{"AnimationWithTooManyFrames",
                                   with("animation", lottie(2'000'000)),
                                   "the animation has too many frames"},
+                      BadDocument{"AnimationNamingAFile",
+                                  with("animation", withAsset(lottie(10), "/etc/", "passwd")),
+                                  "the animation names an image outside itself"},
                       BadDocument{"ScriptNotText", with("script", 42), "the script is not text"},
                       BadDocument{"NestedTooDeeply", nested(200), "nested too deeply"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MovieTest, AnEmbeddedImageAssetLoads) {
+  const char* png =
+      "data:image/png;base64,"
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJg"
+      "gg==";
+  loadReady(with("animation", withAsset(lottie(10), "", png)));
+  EXPECT_TRUE(layer->ready());
+}
 
 TEST_F(MovieTest, DeepButSaneNestingLoads) {
   loadReady(nested(100));
