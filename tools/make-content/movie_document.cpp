@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tools/make-content/sample_animation.hpp"
+
 namespace grade6::tools {
 
 namespace {
@@ -36,7 +38,21 @@ std::string movieDocument(const LessonModule& module) {
       {"width", kMovieWidth},
       {"height", kMovieHeight},
       {"frames", scored ? kScoredFrames : kUnscoredFrames},
+      {"animation", sampleAnimation(scored ? kScoredFrames : kUnscoredFrames)},
       {"script", scored ? scoredScript(module.name) : unscoredScript(module.name)},
+  };
+  return document.dump(2) + "\n";
+}
+
+std::string encouragementDocument() {
+  constexpr int kFrames = 45;
+  nlohmann::ordered_json document = {
+      {"movie", 1},
+      {"width", kMovieWidth},
+      {"height", kMovieHeight},
+      {"frames", kFrames},
+      {"animation", sampleAnimation(kFrames, Backdrop::None)},
+      {"script", "movie.label(\"cheer\", 400, 120, \"Well done!\")\n"},
   };
   return document.dump(2) + "\n";
 }

@@ -13,5 +13,7 @@ inline constexpr int kMovieHeight = 600;
 
 // The module file's content, a JSON document.
 std::string movieDocument(const LessonModule& module);
+// An encouragement movie of the encouragement pack: a cheer over the module it covers.
+std::string encouragementDocument();
 
 }  // namespace grade6::tools

@@ -113,8 +113,7 @@ Status SampleContent::writePacks(const fs::path& folder) const {
   Entries encouragement{{"tashvigh/", ""}};
   for (int n = 1; n <= kEncouragementMovies; ++n) {
     const std::string name = "t" + std::to_string(n);
-    encouragement.emplace_back("tashvigh/" + moduleFile(name),
-                               movieDocument({name, ModuleKind::Unscored}));
+    encouragement.emplace_back("tashvigh/" + moduleFile(name), encouragementDocument());
   }
   if (auto written = writeArchive(below(folder, server + "tashvigh.zip"), encouragement); !written)
     return written;
