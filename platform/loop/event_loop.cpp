@@ -117,7 +117,7 @@ void EventLoop::deliverFrame() {
 bool EventLoop::deliverNextDueBy(Micros target) {
   Micros frameDue = nextFrameDue();
   Timer* timer = nullptr;
-  std::optional<TimeoutId> timeoutId;
+  TimeoutId timeoutId = 0;  // 0: none; ids start at 1
   Micros due = frameDue;
   std::uint64_t bestSeq = UINT64_MAX;
   for (const auto& [id, timeout] : timeouts_) {
@@ -133,7 +133,7 @@ bool EventLoop::deliverNextDueBy(Micros target) {
       due = candidate->due_;
       bestSeq = candidate->seq_;
       timer = candidate;
-      timeoutId.reset();
+      timeoutId = 0;
     }
   }
   if (due > target) return false;
@@ -144,8 +144,8 @@ bool EventLoop::deliverNextDueBy(Micros target) {
     auto onTick = timer->onTick_;  // `timer` may be gone once its handler returns
     (*onTick)();
     finishEvent();
-  } else if (timeoutId) {
-    auto node = timeouts_.extract(*timeoutId);
+  } else if (timeoutId != 0) {
+    auto node = timeouts_.extract(timeoutId);
     node.mapped().action();
     finishEvent();
   } else {

@@ -100,7 +100,7 @@ Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item
   Entries entries;
   std::string inside;
   if (item.kind == LessonKind::Folder) {
-    inside = "f" + std::to_string(item.number) + "/";
+    inside = std::string("f").append(std::to_string(item.number)).append("/");
     entries.emplace_back(inside, "");
   }
   for (const auto& module : modules)
@@ -112,7 +112,7 @@ Status SampleContent::writePacks(const fs::path& folder) const {
   const std::string server(layout::kServerPath);
   Entries encouragement{{"tashvigh/", ""}};
   for (int n = 1; n <= kEncouragementMovies; ++n) {
-    const std::string name = "t" + std::to_string(n);
+    const std::string name = std::string("t").append(std::to_string(n));
     encouragement.emplace_back("tashvigh/" + moduleFile(name), encouragementDocument());
   }
   if (auto written = writeArchive(below(folder, server + "tashvigh.zip"), encouragement); !written)
