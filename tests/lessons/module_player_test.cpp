@@ -174,5 +174,25 @@ TEST_F(PlayerTest, AModuleCallingHomeTearsItselfDown) {
   EXPECT_TRUE(aboveScreen().empty());
 }
 
+// A module's script is stopped by its sandbox; the player and its back buttons go on.
+TEST_F(PlayerTest, AScriptTheSandboxStopsLeavesThePlayerWorking) {
+  for (const char* script : {"os.execute('touch /tmp/g6-pwned')", "io.open('/etc/passwd')",
+                             "require('os')", "load('x = 1')()", "while true do end",
+                             "local t = {} while true do t[#t + 1] = string.rep('x', 1000) end"}) {
+    SCOPED_TRACE(script);
+    writeModule(kModule, movie(100, script));
+    open();
+    ASSERT_TRUE(layer()->ready());
+    EXPECT_FALSE(layer()->scriptRunning());
+    EXPECT_TRUE(app.log.lines().back().find("script stopped") != std::string::npos)
+        << app.log.lines().back();
+    app.advance(100);
+    EXPECT_TRUE(layer()->playing());
+    app.shell->back_Clicked();
+    EXPECT_EQ(app.label(), "p5_3");
+  }
+  EXPECT_FALSE(std::filesystem::exists("/tmp/g6-pwned"));
+}
+
 }  // namespace
 }  // namespace grade6
