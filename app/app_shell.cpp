@@ -6,6 +6,7 @@
 #include "app/screen_graph.hpp"
 #include "app/start_banner.hpp"
 #include "app/start_up.hpp"
+#include "art/persian_texts.hpp"
 #include "art/screens.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
@@ -39,6 +40,7 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
   scoring_ = std::make_unique<ExerciseScoring>(*this);
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
+  stage().setTextShown(art::persianText);
 }
 
 AppShell::~AppShell() {

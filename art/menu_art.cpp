@@ -18,11 +18,12 @@ void mainMenuScreen(Container& screen) {
   button(screen, "aboutbt", {670, 648, 120, 44}, "About");
   button(screen, "exit_app", {850, 20, 120, 44}, "Exit", palette::kDanger);
 
-  // The pack overlay: shown while a shared pack is fetched.
+  // The pack overlay: shown while a shared pack is fetched, above the planets' strip, which the
+  // menu lays over the screen.
   Container& content =
-      panel(screen, "content", {200, 250, 600, 160}, Color{0xf0182448}, palette::kAccent);
-  text(content, "content_txt", {30, 30, 540, 40}, "", 22);
-  progressBar(content, "content_prog", {50, 100, 500, 18});
+      panel(screen, "content", {200, 76, 600, 116}, Color{0xf0182448}, palette::kAccent);
+  text(content, "content_txt", {30, 16, 540, 40}, "", 22);
+  progressBar(content, "content_prog", {50, 76, 500, 18});
   content.hide();
 
   messageBox(screen);

@@ -7,6 +7,7 @@
 // ended: a handler may discard the very control whose handler is running.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,14 @@ class Stage {
   void collect() { retired_.clear(); }
   // The topmost visible object of that name on the display, or null.
   DisplayObject* findVisible(std::string_view name) const;
+
+  // What is drawn for a text the app stores in a control: the app may keep texts in a form of
+  // its own and have them drawn as another. Without a mapping a text is drawn as it is.
+  using TextShown = std::function<std::string_view(std::string_view stored)>;
+  void setTextShown(TextShown shown) { textShown_ = std::move(shown); }
+  std::string_view textShown(std::string_view stored) const {
+    return textShown_ ? textShown_(stored) : stored;
+  }
 
   // Pointer input, in stage coordinates.
   void pointerDown(Point p);
@@ -109,6 +118,7 @@ class Stage {
   int defaultBackActions_ = 0;
   int memoryCollections_ = 0;
   std::uint64_t ownBytes_ = 1;
+  TextShown textShown_;
 };
 
 }  // namespace platform

@@ -16,6 +16,15 @@ constexpr double kMaxFontSize = 2000;
 // Keeps widths in pango units well inside an int.
 constexpr double kMaxWrapWidth = 1e6;
 
+// Whether the text holds a letter of the Arabic script, in which Persian is written.
+bool arabicScript(std::string_view utf8) {
+  for (const gchar* p = utf8.data(); p < utf8.data() + utf8.size(); p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if ((c >= 0x0600 && c <= 0x06ff) || (c >= 0xfb50 && c <= 0xfeff)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Painter::Painter(Surface& target, const FontMap& fonts)
@@ -23,13 +32,15 @@ Painter::Painter(Surface& target, const FontMap& fonts)
       cr_(cairo_create(target.handle())),
       context_(pango_font_map_create_context(fonts.handle())),
       layout_(pango_layout_new(context_)),
-      font_(pango_font_description_from_string("DejaVu Sans")) {
+      font_(pango_font_description_from_string("DejaVu Sans")),
+      persianFont_(pango_font_description_from_string("Nazli, DejaVu Sans")) {
   pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER);
   pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
 }
 
 Painter::~Painter() {
   pango_font_description_free(font_);
+  pango_font_description_free(persianFont_);
   g_object_unref(layout_);
   g_object_unref(context_);
   cairo_destroy(cr_);
@@ -137,8 +148,10 @@ void Painter::text(std::string_view utf8, const Rect& box, double fontSize, Colo
     g_free(fixed);
   }
 
-  pango_font_description_set_absolute_size(font_, std::min(fontSize, kMaxFontSize) * PANGO_SCALE);
-  pango_layout_set_font_description(layout_, font_);
+  // Pango shapes and orders right-to-left text by itself; a Persian face draws it.
+  PangoFontDescription* font = arabicScript(valid) ? persianFont_ : font_;
+  pango_font_description_set_absolute_size(font, std::min(fontSize, kMaxFontSize) * PANGO_SCALE);
+  pango_layout_set_font_description(layout_, font);
   bool wraps = box.width > 0;
   pango_layout_set_width(
       layout_, wraps ? static_cast<int>(std::min(box.width, kMaxWrapWidth) * PANGO_SCALE) : -1);

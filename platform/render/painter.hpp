@@ -52,6 +52,7 @@ class Painter {
   PangoContext* context_;
   PangoLayout* layout_;
   PangoFontDescription* font_;
+  PangoFontDescription* persianFont_;  // for texts in the Arabic script
 };
 
 }  // namespace platform

@@ -54,18 +54,18 @@ Result<std::unique_ptr<Surface>> Renderer::render(const Stage& stage) const {
 Status Renderer::draw(const Stage& stage, Surface& target) const {
   Painter painter(target, fonts_);
   painter.clear(background_);
-  drawObject(painter, stage.root());
+  drawObject(painter, stage, stage.root());
   return painter.finish();
 }
 
-void Renderer::drawObject(Painter& painter, const DisplayObject& object) const {
+void Renderer::drawObject(Painter& painter, const Stage& stage, const DisplayObject& object) const {
   // A zero scale would make the transform singular and spoil the rest of the frame.
   if (!object.visible() || !drawableScale(object.scaleX()) || !drawableScale(object.scaleY()))
     return;
   Saved saved(painter);
   painter.translate(object.x(), object.y());
   painter.scale(object.scaleX(), object.scaleY());
-  drawOwn(painter, object);
+  drawOwn(painter, stage, object);
 
   auto* container = dynamic_cast<const Container*>(&object);
   if (!container) return;
@@ -73,16 +73,16 @@ void Renderer::drawObject(Painter& painter, const DisplayObject& object) const {
     painter.clip({0, 0, window->width, window->height});
     painter.translate(-window->x, -window->y);
   }
-  for (const auto& child : container->children()) drawObject(painter, *child);
+  for (const auto& child : container->children()) drawObject(painter, stage, *child);
 }
 
-void Renderer::drawOwn(Painter& painter, const DisplayObject& object) const {
+void Renderer::drawOwn(Painter& painter, const Stage& stage, const DisplayObject& object) const {
   const Look& look = object.look();
   const Rect& box = object.bounds();
 
   if (auto* bar = dynamic_cast<const ProgressBar*>(&object)) {
     drawProgress(painter, *bar);
-    painter.text(look.caption, box, look.fontSize, look.textColor);
+    painter.text(stage.textShown(look.caption), box, look.fontSize, look.textColor);
     return;
   }
 
@@ -99,7 +99,7 @@ void Renderer::drawOwn(Painter& painter, const DisplayObject& object) const {
   if (auto* picture = dynamic_cast<const Picture*>(&object); picture && picture->image())
     painter.image(*picture->image(), {box.x, box.y});
   painter.stroke(look.shape, box, look.stroke, look.strokeWidth);
-  painter.text(*caption, box, look.fontSize, look.textColor);
+  painter.text(stage.textShown(*caption), box, look.fontSize, look.textColor);
 }
 
 Status writePng(const Stage& stage, const std::filesystem::path& file) {

@@ -27,8 +27,8 @@ class Renderer {
   Status draw(const Stage& stage, Surface& target) const;
 
  private:
-  void drawObject(Painter& painter, const DisplayObject& object) const;
-  void drawOwn(Painter& painter, const DisplayObject& object) const;
+  void drawObject(Painter& painter, const Stage& stage, const DisplayObject& object) const;
+  void drawOwn(Painter& painter, const Stage& stage, const DisplayObject& object) const;
 
   Color background_;
   FontMap fonts_;

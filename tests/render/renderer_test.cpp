@@ -339,6 +339,22 @@ TEST_F(TextTest, PersianLettersAreJoined) {
   EXPECT_LT(a.width(), b.width());
 }
 
+// The app keeps some texts in a form of its own; the stage's mapping decides what is drawn.
+TEST_F(TextTest, AStoredTextIsDrawnAsTheStageShowsIt) {
+  TextField& f = field("سلام");
+  auto direct = render();
+  f.setText("stored");
+  stage.setTextShown([](std::string_view stored) -> std::string_view {
+    return stored == "stored" ? "سلام" : stored;
+  });
+  auto mapped = render();
+  EXPECT_EQ(f.text(), "stored");
+  ASSERT_TRUE(direct && mapped);
+  for (int y = 0; y < direct->height(); ++y)
+    for (int x = 0; x < direct->width(); ++x)
+      ASSERT_EQ(direct->pixel(x, y), mapped->pixel(x, y)) << x << "," << y;
+}
+
 TEST_F(TextTest, ButtonCaptionIsDrawnInItsTextColour) {
   auto* b = screen.make<Button>("ok", Rect{0, 0, 120, 50}, "OK");
   b->setPosition(40, 30);

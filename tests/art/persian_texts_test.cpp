@@ -1,0 +1,39 @@
+#include "art/persian_texts.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "content/lesson_download.hpp"
+#include "content/shared_packs.hpp"
+
+namespace grade6::art {
+namespace {
+
+// Whether every letter of the text is Persian (the Arabic script), spaces and marks aside.
+bool persianLetters(std::string_view text) {
+  bool any = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0xd8 || byte == 0xd9 || byte == 0xda || byte == 0xdb) any = true;  // U+0600-U+06FF
+    if (byte >= 'A' && byte <= 'z' && std::isalpha(byte)) return false;
+  }
+  return any;
+}
+
+TEST(PersianTextsTest, EveryStoredInterfaceTextIsDrawnInPersian) {
+  for (std::string_view stored : {LessonDownloads::kUnreachable, LessonDownloads::kFailed,
+                                  SharedPacks::kFetching, SharedPacks::kFailed}) {
+    SCOPED_TRACE(stored);
+    EXPECT_NE(persianText(stored), stored);
+    EXPECT_TRUE(persianLetters(persianText(stored))) << persianText(stored);
+  }
+  EXPECT_NE(persianText(SharedPacks::kFetching), persianText(SharedPacks::kFailed));
+}
+
+TEST(PersianTextsTest, OtherTextsAreDrawnAsTheyAre) {
+  for (std::string_view text : {"", "12%", "!I‰i ", "سلام"}) EXPECT_EQ(persianText(text), text);
+}
+
+}  // namespace
+}  // namespace grade6::art
