@@ -46,7 +46,7 @@ TextField& text(Container& parent, const std::string& name, Rect box, const std:
 }
 
 Button& backButton(Container& parent, double x, double y) {
-  return button(parent, "back", {x, y, 110, 44}, "< back", palette::kAccent);
+  return button(parent, "back", {x, y, 110, 48}, "بازگشت", palette::kAccent);
 }
 
 platform::ProgressBar& progressBar(Container& parent, const std::string& name, Rect box,

@@ -22,9 +22,11 @@ constexpr double kColumnGap = 16, kCellWidth = kButtonWidth + kStarGap + kStarWi
 constexpr double kCellHeight = 132, kTop = 96;
 constexpr double kLeft = (kStageWidth - (kColumns * kCellWidth - kColumnGap)) / 2;
 
+// Rows read from right to left, as Persian does: the first item stands top right, its stars
+// to its left.
 Rect cell(int slot) {
-  return {kLeft + kCellWidth * (slot % kColumns), kTop + kCellHeight * (slot / kColumns),
-          kButtonWidth, kButtonHeight};
+  return {kStageWidth - kLeft - kCellWidth * (slot % kColumns) - kButtonWidth,
+          kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight};
 }
 
 platform::Color kindFill(ItemKind kind) {
@@ -39,29 +41,41 @@ platform::Color kindFill(ItemKind kind) {
   return palette::kButton;
 }
 
-// The item's ending ("a1", "i12", "az1"); the prayer modules, named on their own, keep their
-// whole name.
+// What the item is and its number: "تمرین ۲" for "o_f3_i2". The prayer modules, named on their
+// own, are called by their prayer.
 std::string caption(const LessonItem& item, const std::string& base) {
+  static constexpr std::pair<std::string_view, std::string_view> kPrayers[] = {
+      {"namaz_s_a1", "نماز صبح ۱"},
+      {"namaz_s_a2", "نماز صبح ۲"},
+      {"namaz_z_a1", "نماز ظهر"},
+      {"namaz_a_a1", "نماز عصر ۱"},
+      {"namaz_a_a2", "نماز عصر ۲"}};
+  for (const auto& [name, words] : kPrayers)
+    if (item.controlName == name) return std::string(words);
   std::string_view name = item.controlName;
   if (name.starts_with(base)) name.remove_prefix(base.size());
-  return std::string(name);
+  const bool quiz = name.starts_with("az");
+  name.remove_prefix(quiz ? 2 : 1);
+  const char* kind = quiz ? "آزمون" : item.kind == ItemKind::Exercise ? "تمرین" : "آموزش";
+  return std::string(kind) + " " + persianNumber(std::stoi(std::string(name)));
 }
 
-// No score shows four empty stars; a score of "1" to "4" fills as many.
+// No score shows four empty stars; a score of "1" to "4" fills as many, from the right.
 std::vector<platform::Clip::StateLook> starLooks() {
   std::vector<platform::Clip::StateLook> looks;
   for (int filled = 0; filled < kStarStates; ++filled) {
     std::string stars;
-    for (int k = 0; k < kStarStates - 1; ++k) stars += k < filled ? "\u2605" : "\u2606";
+    for (int k = 0; k < kStarStates - 1; ++k)
+      stars += k >= kStarStates - 1 - filled ? "\u2605" : "\u2606";
     looks.push_back({stars, {}});
   }
   return looks;
 }
 
 void starDisplay(Container& screen, const std::string& name, Rect beside) {
-  auto* stars = screen.make<platform::Clip>(name, Rect{0, 0, kStarWidth, beside.height},
-                                            starLooks());
-  stars->setPosition(beside.x + beside.width + kStarGap, beside.y);
+  auto* stars =
+      screen.make<platform::Clip>(name, Rect{0, 0, kStarWidth, beside.height}, starLooks());
+  stars->setPosition(beside.x - kStarGap - kStarWidth, beside.y);
   stars->look().fill = platform::Color::rgb(0x1a2547);
   stars->look().stroke = palette::kDim;
   stars->look().strokeWidth = 1;
@@ -75,7 +89,7 @@ void starDisplay(Container& screen, const std::string& name, Rect beside) {
 void lessonPage(Container& screen, const SubjectRecord& subject, int lesson, int page, int pages,
                 std::span<const LessonItem> items) {
   backdrop(screen, palette::kPanel);
-  title(screen, subjectTitle(subject.folder) + " - lesson " + std::to_string(lesson));
+  title(screen, subjectTitle(subject.folder) + " — درس " + persianNumber(lesson));
   const std::string base = subject.buttonPrefix + std::to_string(lesson) + "_";
   int slot = 0;
   for (std::size_t k = 0; k < items.size(); ++k) {
@@ -88,10 +102,11 @@ void lessonPage(Container& screen, const SubjectRecord& subject, int lesson, int
   }
   if (pages > 1) {
     text(screen, "page_txt", {420, 660, 160, 30},
-         "page " + std::to_string(page) + " of " + std::to_string(pages), 16, palette::kDim);
+         "صفحه " + persianNumber(page) + " از " + persianNumber(pages), 18, palette::kDim);
     if (const LessonPage* p = pagedLessonPage(lesson, page)) {
-      if (p->previous) button(screen, p->previous->control, {40, 650, 140, 50}, "< page");
-      if (p->next) button(screen, p->next->control, {820, 650, 140, 50}, "page >");
+      // Persian pages turn right to left: the next page lies to the left.
+      if (p->next) button(screen, p->next->control, {40, 650, 160, 52}, "صفحه بعد ←");
+      if (p->previous) button(screen, p->previous->control, {800, 650, 160, 52}, "→ صفحه قبل");
     }
   }
   backButton(screen);

@@ -10,13 +10,13 @@ using platform::Shape;
 
 void mainMenuScreen(Container& screen) {
   backdrop(screen, palette::kSky);
-  title(screen, "grade6");
-  button(screen, "karnameh", {40, 640, 180, 56}, "Report card", palette::kAccent);
-  button(screen, "friendbt", {250, 648, 120, 44}, "Friends");
-  button(screen, "helpbt", {390, 648, 120, 44}, "Help");
-  button(screen, "sokhanbt", {530, 648, 120, 44}, "A word");
-  button(screen, "aboutbt", {670, 648, 120, 44}, "About");
-  button(screen, "exit_app", {850, 20, 120, 44}, "Exit", palette::kDanger);
+  title(screen, "پایه ششم");
+  button(screen, "karnameh", {40, 640, 180, 56}, "کارنامه", palette::kAccent);
+  button(screen, "friendbt", {250, 644, 120, 52}, "دوستان");
+  button(screen, "helpbt", {390, 644, 120, 52}, "راهنما");
+  button(screen, "sokhanbt", {530, 644, 120, 52}, "سخن ما");
+  button(screen, "aboutbt", {670, 644, 120, 52}, "درباره ما");
+  button(screen, "exit_app", {850, 20, 120, 52}, "خروج", palette::kDanger);
 
   // The pack overlay: shown while a shared pack is fetched, above the planets' strip, which the
   // menu lays over the screen.

@@ -21,11 +21,11 @@ void playerScreen(Container& screen) {
   panel->look().shape = Shape::Rect;
   panel->look().fill = Color{0xd0202a44};
 
-  button(*panel, "ps_bt", {140, 8, 100, 52}, "Pause");
-  button(*panel, "ply_bt", {255, 8, 100, 52}, "Play");
+  button(*panel, "ps_bt", {140, 8, 100, 52}, "توقف");
+  button(*panel, "ply_bt", {255, 8, 100, 52}, "پخش");
   auto* toggle = panel->make<platform::Clip>(
       "updnbt", Rect{0, 0, 60, 52},
-      std::vector<platform::Clip::StateLook>{{"v", palette::kAccent}, {"^", palette::kAccent}});
+      std::vector<platform::Clip::StateLook>{{"▼", palette::kAccent}, {"▲", palette::kAccent}});
   toggle->setPosition(900, 8);
   backButton(*panel, 18, 8);
 

@@ -14,8 +14,8 @@ std::string lessonPageLabel(const std::string& screenLabel, int page) {
   return page == 1 ? screenLabel : screenLabel + "_" + std::to_string(page);
 }
 
-std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
-                                     const Catalogue& catalogue, const LessonItems& items) {
+std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline, const Catalogue& catalogue,
+                                     const LessonItems& items) {
   assert(timeline.length() == 0);
   std::vector<ScreenInfo> screens;
   auto add = [&](ScreenInfo info, std::function<void(platform::Container&)> artwork) {

@@ -43,8 +43,8 @@ inline constexpr int kStartAnimationFrames = 81;
 
 // Appends every screen to `timeline` (which must be empty) and returns them in timeline order.
 // Both tables must outlive the timeline: the lesson pages' artwork reads the item table.
-std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline,
-                                     const Catalogue& catalogue, const LessonItems& items);
+std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline, const Catalogue& catalogue,
+                                     const LessonItems& items);
 
 // The label of one page of a lesson screen: the screen's own label on page 1, and the label
 // followed by "_" and the page number on a later page ("p6_1_2"). A later page keeps the first

@@ -14,15 +14,16 @@ constexpr double kCellWidth = 150, kCellHeight = 128;
 constexpr double kLeft = 50, kTop = 100;
 constexpr double kButtonWidth = 132, kButtonHeight = 108;
 
+// Rows read from right to left, as Persian does: the first lesson stands top right.
 Rect cell(int slot) {
-  return {kLeft + kCellWidth * (slot % kColumns), kTop + kCellHeight * (slot / kColumns),
-          kButtonWidth, kButtonHeight};
+  return {kStageWidth - kLeft - kCellWidth * (slot % kColumns) - kButtonWidth,
+          kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight};
 }
 
 // The download control and the progress bar of one item sit over the lower part of its cell.
 void itemControls(Container& screen, const LessonRecord& item, Rect box) {
   Rect lower{box.x + 8, box.y + box.height - 38, box.width - 16, 30};
-  button(screen, item.downloadControl, lower, "Download", palette::kDownload);
+  button(screen, item.downloadControl, lower, "دریافت", palette::kDownload);
   Container& prog =
       progressControl(screen, item.progressBar, {lower.x, lower.y + 9, lower.width, 12});
   prog.hide();
@@ -36,8 +37,9 @@ void subjectScreen(Container& screen, const SubjectRecord& subject) {
   for (const LessonRecord& item : subject.lessons) {
     if (item.kind == LessonKind::ExtraModule) continue;
     Rect box = cell(slot++);
-    button(screen, *item.lessonButton, box, "Lesson " + std::to_string(item.number),
-           palette::kButton);
+    button(screen, *item.lessonButton, box, "درس " + persianNumber(item.number), palette::kButton)
+        .look()
+        .fontSize = 24;
     itemControls(screen, item, box);
   }
   // The extra modules of olum: a module button each, with its download control and bar.
@@ -45,7 +47,9 @@ void subjectScreen(Container& screen, const SubjectRecord& subject) {
   for (const LessonRecord& item : subject.lessons) {
     if (item.kind != LessonKind::ExtraModule) continue;
     Rect box = cell(((slot + kColumns - 1) / kColumns) * kColumns + extra++);
-    button(screen, *item.moduleName, box, "Poem " + std::to_string(extra), palette::kAccent);
+    button(screen, *item.moduleName, box, "شعر " + persianNumber(extra), palette::kAccent)
+        .look()
+        .fontSize = 24;
     itemControls(screen, item, box);
   }
   backButton(screen);

@@ -1,5 +1,5 @@
 #pragma once
-// The names the artwork shows for the subjects, by subject folder.
+// The words the artwork shows: the subjects' names and numbers, in Persian.
 
 #include <string>
 #include <string_view>
@@ -7,16 +7,24 @@
 namespace grade6::art {
 
 inline std::string subjectTitle(std::string_view folder) {
-  if (folder == "olum") return "Sciences";
-  if (folder == "ejtemai") return "Social studies";
-  if (folder == "farsi") return "Persian";
-  if (folder == "Riazi") return "Mathematics";
-  if (folder == "dikte") return "Dictation";
-  if (folder == "qoran") return "Quran";
-  if (folder == "sher") return "Poems and tales";
-  if (folder == "talebox") return "Storyteller";
-  if (folder == "Asemani") return "Religious studies";
+  if (folder == "olum") return "علوم";
+  if (folder == "ejtemai") return "مطالعات اجتماعی";
+  if (folder == "farsi") return "فارسی";
+  if (folder == "Riazi") return "ریاضی";
+  if (folder == "dikte") return "املا";
+  if (folder == "qoran") return "قرآن";
+  if (folder == "sher") return "شعر";
+  if (folder == "talebox") return "قصه‌گو";
+  if (folder == "Asemani") return "هدیه‌های آسمان";
   return std::string(folder);
+}
+
+// A whole number in Persian digits.
+inline std::string persianNumber(int number) {
+  static constexpr const char* kDigits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
+  std::string digits = std::to_string(number), text;
+  for (char d : digits) text += d >= '0' && d <= '9' ? kDigits[d - '0'] : std::string(1, d);
+  return text;
 }
 
 }  // namespace grade6::art

@@ -48,12 +48,12 @@ TEST_F(RoadTest, FirstLesson) {
             "packsReady true\n"
             "index 4\n"
             "screen PLANET5\n"
-            "dl_613 visible x=358 y=170\n"
-            "dl_613 hidden x=358 y=170\n"
-            "prog_613 hidden x=358 y=179\n"
-            "dl_614 hidden x=508 y=170\n"
-            "prog_614 visible x=508 y=179\n"
-            "prog_614 hidden x=508 y=179\n"
+            "dl_613 visible x=526 y=170\n"
+            "dl_613 hidden x=526 y=170\n"
+            "prog_613 hidden x=526 y=179\n"
+            "dl_614 hidden x=376 y=170\n"
+            "prog_614 visible x=376 y=179\n"
+            "prog_614 hidden x=376 y=179\n"
             "screen p5_3\n"
             "screen PLANET5\n");
 }
@@ -79,7 +79,7 @@ TEST_F(RoadTest, FirstExercise) {
 
   EXPECT_EQ(runRoad("first_exercise.g6"), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "o_f3_s2 visible state=1 x=416 y=228\n"
+            "o_f3_s2 visible state=1 x=508 y=228\n"
             "screen loader\n"
             "timedone 45\n"
             "myresult \"3\"\n"
@@ -87,8 +87,8 @@ TEST_F(RoadTest, FirstExercise) {
             "loadert visible x=20 y=0\n"
             "screen loader\n"
             "screen p5_3\n"
-            "o_f3_s2 visible state=4 x=416 y=228\n"
-            "o_f3_s2 visible state=5 x=416 y=228\n");
+            "o_f3_s2 visible state=4 x=508 y=228\n"
+            "o_f3_s2 visible state=5 x=508 y=228\n");
 }
 
 // Archives written by bsdtar: stored entries followed by data descriptors, a layout our own
@@ -127,8 +127,8 @@ TEST_F(OtherWritersRoadTest, PacksAndALessonPackedByBsdtarInstallAndOpen) {
   EXPECT_EQ(out.str(),
             "screen maina\n"
             "packsReady true\n"
-            "dl_613 hidden x=358 y=170\n"
-            "prog_613 hidden x=358 y=179\n"
+            "dl_613 hidden x=526 y=170\n"
+            "prog_613 hidden x=526 y=179\n"
             "screen p5_3\n");
   EXPECT_TRUE(
       std::filesystem::exists(scratch.path() / "road-private/orvin/grd06/olum/f3/o_f3_i1.movie"));
