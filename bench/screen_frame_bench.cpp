@@ -1,0 +1,127 @@
+// A full frame of the app's busiest screens, drawn by the renderer onto a surface of the stage's
+// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays) and the
+// player with a sample Lottie module playing. The anchor is a clear and a copy of a surface of
+// the same size, measured in the same run; `x_anchor` is the frame's time over the anchor's.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "app/app_shell.hpp"
+#include "art/art_kit.hpp"
+#include "lessons/module_player.hpp"
+#include "platform/movie/movie_layer.hpp"
+#include "platform/platform.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/surface.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tools/make-content/movie_document.hpp"
+
+namespace {
+
+// The app on the manual clock with fresh storage, both packs in place, at the main menu.
+struct App {
+  g6test::TempDir dir{"g6bench"};
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  platform::Stage stage{loop, grade6::art::kStageWidth, grade6::art::kStageHeight};
+  platform::Storage storage{dir.path() / "private", dir.path() / "install"};
+  platform::DebugLog log;
+  platform::ScriptedPermission permission{loop, platform::ScriptedPermission::Mode::Granted};
+  platform::RecordingSoundPlayer sound;
+  platform::ManualNetworkWatch networkWatch;
+  platform::RecordingBrowser browser;
+  std::unique_ptr<platform::Network> network =
+      std::move(platform::Network::create(loop, "").value());
+  platform::Platform platform{loop,  stage,    storage,      log,    permission,
+                              sound, *network, networkWatch, browser};
+  std::unique_ptr<grade6::AppShell> shell;
+  platform::Renderer renderer;
+  std::unique_ptr<platform::Surface> surface;
+
+  App() {
+    std::filesystem::create_directories(dir.path() / "install/db");
+    std::filesystem::copy_file(G6_SHIPPED_DB, dir.path() / "install/db/vemo.idf");
+    (void)storage.makeFolder("orvin/grd06/tashvigh");
+    (void)storage.makeFolder("orvin/grd06/tizer");
+    log.setSink([](std::string_view) {});
+    grade6::ServerSettings servers;
+    servers.contentHost = servers.portalHost = "127.0.0.1:9";  // nothing answers there
+    shell = std::make_unique<grade6::AppShell>(platform, servers);
+    shell->launch();
+    loop.advance(platform::millis(4000));
+    surface = std::move(*platform::Surface::create(static_cast<int>(stage.width()),
+                                                   static_cast<int>(stage.height())));
+  }
+  void draw() { benchmark::DoNotOptimize(renderer.draw(stage, *surface).ok()); }
+};
+
+// Seconds per clear-and-copy of a surface of the stage's size.
+double anchorSeconds(const platform::Surface& surface) {
+  const std::size_t bytes = static_cast<std::size_t>(surface.stride()) * surface.height();
+  std::vector<std::uint8_t> target(bytes), scratch(bytes);
+  constexpr int kRounds = 200;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    std::memset(scratch.data(), 0xff, bytes);
+    std::memcpy(target.data(), surface.data(), bytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::DoNotOptimize(scratch.data());
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
+
+template <class Frame>
+void measure(benchmark::State& state, App& app, Frame frame) {
+  const double anchor = anchorSeconds(*app.surface);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) frame();
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["x_anchor"] = seconds / static_cast<double>(state.iterations()) / anchor;
+}
+
+void BM_MainMenuFrame(benchmark::State& state) {
+  App app;
+  measure(state, app, [&] {
+    app.loop.advanceOneFrame();
+    app.draw();
+  });
+}
+BENCHMARK(BM_MainMenuFrame);
+
+void BM_BusiestLessonPageFrame(benchmark::State& state) {
+  App app;
+  app.shell->tarnsationfxto("p6_1");
+  measure(state, app, [&] {
+    app.loop.advanceOneFrame();
+    app.draw();
+  });
+}
+BENCHMARK(BM_BusiestLessonPageFrame);
+
+// The player's frame tick (the module's timeline, its Lottie frame, the knob) and the frame.
+void BM_PlayerFrame(benchmark::State& state) {
+  App app;
+  const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
+  const std::string document =
+      grade6::tools::movieDocument({"o_f3_a1", grade6::tools::ModuleKind::Unscored});
+  (void)app.storage.writeFile(path + ".movie", platform::Bytes(document.begin(), document.end()));
+  app.shell->tarnsationfxto("p5_3");
+  app.shell->player().openModule(path, "", true);
+  app.loop.advance(0);
+  auto* layer = dynamic_cast<platform::MovieLayer*>(app.stage.root().child("loader"));
+  measure(state, app, [&] {
+    // Playing on from the start whenever the module has reached its last frame.
+    if (layer && layer->frame() == layer->frameCount()) layer->go(1);
+    app.loop.advanceOneFrame();
+    app.draw();
+  });
+}
+BENCHMARK(BM_PlayerFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();
