@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/storage/storage.hpp"
+#include "store/sql_connection.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_certificates.hpp"
 #include "tools/devserver/dev_server.hpp"
@@ -154,6 +155,30 @@ TEST_F(DevServerTest, ReportPostIsAnsweredAndLogged) {
   EXPECT_EQ(answer->body, "status=ok");
   EXPECT_EQ(answer->get_header_value("Content-Type"), "application/x-www-form-urlencoded");
   EXPECT_THAT(log(), Contains("report: id1=null kar1=0,4,2 grade1=grd06"));
+}
+
+TEST_F(DevServerTest, ReportPostsAreKeptOneRowEach) {
+  server->stop();
+  DevServer::Options o = options();
+  o.reportStore = folder.path() / "reports.sqlite";
+  auto started = DevServer::start(o, [this](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    logLines.push_back(line);
+  });
+  ASSERT_TRUE(started) << started.error();
+  server = std::move(*started);
+  auto client = reportClient();
+  for (const char* kar1 : {"0,4,2", "1,1,1"})
+    ASSERT_TRUE(client.Post("/sendkarnameh.php",
+                            httplib::Params{{"id1", "7"}, {"kar1", kar1}, {"grade1", "grd06"}}));
+  EXPECT_THAT(log(), Contains("report #1: id1=7 kar1=0,4,2 grade1=grd06"));
+  EXPECT_THAT(log(), Contains("report #2: id1=7 kar1=1,1,1 grade1=grd06"));
+  SqlConnection kept;
+  ASSERT_TRUE(kept.open(folder.path() / "reports.sqlite"));
+  auto rows = kept.run("SELECT id1, kar1, grade1 FROM reports ORDER BY rowid");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->rows.size(), 2u);
+  EXPECT_EQ(rows->value(1, "kar1"), "1,1,1");
 }
 
 TEST_F(DevServerTest, ReportWithoutItsFieldsIsRefused) {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tools/devserver/content_files.hpp"
+#include "tools/devserver/report_store.hpp"
 
 namespace grade6::tools {
 
@@ -37,6 +38,7 @@ int bindPort(httplib::Server& server, const std::string& host, int port) {
 
 struct DevServer::Servers {
   ContentFiles files;
+  std::unique_ptr<ReportStore> reports;
   Log log;
   std::mutex logMutex;
   std::unique_ptr<httplib::SSLServer> content;
@@ -86,7 +88,19 @@ struct DevServer::Servers {
       response.set_content("status=error&missing=" + missing, kFormType);
       return;
     }
-    write("report:" + fields);
+    if (!reports) {
+      write("report:" + fields);
+    } else if (auto row =
+                   reports->add(request.get_param_value("id1"), request.get_param_value("kar1"),
+                                request.get_param_value("grade1"));
+               row) {
+      write("report #" + std::to_string(*row) + ":" + fields);
+    } else {
+      write("report not stored (" + row.error() + "):" + fields);
+      response.status = 500;
+      response.set_content("status=error", kFormType);
+      return;
+    }
     response.set_content("status=ok", kFormType);
   }
 
@@ -120,6 +134,11 @@ platform::Result<std::unique_ptr<DevServer>> DevServer::start(Options options, L
 
   auto servers = std::make_unique<Servers>(options, std::move(log));
   Servers* s = servers.get();
+  if (!options.reportStore.empty()) {
+    auto store = ReportStore::open(options.reportStore);
+    if (!store) return platform::Error{"cannot keep the reports: " + store.error()};
+    s->reports = std::move(*store);
+  }
   s->content =
       std::make_unique<httplib::SSLServer>(options.certFile.c_str(), options.keyFile.c_str());
   if (!s->content->is_valid())

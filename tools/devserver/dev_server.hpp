@@ -22,8 +22,11 @@ class DevServer {
     std::string host = "127.0.0.1";
     int contentPort = 8443;  // 0 takes a free port
     int reportPort = 8080;
+    // An SQLite file that keeps every report post; empty: posts are only logged.
+    std::filesystem::path reportStore;
   };
-  // One line per request and per report post; called from the servers' threads, never two
+  // One line per request and per report post ("report #ROW: id1=... kar1=... grade1=..." when
+  // the posts are stored, "report: ..." otherwise); called from the servers' threads, never two
   // calls at once.
   using Log = std::function<void(const std::string& line)>;
 

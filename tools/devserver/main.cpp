@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--report-port", options.reportPort, "the HTTP port of the reports; 0: any")
       ->capture_default_str();
+  cli.add_option("--reports", options.reportStore,
+                 "an SQLite file that keeps every report post (default: log them only)");
   CLI11_PARSE(cli, argc, argv);
 
   std::signal(SIGINT, requestStop);
