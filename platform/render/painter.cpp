@@ -149,8 +149,11 @@ void Painter::text(std::string_view utf8, const Rect& box, double fontSize, Colo
   }
 
   // Pango shapes and orders right-to-left text by itself; a Persian face draws it.
-  PangoFontDescription* font = arabicScript(valid) ? persianFont_ : font_;
-  pango_font_description_set_absolute_size(font, std::min(fontSize, kMaxFontSize) * PANGO_SCALE);
+  // The Persian face draws its letters small for their size; it gets a fifth more.
+  const bool persian = arabicScript(valid);
+  PangoFontDescription* font = persian ? persianFont_ : font_;
+  const double size = std::min(persian ? fontSize * 1.2 : fontSize, kMaxFontSize);
+  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_layout_set_font_description(layout_, font);
   bool wraps = box.width > 0;
   pango_layout_set_width(
