@@ -1,7 +1,8 @@
 // A full frame of the app's busiest screens, drawn by the renderer onto a surface of the stage's
 // size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays) and the
-// player with a sample Lottie module playing. The anchor is a clear and a copy of a surface of
-// the same size, measured in the same run; `x_anchor` is the frame's time over the anchor's.
+// player with a sample Lottie module playing, whose frame tick is also measured alone. The anchor
+// is a clear and a copy of a surface of the same size, measured in the same run; `x_anchor` is the
+// frame's time over the anchor's.
 
 #include <benchmark/benchmark.h>
 
@@ -102,8 +103,10 @@ void BM_BusiestLessonPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLessonPageFrame);
 
-// The player's frame tick (the module's timeline, its Lottie frame, the knob) and the frame.
-void BM_PlayerFrame(benchmark::State& state) {
+// The player with a sample module playing, on from the start whenever it has reached its last
+// frame: its frame tick alone (the module's timeline, its Lottie frame, the knob), and the tick
+// with the whole frame drawn.
+void playerFrame(benchmark::State& state, bool draw) {
   App app;
   const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
   const std::string document =
@@ -114,11 +117,19 @@ void BM_PlayerFrame(benchmark::State& state) {
   app.loop.advance(0);
   auto* layer = dynamic_cast<platform::MovieLayer*>(app.stage.root().child("loader"));
   measure(state, app, [&] {
-    // Playing on from the start whenever the module has reached its last frame.
     if (layer && layer->frame() == layer->frameCount()) layer->go(1);
     app.loop.advanceOneFrame();
-    app.draw();
+    if (draw) app.draw();
   });
+}
+
+void BM_PlayerFrameTick(benchmark::State& state) {
+  playerFrame(state, false);
+}
+BENCHMARK(BM_PlayerFrameTick);
+
+void BM_PlayerFrame(benchmark::State& state) {
+  playerFrame(state, true);
 }
 BENCHMARK(BM_PlayerFrame);
 

@@ -7,6 +7,7 @@
 
 #include "platform/zip/zip_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_patch.hpp"
 
 namespace grade6 {
 namespace {
@@ -74,18 +75,7 @@ Bytes zip64Claiming(const std::vector<ClaimedEntry>& entries) {
   return out;
 }
 
-// The inflated size of entry 0 in its local header and the directory, as a lying writer would
-// put it (archives of ZipWriter, without zip64 fields).
-void patchSize(Bytes& archive, std::uint32_t size) {
-  auto put = [&](std::size_t at) {
-    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
-  };
-  const std::string central = "PK\x01\x02";
-  auto at = std::search(archive.begin(), archive.end(), central.begin(), central.end());
-  ASSERT_NE(at, archive.end());
-  put(22);
-  put(static_cast<std::size_t>(at - archive.begin()) + 24);
-}
+using g6test::patchSize;
 
 const std::filesystem::path kFixtures = G6_ZIP_FIXTURES;
 

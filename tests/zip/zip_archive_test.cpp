@@ -11,6 +11,7 @@
 
 #include "platform/zip/zip_writer.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/zip_patch.hpp"
 
 using platform::Bytes;
 using platform::ZipArchive;
@@ -225,17 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, OtherWritersTest,
                            return name.substr(0, name.find('.'));
                          });
 
-// The sizes of entry 0 as a lying writer would put them, in its local header and the directory.
-void patchSize(Bytes& archive, std::uint32_t size) {
-  auto put = [&](std::size_t at) {
-    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
-  };
-  const std::string central = "PK\x01\x02";
-  auto at = std::search(archive.begin(), archive.end(), central.begin(), central.end());
-  ASSERT_NE(at, archive.end());
-  put(22);  // local header
-  put(static_cast<std::size_t>(at - archive.begin()) + 24);
-}
+using g6test::patchSize;
 
 struct SizeClaim {
   const char* what;
