@@ -9,14 +9,17 @@ namespace grade6 {
 
 namespace {
 
+// Far beyond any score, and small enough that no sum of a lesson's scores overflows.
+constexpr double kNumberLimit = 1e9;
+
 // The number a score text reads as, fraction dropped; 0 when it is no number.
-int scoreNumber(const std::optional<std::string>& score) {
+long long scoreNumber(const std::optional<std::string>& score) {
   if (!score || score->empty()) return 0;
   double number = 0;
   const char* end = score->data() + score->size();
   auto [rest, error] = std::from_chars(score->data(), end, number);
-  if (error != std::errc() || rest != end || !std::isfinite(number)) return 0;
-  return static_cast<int>(std::trunc(number));
+  if (error != std::errc() || rest != end || !(std::fabs(number) < kNumberLimit)) return 0;
+  return static_cast<long long>(std::trunc(number));
 }
 
 // "o_f3_i12" gives 12.
@@ -33,7 +36,7 @@ int exerciseNumber(const std::string& testId) {
 int mid(std::span<const std::optional<std::string>> scores, platform::DebugLog& log) {
   assert(!scores.empty() && "every lesson value has an exercise");
   log.write("length=" + std::to_string(scores.size()));
-  int sum = 0;
+  long long sum = 0;
   for (const auto& score : scores) {
     sum += scoreNumber(score);
     log.write("sum=" + std::to_string(sum));

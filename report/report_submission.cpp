@@ -84,10 +84,9 @@ void ReportSubmission::karonAsyncError(const std::string& text) {
   setIndicator("errorsend", platform::Visibility::Shown);
 }
 
-// The indicators belong to "karnameh": a reply that arrives elsewhere changes nothing visible,
-// and entering the menu hides both.
+// The indicators exist only while "karnameh" is shown: a reply that arrives elsewhere changes
+// nothing visible, and entering the menu hides both.
 void ReportSubmission::setIndicator(const char* name, platform::Visibility visibility) {
-  if (shell_.currentLabel() != "karnameh") return;
   if (auto* indicator = shell_.stage().screen().find(name))
     indicator->setVisible(visibility == platform::Visibility::Shown);
 }

@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Scores, MidTest,
                                            // Absent, empty and what reads as no number all count 0.
                                            MidCase{{std::nullopt}, 0}, MidCase{{""}, 0},
                                            MidCase{{"x"}, 0}, MidCase{{"3x", "4"}, 2},
+                                           MidCase{{"inf", "4"}, 2}, MidCase{{"nan"}, 0},
+                                           MidCase{{"1e300", "4"}, 2},
                                            // A number with a fraction counts its whole part.
                                            MidCase{{"3.9", "4"}, 3}));
 

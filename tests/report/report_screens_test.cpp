@@ -54,15 +54,22 @@ TEST_F(ReportScreensTest, EachRowMarksTheOneMarkOfItsValue) {
   EXPECT_EQ(control("k_o_f15m"), nullptr);
 }
 
-TEST_F(ReportScreensTest, SetvalueMarksNothingOutsideOneToFour) {
-  for (int value : {0, 5, -1}) {
+// Also on a row whose marks are all marked: setvalue leaves one mark at most.
+TEST(SetvalueTest, LeavesOnlyTheMarkOfItsValue) {
+  const std::vector<std::pair<int, std::vector<int>>> cases{
+      {4, {2, 1, 1, 1}}, {3, {1, 2, 1, 1}}, {2, {1, 1, 2, 1}}, {1, {1, 1, 1, 2}},
+      {0, {1, 1, 1, 1}}, {5, {1, 1, 1, 1}}, {-1, {1, 1, 1, 1}}};
+  for (const auto& [value, expected] : cases) {
     platform::Container row("row");
     for (const char* mark : {"a", "b", "c", "d"})
       row.make<platform::Clip>(mark, platform::Rect{0, 0, 10, 10},
-                               std::vector<platform::Clip::StateLook>{{}, {}});
+                               std::vector<platform::Clip::StateLook>{{}, {}})
+          ->setState(2);
     setvalue(row, value);
+    std::vector<int> states;
     for (const char* mark : {"a", "b", "c", "d"})
-      EXPECT_EQ(dynamic_cast<platform::Clip*>(row.child(mark))->state(), 1) << value;
+      states.push_back(dynamic_cast<platform::Clip*>(row.child(mark))->state());
+    EXPECT_EQ(states, expected) << value;
   }
 }
 
