@@ -58,12 +58,13 @@ void ReportScreens::enterMenu() {
 void ReportScreens::enterReport(const ReportSubject& subject) {
   platform::Container* list = kar();
   if (!list) return;
+  // A list that does not move needs neither the drag nor its start.
   if (subject.press) {
     shell_.handlers().bindPress(*list, subject.press);
     shell_.handlers().bindRelease(*list, subject.release);
+    xpos_ = list->x();
+    ypos_ = list->y();
   }
-  xpos_ = list->x();
-  ypos_ = list->y();
   for (const LessonValueRow* row : values_.rowsOf(subject.folder))
     if (auto* mark = list->findAs<platform::Container>(row->name + "m"))
       setvalue(*mark, values_.value(row->name).value_or(0));
