@@ -15,7 +15,9 @@
 #include "lessons/exercise_scoring.hpp"
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
-#include "report/report_subjects.hpp"
+#include "report/report_card.hpp"
+#include "report/report_screens.hpp"
+#include "report/report_submission.hpp"
 
 namespace grade6 {
 
@@ -38,6 +40,9 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
   portalLinks_ = std::make_unique<PortalLinks>(*this);
   player_ = std::make_unique<ModulePlayer>(*this);
   scoring_ = std::make_unique<ExerciseScoring>(*this);
+  reportCard_ = std::make_unique<ReportCard>(*this);
+  reportScreens_ = std::make_unique<ReportScreens>(*this, reportCard_->values());
+  reportSubmission_ = std::make_unique<ReportSubmission>(*this, reportCard_->values());
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
   stage().setTextShown(art::persianText);
@@ -53,9 +58,6 @@ void AppShell::registerHandlers() {
   handlers_.add("home_Clicked", [this] { home_Clicked(); });
   handlers_.add("exitApp", [this] { exitApp(); });
   handlers_.add("karnameh_Clicked", [this] { karnameh_Clicked(); });
-  for (const ReportSubject& subject : kReportSubjects)
-    handlers_.add(std::string(subject.button) + "_Clicked",
-                  [this, screen = subject.screen] { tarnsationfxto(screen); });
   // For tours and tests: enter a screen by its label, and apply the back rule to a label.
   handlers_.add("tarnsationfxto", HandlerRegistry::Handler([this](const HandlerCall& call) {
                   if (!call.args.empty()) tarnsationfxto(call.args.front());
@@ -119,9 +121,7 @@ void AppShell::exitApp() {
 }
 
 void AppShell::karnameh_Clicked() {
-  if (!catalogue_->packsReady()) return;
-  mainMenu_->leave();
-  tarnsationfxto("karnameh");
+  reportCard_->calkarnameh();
 }
 
 std::optional<std::string> AppShell::field(std::string_view name) const {
@@ -134,6 +134,11 @@ std::optional<std::string> AppShell::field(std::string_view name) const {
   if (name == "username") {
     const auto& user = database_->username();
     return user ? quoted(*user) : "null";
+  }
+  const LessonValues& values = reportCard_->values();
+  if (values.names(name)) {
+    auto value = values.value(name);
+    return value ? std::to_string(*value) : "null";
   }
   // A score entry: the test id followed by "v".
   if (name.size() > 1 && name.back() == 'v' && name.find('_') != std::string_view::npos) {

@@ -31,6 +31,9 @@ class PortalLinks;
 class ModulePlayer;
 class ExerciseScoring;
 class LessonItems;
+class ReportCard;
+class ReportScreens;
+class ReportSubmission;
 
 class AppShell {
  public:
@@ -77,9 +80,13 @@ class AppShell {
   const LessonItems& items() const { return *items_; }
   ModulePlayer& player() { return *player_; }
   ExerciseScoring& scoring() { return *scoring_; }
+  ReportCard& reportCard() { return *reportCard_; }
+  ReportScreens& reportScreens() { return *reportScreens_; }
+  ReportSubmission& reportSubmission() { return *reportSubmission_; }
 
   // A value by its name, as the headless driver prints it: "0", "\"text\"", "null", "absent";
-  // none when no value has that name.
+  // none when no value has that name. A lesson value prints "null" before the first
+  // computation.
   std::optional<std::string> field(std::string_view name) const;
 
  private:
@@ -104,6 +111,9 @@ class AppShell {
   std::unique_ptr<LessonItems> items_;
   std::unique_ptr<ModulePlayer> player_;
   std::unique_ptr<ExerciseScoring> scoring_;
+  std::unique_ptr<ReportCard> reportCard_;
+  std::unique_ptr<ReportScreens> reportScreens_;
+  std::unique_ptr<ReportSubmission> reportSubmission_;
   std::unique_ptr<ScreenGraph> screens_;
 };
 

@@ -7,6 +7,7 @@
 #include "lessons/lesson_pages.hpp"
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
+#include "report/report_screens.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6 {
@@ -45,7 +46,11 @@ ScreenGraph::ScreenGraph(AppShell& shell, const Catalogue& catalogue) : shell_(s
         action = [this] { enterReportMenu(); };
         break;
       case ScreenKind::Report:
-        break;  // the hardware back key is its only way back
+        // No back control: the hardware back key is its only way back.
+        for (const ReportSubject& subject : kReportSubjects)
+          if (screen.label == subject.screen)
+            action = [this, &subject] { shell_.reportScreens().enterReport(subject); };
+        break;
     }
     if (action) shell_.timeline().setEntryAction(screen.position, std::move(action));
   }
@@ -66,10 +71,6 @@ const ScreenInfo* ScreenGraph::currentScreen() const {
   return screenAt(shell_.timeline().position());
 }
 
-void ScreenGraph::bindTap(const char* control, const std::string& handler) {
-  if (auto* c = shell_.stage().screen().find(control)) shell_.handlers().bindTap(*c, handler);
-}
-
 void ScreenGraph::enterSubject(const ScreenInfo& screen) {
   if (const SubjectRecord* subject = shell_.catalogue().subjectByLabel(screen.label))
     shell_.subjectScreens().enter(*subject);
@@ -80,9 +81,7 @@ void ScreenGraph::enterPlayer() {
 }
 
 void ScreenGraph::enterReportMenu() {
-  bindTap("back", "back_Clicked");
-  for (const ReportSubject& subject : kReportSubjects)
-    bindTap(subject.button, std::string(subject.button) + "_Clicked");
+  shell_.reportScreens().enterMenu();
 }
 
 void ScreenGraph::nextPage() {

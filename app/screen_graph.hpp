@@ -29,7 +29,6 @@ class ScreenGraph {
   void enterSubject(const art::ScreenInfo& screen);
   void enterPlayer();
   void enterReportMenu();
-  void bindTap(const char* control, const std::string& handler);
 
   AppShell& shell_;
   std::vector<art::ScreenInfo> screens_;

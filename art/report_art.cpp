@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "art/art_kit.hpp"
 #include "art/screens.hpp"
 #include "report/report_subjects.hpp"
@@ -5,6 +7,36 @@
 namespace grade6::art {
 
 using platform::Container;
+using platform::Rect;
+
+namespace {
+
+// The list shows through a window below the title; at its full travel its last row reaches the
+// bottom of the screen, so the rows of a list that travels further stand further apart.
+constexpr double kPaneTop = 90;
+constexpr double kPaneHeight = kStageHeight - kPaneTop;
+constexpr double kListLeft = 56;
+constexpr double kLabelWidth = 160;
+constexpr double kMarkWidth = 170, kMarkGap = 12;
+constexpr double kMaxMarkHeight = 60;
+
+// The marks from best to weakest: `a` stands for 4, `d` for 1.
+constexpr std::pair<const char*, const char*> kMarks[] = {
+    {"a", "Excellent"}, {"b", "Very good"}, {"c", "Good"}, {"d", "Needs effort"}};
+
+void markClip(Container& row, const char* name, const char* caption, Rect box) {
+  // First state unmarked, second marked.
+  auto* mark = row.make<platform::Clip>(name, Rect{0, 0, box.width, box.height},
+                                        std::vector<platform::Clip::StateLook>{
+                                            {caption, palette::kDim}, {caption, palette::kButton}});
+  mark->setPosition(box.x, box.y);
+  mark->look().stroke = platform::Color::rgb(0x000000);
+  mark->look().strokeWidth = 1;
+  mark->look().textColor = palette::kButtonText;
+  mark->look().fontSize = 16;
+}
+
+}  // namespace
 
 void reportMenuScreen(Container& screen) {
   backdrop(screen, palette::kPanel);
@@ -20,11 +52,32 @@ void reportMenuScreen(Container& screen) {
   backButton(screen);
 }
 
-void reportScreen(Container& screen, const ReportSubject& subject) {
+void reportScreen(Container& screen, const ReportSubject& subject,
+                  std::span<const ReportRow> rows) {
   backdrop(screen, palette::kPanel);
   title(screen, std::string("Report card: ") + subject.title);
-  auto* kar = screen.make<Container>("kar");
-  kar->setPosition(100, 100);
+  auto* pane = screen.make<Container>("karpane");
+  pane->setPosition(0, kPaneTop);
+  pane->setWindow({0, 0, kStageWidth, kPaneHeight});
+
+  const double rowHeight =
+      (kPaneHeight + subject.travel) / static_cast<double>(std::max<std::size_t>(rows.size(), 1));
+  const double markHeight = std::min(kMaxMarkHeight, rowHeight - 12);
+  const double width = kLabelWidth + 4 * (kMarkWidth + kMarkGap);
+  auto* kar = pane->make<Container>("kar");
+  kar->setPosition(kListLeft, 0);
+  kar->setBounds({0, 0, width, rowHeight * static_cast<double>(rows.size())});
+
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto* row = kar->make<Container>(rows[i].valueName + "m");
+    row->setPosition(0, rowHeight * static_cast<double>(i) + (rowHeight - markHeight) / 2);
+    text(*row, "lesson", {0, 0, kLabelWidth, markHeight},
+         "Lesson " + std::to_string(rows[i].lesson), 20);
+    for (std::size_t k = 0; k < 4; ++k)
+      markClip(*row, kMarks[k].first, kMarks[k].second,
+               {kLabelWidth + (kMarkWidth + kMarkGap) * static_cast<double>(k), 0, kMarkWidth,
+                markHeight});
+  }
 }
 
 }  // namespace grade6::art

@@ -6,6 +6,7 @@
 #include "content/catalogue.hpp"
 #include "lessons/lesson_items.hpp"
 #include "lessons/lesson_pages.hpp"
+#include "report/lesson_values.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6::art {
@@ -53,9 +54,16 @@ std::vector<ScreenInfo> buildScreens(platform::ScreenTimeline& timeline, const C
   }
   add({ScreenKind::Player, 0, "loader"}, playerScreen);
   add({ScreenKind::ReportMenu, 0, "karnameh"}, reportMenuScreen);
-  for (const ReportSubject& subject : kReportSubjects)
+  const LessonValues values(catalogue, items);
+  for (const ReportSubject& subject : kReportSubjects) {
+    std::vector<ReportRow> rows;
+    for (const LessonValueRow* row : values.rowsOf(subject.folder))
+      rows.push_back({row->name, row->lesson});
     add({ScreenKind::Report, 0, subject.screen},
-        [&subject](platform::Container& screen) { reportScreen(screen, subject); });
+        [&subject, rows = std::move(rows)](platform::Container& screen) {
+          reportScreen(screen, subject, rows);
+        });
+  }
   return screens;
 }
 

@@ -4,6 +4,7 @@
 // module player and the report card screens.
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ void mainMenuScreen(platform::Container& screen);
 std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& subjectFolder);
 void playerScreen(platform::Container& screen);
 void reportMenuScreen(platform::Container& screen);
-void reportScreen(platform::Container& screen, const ReportSubject& subject);
+// One row of a report screen: the lesson value it shows ("k_o_f3") and its lesson number.
+struct ReportRow {
+  std::string valueName;
+  int lesson = 0;
+};
+// The list `kar` of a report screen, holding one mark control per row, named by the value's name
+// followed by "m", each with its four two-state marks `a` to `d`.
+void reportScreen(platform::Container& screen, const ReportSubject& subject,
+                  std::span<const ReportRow> rows);
 
 }  // namespace grade6::art

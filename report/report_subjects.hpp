@@ -1,6 +1,7 @@
 #pragma once
 // The six subjects of the report card, in the order of its menu: each with its button on
-// "karnameh" (whose handler is the button's name followed by "_Clicked") and its report screen.
+// "karnameh" (whose handler is the button's name followed by "_Clicked"), its report screen,
+// the catalogue folder whose lessons its rows show, and the drag of its list.
 
 #include <array>
 
@@ -10,15 +11,20 @@ struct ReportSubject {
   const char* button;  // "k_olum_bt"
   const char* screen;  // "k_olum"
   const char* title;   // what the artwork shows
+  const char* folder;  // the catalogue's subject: "olum"
+  // Press and release handlers of the list `kar`; none where the list does not move.
+  const char* press;    // "Movekaro"
+  const char* release;  // "stopkaro"
+  double travel;        // how far, in layout units, the list may be dragged up
 };
 
 inline constexpr std::array<ReportSubject, 6> kReportSubjects = {{
-    {"k_olum_bt", "k_olum", "Sciences"},
-    {"k_farsi_bt", "k_farsi", "Persian"},
-    {"k_dikte_bt", "k_dikte", "Dictation"},
-    {"k_riazi_bt", "k_riazi", "Mathematics"},
-    {"k_ejtemai_bt", "k_ejtemai", "Social studies"},
-    {"k_asemani_bt", "k_asemani", "Religious studies"},
+    {"k_olum_bt", "k_olum", "Sciences", "olum", "Movekaro", "stopkaro", 400},
+    {"k_farsi_bt", "k_farsi", "Persian", "farsi", "Movekarns", "stopkarns", 300},
+    {"k_dikte_bt", "k_dikte", "Dictation", "dikte", "Movekard", "stopkard", 1300},
+    {"k_riazi_bt", "k_riazi", "Mathematics", "Riazi", nullptr, nullptr, 0},
+    {"k_ejtemai_bt", "k_ejtemai", "Social studies", "ejtemai", "Movekarej", "stopkarej", 700},
+    {"k_asemani_bt", "k_asemani", "Religious studies", "Asemani", "Movekaras", "stopkaras", 500},
 }};
 
 }  // namespace grade6

@@ -1,0 +1,87 @@
+#include "report/report_screens.hpp"
+
+#include "app/app_shell.hpp"
+#include "platform/display/controls.hpp"
+#include "report/lesson_values.hpp"
+#include "report/report_subjects.hpp"
+
+namespace grade6 {
+
+namespace {
+
+// Besides the release over the list, a release anywhere ends the drag: once the list stops at a
+// bound the finger can leave it, and the list must not follow a later press elsewhere.
+constexpr std::string_view kReleaseAnywhere = "stopkarAnywhere";
+
+}  // namespace
+
+void setvalue(platform::Container& mark, int value) {
+  static constexpr const char* kMarks[] = {"a", "b", "c", "d"};  // 4 down to 1
+  for (int k = 0; k < 4; ++k) {
+    auto* clip = dynamic_cast<platform::Clip*>(mark.child(kMarks[k]));
+    if (clip) clip->setState(value == 4 - k ? 2 : 1);
+  }
+}
+
+ReportScreens::ReportScreens(AppShell& shell, const LessonValues& values)
+    : shell_(shell), values_(values) {
+  for (const ReportSubject& subject : kReportSubjects) {
+    shell_.handlers().add(std::string(subject.button) + "_Clicked",
+                          [this, screen = subject.screen] { shell_.tarnsationfxto(screen); });
+    if (!subject.press) continue;
+    shell_.handlers().add(subject.press, [this, &subject] { startDrag(subject); });
+    shell_.handlers().add(subject.release, [this] { stopDrag(); });
+  }
+}
+
+ReportScreens::~ReportScreens() {
+  shell_.stage().releasedAnywhere().disconnect(kReleaseAnywhere);
+}
+
+platform::Container* ReportScreens::kar() {
+  return shell_.stage().screen().findAs<platform::Container>("kar");
+}
+
+void ReportScreens::enterMenu() {
+  platform::Container& screen = shell_.stage().screen();
+  auto bind = [&](const char* control, const std::string& handler) {
+    if (auto* c = screen.find(control)) shell_.handlers().bindTap(*c, handler);
+  };
+  bind("back", "back_Clicked");
+  for (const char* indicator : {"sendcomp", "errorsend"})
+    if (auto* c = screen.find(indicator)) c->hide();
+  for (const ReportSubject& subject : kReportSubjects)
+    bind(subject.button, std::string(subject.button) + "_Clicked");
+  bind("sendscore_bt", "sendscore_bt_Clicked");
+}
+
+void ReportScreens::enterReport(const ReportSubject& subject) {
+  platform::Container* list = kar();
+  if (!list) return;
+  // A list that does not move needs neither the drag nor its start.
+  if (subject.press) {
+    shell_.handlers().bindPress(*list, subject.press);
+    shell_.handlers().bindRelease(*list, subject.release);
+    xpos_ = list->x();
+    ypos_ = list->y();
+  }
+  for (const LessonValueRow* row : values_.rowsOf(subject.folder))
+    if (auto* mark = list->findAs<platform::Container>(row->name + "m"))
+      setvalue(*mark, values_.value(row->name).value_or(0));
+}
+
+void ReportScreens::startDrag(const ReportSubject& subject) {
+  platform::Container* list = kar();
+  if (!list) return;
+  // Only the vertical movement counts: the list stays at xpos, between its start and travel up.
+  shell_.stage().startDrag(*list, {xpos_, ypos_ - subject.travel, 0, subject.travel});
+  shell_.stage().releasedAnywhere().connect(std::string(kReleaseAnywhere),
+                                            [this](const platform::PointerEvent&) { stopDrag(); });
+}
+
+void ReportScreens::stopDrag() {
+  shell_.stage().stopDrag();
+  shell_.stage().releasedAnywhere().disconnect(kReleaseAnywhere);
+}
+
+}  // namespace grade6

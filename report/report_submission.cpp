@@ -1,0 +1,94 @@
+#include "report/report_submission.hpp"
+
+#include "app/app_shell.hpp"
+#include "report/lesson_values.hpp"
+
+namespace grade6 {
+
+namespace {
+
+std::string errorType(platform::TransferErrorKind kind) {
+  switch (kind) {
+    case platform::TransferErrorKind::Io:
+      return "io";
+    case platform::TransferErrorKind::Security:
+      return "security";
+    case platform::TransferErrorKind::HttpStatus:
+      return "httpStatus";
+    case platform::TransferErrorKind::Other:
+      return "other";
+  }
+  return "other";
+}
+
+}  // namespace
+
+ReportSubmission::ReportSubmission(AppShell& shell, const LessonValues& values)
+    : shell_(shell), values_(values) {
+  shell_.handlers().add("sendscore_bt_Clicked", [this] { sendscore_bt_Clicked(); });
+}
+
+ReportSubmission::~ReportSubmission() = default;
+
+void ReportSubmission::sendscore_bt_Clicked() {
+  std::string kar1 = values_.joined();
+  std::string id1 = shell_.database().usernameText();
+  shell_.log().write(kar1);
+  shell_.log().write(id1);
+
+  auto post = posts_.emplace(posts_.end());
+  platform::TransferHandlers handlers;
+  handlers.onCompleted = [this, post](platform::Bytes) {
+    // The reply's variables carry nothing the app uses.
+    posts_.erase(post);
+    completed_kar();
+  };
+  handlers.onFailed = [this, post](const platform::TransferError& error) { failed(post, error); };
+  *post = shell_.platform().network.post(shell_.servers().reportBase() + kPath,
+                                         {{"id1", id1}, {"kar1", kar1}, {"grade1", kGrade}},
+                                         std::move(handlers));
+}
+
+void ReportSubmission::failed(Posts::iterator post, const platform::TransferError& error) {
+  posts_.erase(post);
+  switch (error.kind) {
+    case platform::TransferErrorKind::Io:
+    case platform::TransferErrorKind::Security:
+      karioErrorHandler(error);
+      break;
+    case platform::TransferErrorKind::HttpStatus:
+    case platform::TransferErrorKind::Other:
+      karonError(error);
+      break;
+  }
+}
+
+void ReportSubmission::completed_kar() {
+  shell_.log().write("karname sent to server");
+  setIndicator("sendcomp", platform::Visibility::Shown);
+  setIndicator("errorsend", platform::Visibility::Hidden);
+}
+
+void ReportSubmission::karioErrorHandler(const platform::TransferError& error) {
+  shell_.log().write("Error to send file" + error.text);
+  setIndicator("errorsend", platform::Visibility::Shown);
+}
+
+void ReportSubmission::karonError(const platform::TransferError& error) {
+  shell_.log().write("onError: " + errorType(error.kind));
+  setIndicator("errorsend", platform::Visibility::Shown);
+}
+
+void ReportSubmission::karonAsyncError(const std::string& text) {
+  shell_.log().write("onAsyncError: " + text);
+  setIndicator("errorsend", platform::Visibility::Shown);
+}
+
+// The indicators exist only while "karnameh" is shown: a reply that arrives elsewhere changes
+// nothing visible, and entering the menu hides both.
+void ReportSubmission::setIndicator(const char* name, platform::Visibility visibility) {
+  if (auto* indicator = shell_.stage().screen().find(name))
+    indicator->setVisible(visibility == platform::Visibility::Shown);
+}
+
+}  // namespace grade6

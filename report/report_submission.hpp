@@ -1,0 +1,54 @@
+#pragma once
+// Sending the report card: each tap on `sendscore_bt` posts the user id, the 92 lesson values
+// and the edition word to the report server, and its reply shows one of the two indicators of
+// "karnameh". Several posts may be in flight at once, each with its own transfer; nothing is
+// kept once a reply has been handled.
+
+#include <list>
+#include <memory>
+#include <string>
+
+#include "platform/display/display_object.hpp"
+#include "platform/net/transfer.hpp"
+
+namespace grade6 {
+
+class AppShell;
+class LessonValues;
+
+class ReportSubmission {
+ public:
+  static constexpr const char* kPath = "/sendkarnameh.php";
+  static constexpr const char* kGrade = "grd06";
+
+  // Registers "sendscore_bt_Clicked". `values` must outlive the submission.
+  ReportSubmission(AppShell& shell, const LessonValues& values);
+  ~ReportSubmission();
+  ReportSubmission(const ReportSubmission&) = delete;
+  ReportSubmission& operator=(const ReportSubmission&) = delete;
+
+  void sendscore_bt_Clicked();
+
+  // The results of one post. Each changes the indicators only while "karnameh" is shown.
+  void completed_kar();
+  // A failure of the network or of the peer (Io) or a refusal for security reasons.
+  void karioErrorHandler(const platform::TransferError& error);
+  // Every other failure, an HTTP error status among them.
+  void karonError(const platform::TransferError& error);
+  // Our HTTP layer reports every failure of a post as one failure of a kind, so nothing calls
+  // this today; it stays for an HTTP layer that reports errors apart from the transfer.
+  void karonAsyncError(const std::string& text);
+
+  std::size_t postsInFlight() const { return posts_.size(); }
+
+ private:
+  using Posts = std::list<std::unique_ptr<platform::Transfer>>;
+  void failed(Posts::iterator post, const platform::TransferError& error);
+  void setIndicator(const char* name, platform::Visibility visibility);
+
+  AppShell& shell_;
+  const LessonValues& values_;
+  Posts posts_;
+};
+
+}  // namespace grade6

@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+
+#include "report/report_submission.hpp"
+#include "report_fixture.hpp"
+
+namespace grade6 {
+namespace {
+
+using g6test::Route;
+
+// The variables of a URL-encoded form body.
+std::map<std::string, std::string> formOf(const std::string& body) {
+  auto decode = [](const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '+') {
+        out += ' ';
+      } else if (text[i] == '%' && i + 2 < text.size()) {
+        out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  };
+  std::map<std::string, std::string> form;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('&', start);
+    if (end == std::string::npos) end = body.size();
+    std::string pair = body.substr(start, end - start);
+    std::size_t eq = pair.find('=');
+    if (eq != std::string::npos) form[decode(pair.substr(0, eq))] = decode(pair.substr(eq + 1));
+    start = end + 1;
+  }
+  return form;
+}
+
+class ReportSubmissionTest : public testing::ReportTest {
+ protected:
+  void reply(Route route) { server->route(ReportSubmission::kPath, std::move(route)); }
+  bool repliesHandled() {
+    return deliverUntil([&] { return app->shell->reportSubmission().postsInFlight() == 0; });
+  }
+  std::vector<g6test::RecordedRequest> posts() { return server->requests(); }
+};
+
+TEST_F(ReportSubmissionTest, PostsTheValuesInTheirOrderWithTheUserIdAndTheGrade) {
+  reply(Route::bytes(g6test::bytesOf("ok=1"), "application/x-www-form-urlencoded"));
+  start({}, 4711);
+  // A distinct score at each end of each subject's run shows the order of the text.
+  score("ej_f1_i1", "1");
+  score("ej_f24_i1", "2");
+  score("as_f1_i1", "3");
+  score("as_f17_i1", "4");
+  score("d_f1_i1", "2");
+  score("d_f1_i2", "2");
+  score("d_f17_i1", "1");
+  score("ns_f1_i1", "4");
+  score("ns_f17_i1", "3");
+  score("o_f1_i1", "2");
+  score("o_f14_i1", "4");
+  score("o_f14_i2", "4");
+  score("r_f7_i1", "4");
+  for (int m = 1; m <= 13; ++m) score("r_f7_i" + std::to_string(m), "3");
+  openReportCard();
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+
+  auto recorded = posts();
+  ASSERT_EQ(recorded.size(), 1u);
+  const auto& post = recorded.front();
+  EXPECT_EQ(post.method, "POST");
+  EXPECT_EQ(post.path, "/sendkarnameh.php");
+  EXPECT_EQ(post.contentType, "application/x-www-form-urlencoded");
+  auto form = formOf(post.body);
+  EXPECT_EQ(form.size(), 3u);
+  EXPECT_EQ(form["id1"], "4711");
+  EXPECT_EQ(form["grade1"], "grd06");
+
+  std::vector<std::string> expected(92, "0");
+  expected[0] = "1";   // k_ej_f1
+  expected[23] = "2";  // k_ej_f24
+  expected[24] = "3";  // k_as_f1
+  expected[40] = "4";  // k_as_f17
+  expected[41] = "2";  // k_d_f1
+  expected[55] = "1";  // k_d_f17
+  expected[56] = "4";  // k_ns_f1
+  expected[70] = "3";  // k_ns_f17
+  expected[71] = "2";  // k_o_f1
+  expected[84] = "4";  // k_o_f14
+  expected[91] = "3";  // k_r_f7
+  std::string kar1;
+  for (std::size_t i = 0; i < expected.size(); ++i) kar1 += (i ? "," : "") + expected[i];
+  EXPECT_EQ(form["kar1"], kar1);
+  EXPECT_EQ(app->log.count(kar1), 1);
+  EXPECT_EQ(app->log.count("4711"), 1);
+
+  EXPECT_TRUE(shown("sendcomp"));
+  EXPECT_FALSE(shown("errorsend"));
+  EXPECT_EQ(app->log.count("karname sent to server"), 1);
+}
+
+TEST_F(ReportSubmissionTest, WithoutAUserRowTheIdIsTheTextNullAndTheValuesZeros) {
+  reply(Route::bytes(g6test::bytesOf("ok=1")));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  ASSERT_EQ(posts().size(), 1u);
+  auto form = formOf(posts().front().body);
+  EXPECT_EQ(form["id1"], "null");
+  std::string zeros = "0";
+  for (int i = 1; i < 92; ++i) zeros += ",0";
+  EXPECT_EQ(form["kar1"], zeros);
+}
+
+TEST_F(ReportSubmissionTest, OfflineShowsTheFailureOnly) {
+  start("127.0.0.1:" + std::to_string(closedPort.port()));
+  openReportCard();
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_TRUE(shown("errorsend"));
+  EXPECT_FALSE(shown("sendcomp"));
+  int logged = 0;
+  for (const auto& line : app->log.lines()) logged += line.starts_with("Error to send file");
+  EXPECT_EQ(logged, 1);
+}
+
+// A reply with an error status is no sent report card.
+TEST_F(ReportSubmissionTest, AnErrorStatusIsAFailure) {
+  for (int status : {500, 404}) {
+    SCOPED_TRACE(status);
+    reply(Route::withStatus(status));
+    start();
+    openReportCard();
+    tap("sendscore_bt");
+    ASSERT_TRUE(repliesHandled());
+    EXPECT_TRUE(shown("errorsend"));
+    EXPECT_FALSE(shown("sendcomp"));
+    EXPECT_EQ(app->log.count("onError: httpStatus"), 1);
+  }
+}
+
+TEST_F(ReportSubmissionTest, EachTapPostsAndAShownSuccessStaysThroughALaterFailure) {
+  reply(Route::bytes(g6test::bytesOf("ok=1")));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  tap("sendscore_bt");
+  EXPECT_EQ(app->shell->reportSubmission().postsInFlight(), 2u);
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_EQ(server->requestCount(ReportSubmission::kPath), 2);
+  EXPECT_TRUE(shown("sendcomp"));
+
+  reply(Route::withStatus(500));
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_TRUE(shown("sendcomp"));
+  EXPECT_TRUE(shown("errorsend"));
+
+  app->shell->reportSubmission().karonAsyncError("late");
+  EXPECT_EQ(app->log.count("onAsyncError: late"), 1);
+}
+
+TEST_F(ReportSubmissionTest, AReplyElsewhereChangesNothingAndTheMenuHidesBothAgain) {
+  reply(Route::late(std::chrono::milliseconds(300), g6test::bytesOf("ok=1")));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  tap("k_farsi_bt");
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_EQ(app->log.count("karname sent to server"), 1);
+  app->stage.pressKey(platform::Key::Back);
+  ASSERT_EQ(app->label(), "karnameh");
+  EXPECT_FALSE(shown("sendcomp"));
+  EXPECT_FALSE(shown("errorsend"));
+
+  // Shown on this visit, both are hidden on the next.
+  reply(Route::bytes(g6test::bytesOf("ok=1")));
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  ASSERT_TRUE(shown("sendcomp"));
+  tap("k_farsi_bt");
+  app->stage.pressKey(platform::Key::Back);
+  EXPECT_FALSE(shown("sendcomp"));
+  EXPECT_FALSE(shown("errorsend"));
+}
+
+}  // namespace
+}  // namespace grade6
