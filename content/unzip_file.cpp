@@ -122,7 +122,9 @@ platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog&
       log,
       archive,
       target,
-      join(target, "." + std::filesystem::path(archive).filename().string() + ".unpacking"),
+      join(target, std::string(".")
+                       .append(std::filesystem::path(archive).filename().string())
+                       .append(".unpacking")),
       "",
       limits};
   std::string_view marker = readyMarker;
