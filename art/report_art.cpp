@@ -2,6 +2,7 @@
 
 #include "art/art_kit.hpp"
 #include "art/screens.hpp"
+#include "art/subject_names.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6::art {
@@ -22,7 +23,7 @@ constexpr double kMaxMarkHeight = 60;
 
 // The marks from best to weakest: `a` stands for 4, `d` for 1.
 constexpr std::pair<const char*, const char*> kMarks[] = {
-    {"a", "Excellent"}, {"b", "Very good"}, {"c", "Good"}, {"d", "Needs effort"}};
+    {"a", "عالی"}, {"b", "خیلی خوب"}, {"c", "خوب"}, {"d", "نیاز به تلاش"}};
 
 void markClip(Container& row, const char* name, const char* caption, Rect box) {
   // First state unmarked, second marked.
@@ -40,22 +41,23 @@ void markClip(Container& row, const char* name, const char* caption, Rect box) {
 
 void reportMenuScreen(Container& screen) {
   backdrop(screen, palette::kPanel);
-  title(screen, "Report card");
+  title(screen, "کارنامه");
   for (std::size_t i = 0; i < kReportSubjects.size(); ++i)
     button(screen, kReportSubjects[i].button,
            {100.0 + 280 * (i % 3), 160.0 + 130 * static_cast<double>(i / 3), 240, 90},
-           kReportSubjects[i].title);
-  button(screen, "sendscore_bt", {380, 480, 240, 70}, "Send report card", palette::kAccent);
-  text(screen, "sendcomp", {300, 570, 400, 36}, "The report card was sent.", 20, palette::kDownload)
+           subjectTitle(kReportSubjects[i].folder));
+  button(screen, "sendscore_bt", {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
+  text(screen, "sendcomp", {300, 570, 400, 36}, "کارنامه فرستاده شد.", 20, palette::kDownload)
       .hide();
-  text(screen, "errorsend", {300, 610, 400, 36}, "Sending failed.", 20, palette::kDanger).hide();
+  text(screen, "errorsend", {300, 610, 400, 36}, "کارنامه فرستاده نشد.", 20, palette::kDanger)
+      .hide();
   backButton(screen);
 }
 
 void reportScreen(Container& screen, const ReportSubject& subject,
                   std::span<const ReportRow> rows) {
   backdrop(screen, palette::kPanel);
-  title(screen, std::string("Report card: ") + subject.title);
+  title(screen, "کارنامه " + subjectTitle(subject.folder));
   auto* pane = screen.make<Container>("karpane");
   pane->setPosition(0, kPaneTop);
   pane->setWindow({0, 0, kStageWidth, kPaneHeight});
@@ -71,12 +73,13 @@ void reportScreen(Container& screen, const ReportSubject& subject,
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto* row = kar->make<Container>(rows[i].valueName + "m");
     row->setPosition(0, rowHeight * static_cast<double>(i) + (rowHeight - markHeight) / 2);
-    text(*row, "lesson", {0, 0, kLabelWidth, markHeight},
-         "Lesson " + std::to_string(rows[i].lesson), 20);
+    // Right to left: the lesson, then its marks from the best to the weakest.
+    text(*row, "lesson", {width - kLabelWidth, 0, kLabelWidth, markHeight},
+         "درس " + persianNumber(rows[i].lesson), 20);
     for (std::size_t k = 0; k < 4; ++k)
       markClip(*row, kMarks[k].first, kMarks[k].second,
-               {kLabelWidth + (kMarkWidth + kMarkGap) * static_cast<double>(k), 0, kMarkWidth,
-                markHeight});
+               {width - kLabelWidth - (kMarkWidth + kMarkGap) * static_cast<double>(k + 1), 0,
+                kMarkWidth, markHeight});
   }
 }
 

@@ -10,7 +10,6 @@ namespace grade6 {
 struct ReportSubject {
   const char* button;  // "k_olum_bt"
   const char* screen;  // "k_olum"
-  const char* title;   // what the artwork shows
   const char* folder;  // the catalogue's subject: "olum"
   // Press and release handlers of the list `kar`; none where the list does not move.
   const char* press;    // "Movekaro"
@@ -19,12 +18,12 @@ struct ReportSubject {
 };
 
 inline constexpr std::array<ReportSubject, 6> kReportSubjects = {{
-    {"k_olum_bt", "k_olum", "Sciences", "olum", "Movekaro", "stopkaro", 400},
-    {"k_farsi_bt", "k_farsi", "Persian", "farsi", "Movekarns", "stopkarns", 300},
-    {"k_dikte_bt", "k_dikte", "Dictation", "dikte", "Movekard", "stopkard", 1300},
-    {"k_riazi_bt", "k_riazi", "Mathematics", "Riazi", nullptr, nullptr, 0},
-    {"k_ejtemai_bt", "k_ejtemai", "Social studies", "ejtemai", "Movekarej", "stopkarej", 700},
-    {"k_asemani_bt", "k_asemani", "Religious studies", "Asemani", "Movekaras", "stopkaras", 500},
+    {"k_olum_bt", "k_olum", "olum", "Movekaro", "stopkaro", 400},
+    {"k_farsi_bt", "k_farsi", "farsi", "Movekarns", "stopkarns", 300},
+    {"k_dikte_bt", "k_dikte", "dikte", "Movekard", "stopkard", 1300},
+    {"k_riazi_bt", "k_riazi", "Riazi", nullptr, nullptr, 0},
+    {"k_ejtemai_bt", "k_ejtemai", "ejtemai", "Movekarej", "stopkarej", 700},
+    {"k_asemani_bt", "k_asemani", "Asemani", "Movekaras", "stopkaras", 500},
 }};
 
 }  // namespace grade6
