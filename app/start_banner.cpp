@@ -1,8 +1,12 @@
 #include "app/start_banner.hpp"
 
 #include "app/app_shell.hpp"
+#include "platform/display/controls.hpp"
 
 namespace grade6 {
+
+StartBanner::StartBanner(AppShell& shell) : shell_(shell) {}
+StartBanner::~StartBanner() = default;
 
 void StartBanner::fetchBanner() {
   Database& database = shell_.database();
@@ -15,11 +19,38 @@ void StartBanner::fetchBanner() {
   imageFile_ = "banner/" + banner_;
 }
 
-void StartBanner::downloadBanner(const std::string& /*address*/) {
-  // Until the banner is fetched from the portal, the step ends as it does with the content
-  // server unreachable: the timeline plays on from a later event, never from inside the start
-  // step, which holds the timeline after it.
-  shell_.platform().loop.setTimeout(0, [this] { setPlaying(); });
+void StartBanner::downloadBanner(const std::string& address) {
+  address_ = address;
+  // The probe's report is a later event, so the start step holds the timeline before any
+  // outcome sets it playing.
+  monitor_ = shell_.platform().network.probe(
+      shell_.servers().contentBase() + "/",
+      [this](platform::Reachability status) { announceStatus(status); });
+}
+
+void StartBanner::announceStatus(platform::Reachability status) {
+  monitor_.reset();  // only the first report counts
+  if (status != platform::Reachability::Available) {
+    setPlaying();
+    return;
+  }
+  platform::TransferHandlers handlers;
+  handlers.onCompleted = [this](platform::Bytes body) { loaded(std::move(body)); };
+  // An error status counts as an error: its body is never written, so the stored picture
+  // stays as it was.
+  handlers.onFailed = [this](const platform::TransferError&) {
+    urlStream_.reset();
+    setPlaying();
+  };
+  urlStream_ = shell_.platform().network.get(address_, std::move(handlers));
+}
+
+void StartBanner::loaded(platform::Bytes body) {
+  urlStream_.reset();
+  // A failed write leaves the earlier file whole (a temporary file renamed over it); the
+  // start-up goes on either way.
+  (void)shell_.platform().storage.writeFile(imageFile_, body);
+  setPlaying();
 }
 
 void StartBanner::setPlaying() {
@@ -27,7 +58,30 @@ void StartBanner::setPlaying() {
   shell_.timeline().play();
 }
 
+void StartBanner::loadBackground() {
+  const platform::Storage& storage = shell_.platform().storage;
+  auto file = storage.exists(imageFile_) ? storage.privatePath(imageFile_)
+                                         : storage.installPath(kShippedBanner);
+  bgLoader_ = platform::PictureLoad::start(
+      shell_.platform().loop, std::move(file),
+      [this](platform::PictureResult picture) { onCompleteHandler(std::move(picture)); });
+}
+
+void StartBanner::onCompleteHandler(platform::PictureResult picture) {
+  // A picture that fails to load leaves the start-up screens without a banner.
+  if (!picture) return;
+  image_ = std::move(picture.value());
+  platform::Container& root = shell_.stage().root();
+  auto* background = root.make<platform::Picture>("background", image_);
+  for (const char* name : {"loader_txt", "loadprogress"})
+    if (auto* shown = root.child(name)) root.bringToTop(*shown);
+  background->setPosition(0, 0);
+}
+
 void StartBanner::removeBgLoader() {
+  // Dropping a load still under way cancels it, so no banner shows over the main menu.
+  bgLoader_.reset();
+  image_.reset();
   platform::Stage& stage = shell_.stage();
   for (const char* name : {"background", "loader_txt", "loadprogress"})
     if (auto* shown = stage.root().child(name)) stage.discard(*shown);

@@ -1,9 +1,18 @@
 #pragma once
-// The start banner: its name from the database, its download, and its removal once the main
-// menu is shown. The banner step ends by setting the timeline playing exactly once.
+// The start banner: its name from the database, its download, the background picture of the
+// start-up screens, and its removal once the main menu is shown. The banner step ends by
+// setting the timeline playing exactly once.
 
 #include <memory>
 #include <string>
+
+#include "platform/picture/picture_loader.hpp"
+
+namespace platform {
+class Probe;
+class Transfer;
+enum class Reachability;
+}  // namespace platform
 
 namespace grade6 {
 
@@ -11,14 +20,20 @@ class AppShell;
 
 class StartBanner {
  public:
-  explicit StartBanner(AppShell& shell) : shell_(shell) {}
+  static constexpr const char* kShippedBanner = "banner/default.jpg";
+
+  explicit StartBanner(AppShell& shell);
+  ~StartBanner();
 
   // Opens the database and reads the banner name; sets `banner` and `imageFile`.
   void fetchBanner();
-  // Fetches the banner from its portal address, then sets the timeline playing once.
+  // Probes the content server, fetches the banner from its portal address into `imageFile`,
+  // then sets the timeline playing once, whatever happened.
   void downloadBanner(const std::string& address);
-  // Frame-tick handler from the first main-menu entry on: takes the banner and the loading
-  // display off the display, each only if it is shown.
+  // Starts loading the background: `imageFile` if storage holds it, else the shipped banner.
+  void loadBackground();
+  // Frame-tick handler from the first main-menu entry on: releases the background load and
+  // takes the banner and the loading display off the display, each only if it is shown.
   void removeBgLoader();
 
   const std::string& banner() const { return banner_; }
@@ -26,11 +41,19 @@ class StartBanner {
   int playsSet() const { return playsSet_; }
 
  private:
+  void announceStatus(platform::Reachability status);
+  void loaded(platform::Bytes body);
+  void onCompleteHandler(platform::PictureResult picture);
   void setPlaying();
 
   AppShell& shell_;
   std::string banner_ = "default.jpg";
   std::string imageFile_ = "banner/default.jpg";
+  std::string address_;
+  std::unique_ptr<platform::Probe> monitor_;
+  std::unique_ptr<platform::Transfer> urlStream_;
+  std::unique_ptr<platform::PictureLoad> bgLoader_;
+  std::shared_ptr<const platform::Image> image_;
   int playsSet_ = 0;
 };
 

@@ -57,6 +57,7 @@ void StartUp::initialisationStep() {
   s.tashvigh = layout::tashvigh;
   s.tashvighZip = layout::tashvighZip;
   s.tizerZip = layout::tizerZip;
+  shell_.banner().loadBackground();
   shell_.database().setMydate(std::chrono::system_clock::now());
   loop.frameTicked().connect("loading", [this] { loading(); });
   shell_.database().initdb();

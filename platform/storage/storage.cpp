@@ -64,6 +64,9 @@ bool escapesRoot(std::string_view path) {
 }
 
 Result<Bytes> readWholeFile(const fs::path& path) {
+  // A folder opens as a stream on Linux, and its size is no size at all.
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return ioError(path, "is a folder");
   std::ifstream in(path, std::ios::binary);
   if (!in) return ioError(path, "cannot open");
   Bytes bytes;

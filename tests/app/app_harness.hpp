@@ -8,6 +8,7 @@
 #include "app/app_shell.hpp"
 #include "art/art_kit.hpp"
 #include "platform/platform.hpp"
+#include "tests/support/loop_pump.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace grade6::testing {
@@ -28,9 +29,13 @@ struct AppHarness {
     shell = std::make_unique<AppShell>(platform, std::move(servers));
   }
 
-  // Launches and runs the start-up until the main menu holds the timeline.
+  // Launches and runs the start-up until the main menu holds the timeline. The banner step
+  // ends on the probe's report, which comes in real time.
   void startToMainMenu() {
     shell->launch();
+    g6test::deliverUntil(loop, [this] {
+      return loop.quitting() || shell->timeline().playing() || shell->timeline().position() > 1;
+    });
     loop.advance(platform::millis(4000));
   }
   void advance(double ms) { loop.advance(platform::millis(ms)); }

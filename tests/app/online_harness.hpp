@@ -52,6 +52,13 @@ class OnlineAppTest : public ::testing::Test {
     return g6test::deliverUntil(app->loop, done);
   }
   bool deliverUntilQuiet() { return g6test::deliverUntilQuiet(app->loop); }
+  // Requests for content archives, leaving out the banner step's probe and picture.
+  std::size_t contentRequests() const {
+    std::size_t count = 0;
+    for (const auto& request : server->requests())
+      if (request.path.starts_with("/quillora/")) ++count;
+    return count;
+  }
 
   // A module document, as small as the format allows.
   static std::string movie(const std::string& name) {

@@ -52,7 +52,7 @@ TEST_F(LessonDownloadTest, DownloadsUnpacksAndDeletesTheArchiveAndTheLessonOpens
   EXPECT_TRUE(app->log.contains("The file is written."));
   tap("o_f3");
   EXPECT_EQ(app->label(), "p5_3");
-  EXPECT_EQ(server->requestCount("/"), 1);
+  EXPECT_EQ(server->requestCount("/"), 2);  // the banner step's probe, then the lesson's
 }
 
 TEST_F(LessonDownloadTest, ExtraModuleIsUnpackedIntoTheSherFolderAndItsFileIsItsMarker) {

@@ -106,7 +106,7 @@ TEST_F(SharedPacksTest, ArchivesLeftFromCutShortUnpacksAreUnpackedOnePerEntry) {
   app->shell->home_Clicked();
   EXPECT_FALSE(app->storage.exists("orvin/grd06/tizer.zip"));
   EXPECT_TRUE(packsReady());
-  EXPECT_EQ(server->requests().size(), 0u);
+  EXPECT_EQ(contentRequests(), 0u);
 }
 
 // A pack that does not unpack into its folder fails like a transfer: the error text, no loose
@@ -134,7 +134,7 @@ TEST_P(BrokenPackTest, ShowsTheFailureLeavesNothingAndFetchesNothingMore) {
   EXPECT_TRUE(overlayShown());
   EXPECT_EQ(overlayText(), SharedPacks::kFailed);
   EXPECT_FALSE(packsReady());
-  EXPECT_EQ(server->requests().size(), 1u);
+  EXPECT_EQ(contentRequests(), 1u);
   for (const char* loose : {"orvin/grd06/t1.movie", "orvin/grd06/a.txt", "orvin/grd06/tashvigh.zip",
                             "orvin/grd06/tizer.zip"})
     EXPECT_FALSE(app->storage.exists(loose)) << loose;

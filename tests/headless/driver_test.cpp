@@ -35,7 +35,7 @@ TEST_F(DriverTest, SettleCarriesTheAppToTheMainMenu) {
 }
 
 TEST_F(DriverTest, AdvanceFourSecondsReachesTheMainMenu) {
-  EXPECT_EQ(run("advance 4000\nprint screen\n"), 0);
+  EXPECT_EQ(run("wait\nadvance 4000\nprint screen\n"), 0);
   EXPECT_EQ(out.str(), "screen maina\n");
 }
 

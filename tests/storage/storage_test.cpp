@@ -58,6 +58,12 @@ class StorageTest : public ::testing::Test {
   Storage storage;
 };
 
+TEST_F(StorageTest, AFolderIsNoFileToRead) {
+  ASSERT_TRUE(storage.makeFolder("banner/default.jpg"));
+  EXPECT_FALSE(storage.readFile("banner/default.jpg"));
+  EXPECT_FALSE(platform::readWholeFile(dir.path()));
+}
+
 TEST_F(StorageTest, RefusesPathsThatLeaveItsRoots) {
   ASSERT_TRUE(platform::writeWholeFile(dir.path() / "x", bytes("outside")));
   ASSERT_TRUE(storage.makeFolder("inside"));
