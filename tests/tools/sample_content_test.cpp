@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,15 +158,32 @@ TEST_F(SampleContentTest, PacksHoldTheirFolders) {
   ASSERT_FALSE(encouragement.empty());
   EXPECT_EQ(encouragement[0].name, "tashvigh/");
   for (const auto& e : encouragement) EXPECT_THAT(e.name, StartsWith("tashvigh/"));
-  for (int n = 1; n <= 19; ++n)
-    expectMovieDocument(contentOf(encouragement, "tashvigh/t" + std::to_string(n) + ".movie"),
-                        "t" + std::to_string(n));
+  // Nineteen short movies, each a little different, that leave the module they cover in sight:
+  // no layer fills the whole page.
+  std::set<std::string> different;
+  for (int n = 1; n <= 19; ++n) {
+    const std::string name = "t" + std::to_string(n);
+    const std::string text = contentOf(encouragement, "tashvigh/" + name + ".movie");
+    expectMovieDocument(text, name);
+    different.insert(text);
+    auto document = nlohmann::json::parse(text);
+    EXPECT_GE(document["frames"], 45) << name;
+    EXPECT_LE(document["frames"], 60) << name;
+    for (const auto& layer : document["animation"]["layers"])
+      for (const auto& shape : layer["shapes"])
+        if (shape["ty"] == "rc") {
+          EXPECT_LT(shape["s"]["k"][0].get<double>(), 800) << name;
+        }
+  }
+  EXPECT_EQ(different.size(), 19u);
   EXPECT_EQ(encouragement.size(), 20u);
 
   auto teaser = entriesOf("/quillora/grd06/tizer.zip");
   ASSERT_GE(teaser.size(), 2u);
   EXPECT_EQ(teaser[0].name, "tizer/");
   for (const auto& e : teaser) EXPECT_THAT(e.name, StartsWith("tizer/"));
+  auto teaserScript = nlohmann::json::parse(contentOf(teaser, "tizer/teaser.movie"))["script"];
+  EXPECT_THAT(teaserScript.get<std::string>(), HasSubstr("\"پایه ششم\""));
 }
 
 TEST_F(SampleContentTest, PortalHasTheBannerAndItsPages) {
