@@ -95,6 +95,23 @@ TEST_F(LessonModulesTest, TotalsOverEveryLesson) {
                                                     {"Asemani", 17}}));
 }
 
+// Each module knows its subject and lesson, for its title; an extra module its own number.
+TEST_F(LessonModulesTest, ModulesKnowTheirSubjectAndLesson) {
+  for (const LessonRecord* item : catalogue.items())
+    for (const auto& module : lessonModules(*item)) {
+      EXPECT_EQ(module.subject, item->subject->folder) << module.name;
+      const bool extra = item->kind == LessonKind::ExtraModule;
+      EXPECT_EQ(module.place, extra ? LessonPlace::ExtraModule : LessonPlace::Lesson)
+          << module.name;
+      if (!extra) {
+        EXPECT_EQ(module.lesson, item->number) << module.name;
+      }
+    }
+  const LessonRecord* second = catalogue.lessonById(6116);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(lessonModules(*second).at(0).lesson, 2);
+}
+
 // A module lesson is its one module, the catalogue's module name, and unscored.
 TEST_F(LessonModulesTest, ModuleItemsAreTheCataloguesModules) {
   for (const LessonRecord* item : catalogue.items()) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,19 +137,19 @@ TEST_F(SampleContentTest, ArchivesOfEachKind) {
   EXPECT_FALSE(fs::exists(file("/quillora/grd06/farsi/f7.zip")));
 }
 
-// Exercises and quizzes finish through the scoring entry from their button; unscored modules
-// show their name and score nothing.
-TEST_F(SampleContentTest, ScoredModulesCallTheScoringEntryOnTap) {
+// An explanation shows its subject and lesson in Persian and scores nothing; exercises and
+// quizzes score through the scoring entry with the bands of 30, 60 and 90 s (played through in
+// ModulePlayTest).
+TEST_F(SampleContentTest, ModulesShowTheirLessonAndOnlyTasksScore) {
   auto entries = entriesOf("/quillora/grd06/olum/f3.zip");
   for (const char* name : {"f3/o_f3_i1.movie", "f3/o_f3_az1.movie"}) {
     auto script = nlohmann::json::parse(contentOf(entries, name))["script"].get<std::string>();
-    EXPECT_THAT(script, HasSubstr("movie.button(\"done\""));
     EXPECT_THAT(script, HasSubstr("function on_tap(name)"));
     EXPECT_THAT(script, HasSubstr("app.evaluate(0, 30, 30, 60, 60, 90, 90, 0)"));
   }
   auto unscored =
       nlohmann::json::parse(contentOf(entries, "f3/o_f3_a1.movie"))["script"].get<std::string>();
-  EXPECT_THAT(unscored, HasSubstr("movie.label(\"title\", 40, 40, \"o_f3_a1\")"));
+  EXPECT_THAT(unscored, HasSubstr("movie.label(\"title\", 400, 48, \"علوم — درس ۳\")"));
   EXPECT_THAT(unscored, Not(HasSubstr("app.evaluate")));
 }
 
@@ -157,15 +158,32 @@ TEST_F(SampleContentTest, PacksHoldTheirFolders) {
   ASSERT_FALSE(encouragement.empty());
   EXPECT_EQ(encouragement[0].name, "tashvigh/");
   for (const auto& e : encouragement) EXPECT_THAT(e.name, StartsWith("tashvigh/"));
-  for (int n = 1; n <= 19; ++n)
-    expectMovieDocument(contentOf(encouragement, "tashvigh/t" + std::to_string(n) + ".movie"),
-                        "t" + std::to_string(n));
+  // Nineteen short movies, each a little different, that leave the module they cover in sight:
+  // no layer fills the whole page.
+  std::set<std::string> different;
+  for (int n = 1; n <= 19; ++n) {
+    const std::string name = "t" + std::to_string(n);
+    const std::string text = contentOf(encouragement, "tashvigh/" + name + ".movie");
+    expectMovieDocument(text, name);
+    different.insert(text);
+    auto document = nlohmann::json::parse(text);
+    EXPECT_GE(document["frames"], 45) << name;
+    EXPECT_LE(document["frames"], 60) << name;
+    for (const auto& layer : document["animation"]["layers"])
+      for (const auto& shape : layer["shapes"])
+        if (shape["ty"] == "rc") {
+          EXPECT_LT(shape["s"]["k"][0].get<double>(), 800) << name;
+        }
+  }
+  EXPECT_EQ(different.size(), 19u);
   EXPECT_EQ(encouragement.size(), 20u);
 
   auto teaser = entriesOf("/quillora/grd06/tizer.zip");
   ASSERT_GE(teaser.size(), 2u);
   EXPECT_EQ(teaser[0].name, "tizer/");
   for (const auto& e : teaser) EXPECT_THAT(e.name, StartsWith("tizer/"));
+  auto teaserScript = nlohmann::json::parse(contentOf(teaser, "tizer/teaser.movie"))["script"];
+  EXPECT_THAT(teaserScript.get<std::string>(), HasSubstr("\"پایه ششم\""));
 }
 
 TEST_F(SampleContentTest, PortalHasTheBannerAndItsPages) {
@@ -183,6 +201,39 @@ TEST_F(SampleContentTest, PortalHasTheBannerAndItsPages) {
     ASSERT_TRUE(html) << page;
     EXPECT_THAT(std::string(html->begin(), html->end()), StartsWith("<!DOCTYPE html>")) << page;
   }
+}
+
+// The content is the same at every build: a second tree holds the same archives with the same
+// entries, byte for byte.
+TEST_F(SampleContentTest, WritingTwiceWritesTheSameContent) {
+  g6test::TempDir other("g6-sample-twice");
+  ASSERT_TRUE(SampleContent(catalogue()).write(other.path()));
+  int archives = 0;
+  for (const auto& file : fs::recursive_directory_iterator(folder_->path())) {
+    if (!file.is_regular_file()) continue;
+    const fs::path relative = fs::relative(file.path(), folder_->path());
+    SCOPED_TRACE(relative.string());
+    ASSERT_TRUE(fs::exists(other.path() / relative));
+    if (relative.extension() != ".zip") {
+      auto mine = platform::readWholeFile(file.path());
+      auto theirs = platform::readWholeFile(other.path() / relative);
+      ASSERT_TRUE(mine && theirs);
+      EXPECT_TRUE(*mine == *theirs);
+      continue;
+    }
+    const auto first = entriesOf("/" + relative.string());
+    auto archive = platform::ZipArchive::open(other.path() / relative);
+    ASSERT_TRUE(archive);
+    ASSERT_EQ(archive->entries().size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      EXPECT_EQ(archive->entries()[i].name, first[i].name);
+      auto bytes = archive->inflate(i, platform::ZipArchive::kAnySize);
+      ASSERT_TRUE(bytes);
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), first[i].content) << first[i].name;
+    }
+    ++archives;
+  }
+  EXPECT_EQ(archives, 135);
 }
 
 // A new tree replaces what an older one left in its own folders, and nothing beside them.

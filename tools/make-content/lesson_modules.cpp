@@ -31,10 +31,16 @@ const LessonItems& itemTable() {
 }  // namespace
 
 std::vector<LessonModule> lessonModules(const LessonRecord& item) {
-  if (item.kind == LessonKind::ExtraModule) return {{*item.moduleName, ModuleKind::Unscored}};
+  const std::string& subject = item.subject->folder;
+  if (item.kind == LessonKind::ExtraModule) {
+    // "sh_olum2" is the second extra module.
+    const std::string& name = *item.moduleName;
+    const int own = std::stoi(name.substr(name.find_last_not_of("0123456789") + 1));
+    return {{name, ModuleKind::Unscored, subject, own, LessonPlace::ExtraModule}};
+  }
   std::vector<LessonModule> modules;
   for (const LessonItem& module : itemTable().itemsOfLesson(item.lessonId))
-    modules.push_back({module.controlName, moduleKind(module.kind)});
+    modules.push_back({module.controlName, moduleKind(module.kind), subject, item.number});
   return modules;
 }
 

@@ -16,9 +16,17 @@ enum class ModuleKind {
   Quiz,      // "az"
 };
 
+enum class LessonPlace {
+  Lesson,       // a module of a lesson screen, or a module lesson
+  ExtraModule,  // one of the extra modules of olum, shown on its subject screen
+};
+
 struct LessonModule {
   std::string name;  // the control name and the module's file name without extension: "o_f3_i2"
   ModuleKind kind = ModuleKind::Unscored;
+  std::string subject{};  // the subject folder: "olum", "Riazi"
+  int lesson = 0;       // the lesson's number; an extra module's own number
+  LessonPlace place = LessonPlace::Lesson;
 };
 
 // In screen order, page by page.

@@ -1,60 +1,85 @@
 #include "tools/make-content/movie_document.hpp"
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "tools/make-content/module_questions.hpp"
+#include "tools/make-content/module_scripts.hpp"
+#include "tools/make-content/persian_words.hpp"
 #include "tools/make-content/sample_animation.hpp"
 
 namespace grade6::tools {
 
 namespace {
 
-constexpr int kUnscoredFrames = 120;
-constexpr int kScoredFrames = 60;
+constexpr int kLessonFrames = 120;
+constexpr int kTaskFrames = 60;
+constexpr int kTeaserFrames = 90;
 
-// Module names are letters, digits and underscores, so they go into Lua strings as they are.
-std::string unscoredScript(const std::string& name) {
-  return "movie.label(\"title\", 40, 40, \"" + name + "\")\n";
+// Every exercise shares one animation and every explanation one of five: made once each.
+const nlohmann::ordered_json& lessonScene(Scene scene) {
+  static const nlohmann::ordered_json kScenes[] = {
+      lessonAnimation(Scene::Shapes, kLessonFrames), lessonAnimation(Scene::Plant, kLessonFrames),
+      lessonAnimation(Scene::Numbers, kLessonFrames), lessonAnimation(Scene::Page, kLessonFrames),
+      lessonAnimation(Scene::Sky, kLessonFrames)};
+  return kScenes[static_cast<int>(scene)];
 }
 
-// Holds its last frame until the pupil taps the button, then finishes with the time bands
-// "4" under 30 s, "3" under 60 s, "2" under 90 s, "1" after.
-std::string scoredScript(const std::string& name) {
-  return unscoredScript(name) +
-         "movie.button(\"done\", 300, 260, 200, 80, \"Done\")\n"
-         "function on_frame(n)\n"
-         "  if n == movie.frames() then movie.stop() end\n"
-         "end\n"
-         "function on_tap(name)\n"
-         "  if name == \"done\" then app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) end\n"
-         "end\n";
+const nlohmann::ordered_json& taskScene() {
+  static const nlohmann::ordered_json kTask = taskAnimation(kTaskFrames);
+  return kTask;
+}
+
+std::string document(int frames, const nlohmann::ordered_json& animation, std::string script) {
+  nlohmann::ordered_json doc = {
+      {"movie", 1},       {"width", kMovieWidth},   {"height", kMovieHeight},
+      {"frames", frames}, {"animation", animation}, {"script", std::move(script)},
+  };
+  return doc.dump(2) + "\n";
+}
+
+// "تمرین ۲" for "o_f3_i2", "آزمون ۱" for "o_f3_az1".
+std::string taskHeading(const LessonModule& module) {
+  const std::size_t digits = module.name.find_last_not_of("0123456789") + 1;
+  const int number = digits < module.name.size() ? std::stoi(module.name.substr(digits)) : 1;
+  return (module.kind == ModuleKind::Quiz ? "آزمون " : "تمرین ") + persianNumber(number);
 }
 
 }  // namespace
 
 std::string movieDocument(const LessonModule& module) {
-  const bool scored = module.kind != ModuleKind::Unscored;
-  nlohmann::ordered_json document = {
-      {"movie", 1},
-      {"width", kMovieWidth},
-      {"height", kMovieHeight},
-      {"frames", scored ? kScoredFrames : kUnscoredFrames},
-      {"animation", sampleAnimation(scored ? kScoredFrames : kUnscoredFrames)},
-      {"script", scored ? scoredScript(module.name) : unscoredScript(module.name)},
-  };
-  return document.dump(2) + "\n";
+  if (module.kind == ModuleKind::Unscored)
+    return document(kLessonFrames, lessonScene(sceneOf(module)),
+                    lessonScript(moduleTitle(module), moduleCaption(module)));
+  return document(kTaskFrames, taskScene(),
+                  taskScript(moduleTitle(module), taskHeading(module), moduleQuestions(module)));
 }
 
-std::string encouragementDocument() {
-  constexpr int kFrames = 45;
-  nlohmann::ordered_json document = {
-      {"movie", 1},
-      {"width", kMovieWidth},
-      {"height", kMovieHeight},
-      {"frames", kFrames},
-      {"animation", sampleAnimation(kFrames, Backdrop::None)},
-      {"script", "movie.label(\"cheer\", 400, 120, \"Well done!\")\n"},
+std::string encouragementDocument(int number) {
+  static constexpr const char* kCheers[] = {
+      "آفرین!",
+      "عالی بود!",
+      "خیلی خوب!",
+      "باریکلا!",
+      "درود بر تو!",
+      "ادامه بده!",
+      "شگفت‌انگیز!",
+      "تو می‌توانی!",
+      "چه خوب!",
+      "بسیار عالی!",
   };
-  return document.dump(2) + "\n";
+  // From 45 to 60 frames, each a little different.
+  const int frames = 45 + (number * 7) % 16;
+  return document(
+      frames, cheerAnimation(number, frames),
+      labelScript("cheer", 400, 200, kCheers[(number - 1) % static_cast<int>(std::size(kCheers))]));
+}
+
+std::string teaserDocument() {
+  return document(kTeaserFrames, teaserAnimation(kTeaserFrames),
+                  labelScript("name", 400, 245, "پایه ششم") +
+                      labelScript("welcome", 400, 282,
+                                  "درس‌های کلاس ششم، همه در یک جا"));
 }
 
 }  // namespace grade6::tools

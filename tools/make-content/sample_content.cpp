@@ -113,13 +113,11 @@ Status SampleContent::writePacks(const fs::path& folder) const {
   Entries encouragement{{"tashvigh/", ""}};
   for (int n = 1; n <= kEncouragementMovies; ++n) {
     const std::string name = std::string("t").append(std::to_string(n));
-    encouragement.emplace_back("tashvigh/" + moduleFile(name), encouragementDocument());
+    encouragement.emplace_back("tashvigh/" + moduleFile(name), encouragementDocument(n));
   }
   if (auto written = writeArchive(below(folder, server + "tashvigh.zip"), encouragement); !written)
     return written;
-  Entries teaser{
-      {"tizer/", ""},
-      {"tizer/" + moduleFile("teaser"), movieDocument({"teaser", ModuleKind::Unscored})}};
+  Entries teaser{{"tizer/", ""}, {"tizer/" + moduleFile("teaser"), teaserDocument()}};
   return writeArchive(below(folder, server + "tizer.zip"), teaser);
 }
 
