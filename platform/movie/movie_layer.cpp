@@ -21,6 +21,8 @@ namespace {
 
 // Script buttons are plain: a light box with a dark outline under their caption.
 constexpr Color kButtonFill = Color::rgb(0xf0f0f0);
+// Modules are read by children, a step away from the screen: script texts are drawn large.
+constexpr double kScriptFontSize = 24;
 constexpr Color kButtonStroke = Color::rgb(0x404040);
 
 std::string uniqueTickHandler() {
@@ -226,6 +228,7 @@ void MovieLayer::button(const std::string& name, Rect box, const std::string& la
   button->look().fill = kButtonFill;
   button->look().stroke = kButtonStroke;
   button->look().strokeWidth = 1;
+  button->look().fontSize = kScriptFontSize;
   button->tapped().connect("on_tap", [this, name](const PointerEvent&) {
     runScript([&name](ModuleScript& s) { return s.onTap(name); });
   });
@@ -241,6 +244,7 @@ void MovieLayer::label(const std::string& name, Point at, const std::string& tex
   remove(name);
   auto* field = make<TextField>(name, Rect{}, text);
   field->setPosition(at.x, at.y);
+  field->look().fontSize = kScriptFontSize;
   scriptObjects_.push_back(field);
 }
 
