@@ -22,11 +22,19 @@ Rect cell(int slot) {
 
 // The download control and the progress bar of one item sit over the lower part of its cell.
 void itemControls(Container& screen, const LessonRecord& item, Rect box) {
-  Rect lower{box.x + 8, box.y + box.height - 38, box.width - 16, 30};
+  Rect lower{box.x + 8, box.y + box.height - 56, box.width - 16, 48};
   button(screen, item.downloadControl, lower, "دریافت", palette::kDownload);
   Container& prog =
-      progressControl(screen, item.progressBar, {lower.x, lower.y + 9, lower.width, 12});
+      progressControl(screen, item.progressBar, {lower.x, lower.y + 16, lower.width, 16});
   prog.hide();
+}
+// A tile whose name stands in its upper part, clear of the download control over its lower part.
+void tile(Container& screen, const std::string& name, Rect box, const std::string& words,
+          platform::Color fill) {
+  button(screen, name, box, "", fill);
+  auto& caption = text(screen, name + "_name", {box.x, box.y + 6, box.width, 44}, words, 24,
+                       palette::kButtonText);
+  caption.setHitEnabled(false);
 }
 }  // namespace
 
@@ -37,9 +45,7 @@ void subjectScreen(Container& screen, const SubjectRecord& subject) {
   for (const LessonRecord& item : subject.lessons) {
     if (item.kind == LessonKind::ExtraModule) continue;
     Rect box = cell(slot++);
-    button(screen, *item.lessonButton, box, "درس " + persianNumber(item.number), palette::kButton)
-        .look()
-        .fontSize = 24;
+    tile(screen, *item.lessonButton, box, "درس " + persianNumber(item.number), palette::kButton);
     itemControls(screen, item, box);
   }
   // The extra modules of olum: a module button each, with its download control and bar.
@@ -47,9 +53,7 @@ void subjectScreen(Container& screen, const SubjectRecord& subject) {
   for (const LessonRecord& item : subject.lessons) {
     if (item.kind != LessonKind::ExtraModule) continue;
     Rect box = cell(((slot + kColumns - 1) / kColumns) * kColumns + extra++);
-    button(screen, *item.moduleName, box, "شعر " + persianNumber(extra), palette::kAccent)
-        .look()
-        .fontSize = 24;
+    tile(screen, *item.moduleName, box, "شعر " + persianNumber(extra), palette::kAccent);
     itemControls(screen, item, box);
   }
   backButton(screen);

@@ -48,12 +48,12 @@ TEST_F(RoadTest, FirstLesson) {
             "packsReady true\n"
             "index 4\n"
             "screen PLANET5\n"
-            "dl_613 visible x=526 y=170\n"
-            "dl_613 hidden x=526 y=170\n"
-            "prog_613 hidden x=526 y=179\n"
-            "dl_614 hidden x=376 y=170\n"
-            "prog_614 visible x=376 y=179\n"
-            "prog_614 hidden x=376 y=179\n"
+            "dl_613 visible x=526 y=152\n"
+            "dl_613 hidden x=526 y=152\n"
+            "prog_613 hidden x=526 y=168\n"
+            "dl_614 hidden x=376 y=152\n"
+            "prog_614 visible x=376 y=168\n"
+            "prog_614 hidden x=376 y=168\n"
             "screen p5_3\n"
             "screen PLANET5\n");
 }
@@ -127,8 +127,8 @@ TEST_F(OtherWritersRoadTest, PacksAndALessonPackedByBsdtarInstallAndOpen) {
   EXPECT_EQ(out.str(),
             "screen maina\n"
             "packsReady true\n"
-            "dl_613 hidden x=526 y=170\n"
-            "prog_613 hidden x=526 y=179\n"
+            "dl_613 hidden x=526 y=152\n"
+            "prog_613 hidden x=526 y=168\n"
             "screen p5_3\n");
   EXPECT_TRUE(
       std::filesystem::exists(scratch.path() / "road-private/orvin/grd06/olum/f3/o_f3_i1.movie"));
