@@ -35,6 +35,8 @@ void markClip(Container& row, const char* name, const char* caption, Rect box) {
   mark->look().strokeWidth = 1;
   mark->look().textColor = palette::kButtonText;
   mark->look().fontSize = 16;
+  // A mark is no button: a press on it is a press on the list, which the pupil drags.
+  mark->setHitEnabled(false);
 }
 
 }  // namespace
