@@ -124,6 +124,10 @@ struct Gesture {
   std::vector<std::string> log;
 };
 
+void PrintTo(const Gesture& g, std::ostream* os) {
+  *os << g.name;
+}
+
 class FlingTest : public SdlInputTest, public ::testing::WithParamInterface<Gesture> {};
 
 // Every gesture starts on the right button at (600, 300). A fling ends the press without
