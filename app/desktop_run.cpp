@@ -52,7 +52,7 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
       return 1;
     }
   }
-  platform::Platform platform{loop,   stage,     storage,        log,    permission,
+  platform::Platform platform{loop,   stage,     storage,       log,    permission,
                               *sound, **network, *networkWatch, browser};
 
   AppShell shell(platform, options.servers);

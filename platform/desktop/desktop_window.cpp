@@ -91,8 +91,8 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::create(EventLoop& loop, St
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return sdlError("video");
   auto handles = std::make_unique<Handles>(loop, stage);
   if (const char* driver = SDL_GetCurrentVideoDriver(); drawsOnNoScreen(driver))
-    return Error{std::string("video: SDL found no display, only its \"") +
-                 (driver ? driver : "") + "\" driver"};
+    return Error{std::string("video: SDL found no display, only its \"") + (driver ? driver : "") +
+                 "\" driver"};
   const int stageWidth = static_cast<int>(std::ceil(stage.width()));
   const int stageHeight = static_cast<int>(std::ceil(stage.height()));
   int width = 0, height = 0;
@@ -104,13 +104,11 @@ Result<std::unique_ptr<DesktopWindow>> DesktopWindow::create(EventLoop& loop, St
   SDL_SetWindowMinimumSize(handles->window.get(), stageWidth / 4, stageHeight / 4);
   handles->renderer.reset(SDL_CreateRenderer(handles->window.get(), -1, 0));
   if (!handles->renderer)
-    handles->renderer.reset(
-        SDL_CreateRenderer(handles->window.get(), -1, SDL_RENDERER_SOFTWARE));
+    handles->renderer.reset(SDL_CreateRenderer(handles->window.get(), -1, SDL_RENDERER_SOFTWARE));
   if (!handles->renderer) return sdlError("renderer");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   handles->texture.reset(SDL_CreateTexture(handles->renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STREAMING, stageWidth,
-                                           stageHeight));
+                                           SDL_TEXTUREACCESS_STREAMING, stageWidth, stageHeight));
   if (!handles->texture) return sdlError("texture");
   auto shown = Surface::create(stageWidth, stageHeight);
   if (!shown) return Error{shown.error()};
@@ -182,7 +180,8 @@ void DesktopWindow::show() {
   Letterbox box = Letterbox::fit(stage_.width(), stage_.height(), w, h);
   SDL_SetRenderDrawColor(renderer, (kBars >> 16) & 0xff, (kBars >> 8) & 0xff, kBars & 0xff, 0xff);
   SDL_RenderClear(renderer);
-  SDL_Rect dest{static_cast<int>(std::lround(box.area.x)), static_cast<int>(std::lround(box.area.y)),
+  SDL_Rect dest{static_cast<int>(std::lround(box.area.x)),
+                static_cast<int>(std::lround(box.area.y)),
                 static_cast<int>(std::lround(box.area.width)),
                 static_cast<int>(std::lround(box.area.height))};
   SDL_RenderCopy(renderer, handles_->texture.get(), nullptr, &dest);

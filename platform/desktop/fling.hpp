@@ -10,8 +10,8 @@ namespace platform {
 
 class Fling {
  public:
-  static constexpr double kMinTravel = 80;        // stage units, horizontally
-  static constexpr double kMaxSlant = 0.5;        // vertical travel per unit of horizontal
+  static constexpr double kMinTravel = 80;          // stage units, horizontally
+  static constexpr double kMaxSlant = 0.5;          // vertical travel per unit of horizontal
   static constexpr std::uint32_t kMaxMillis = 300;  // from press to release
 
   void pressed(Point p, std::uint32_t millis) {

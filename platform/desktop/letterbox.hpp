@@ -25,9 +25,7 @@ struct Letterbox {
   Point toStage(Point window) const {
     return {(window.x - area.x) / scale, (window.y - area.y) / scale};
   }
-  Point toWindow(Point stage) const {
-    return {area.x + stage.x * scale, area.y + stage.y * scale};
-  }
+  Point toWindow(Point stage) const { return {area.x + stage.x * scale, area.y + stage.y * scale}; }
 };
 
 }  // namespace platform

@@ -64,9 +64,8 @@ class SdlInputTest : public ::testing::Test {
                       std::to_string(int(e.stage.y)));
       });
     }
-    stage.swiped().connect("s", [this](int offset) {
-      log.push_back("swipe " + std::to_string(offset));
-    });
+    stage.swiped().connect(
+        "s", [this](int offset) { log.push_back("swipe " + std::to_string(offset)); });
     stage.keyPressed().connect("k", [this](platform::KeyEvent& e) {
       if (e.key == platform::Key::Back) log.push_back("back");
       e.preventDefault();
@@ -86,10 +85,10 @@ TEST(LetterboxTest, FitsTheStageWholeAndCentred) {
   struct Case {
     double w, h, scale, x, y;
   } cases[] = {
-      {1000, 720, 1, 0, 0},       // the stage's own size
-      {2000, 720, 1, 500, 0},     // bars left and right
-      {500, 1000, 0.5, 0, 320},   // bars above and below
-      {2000, 1440, 2, 0, 0},      // twice as large
+      {1000, 720, 1, 0, 0},      // the stage's own size
+      {2000, 720, 1, 500, 0},    // bars left and right
+      {500, 1000, 0.5, 0, 320},  // bars above and below
+      {2000, 1440, 2, 0, 0},     // twice as large
   };
   for (const Case& c : cases) {
     Letterbox box = Letterbox::fit(1000, 720, c.w, c.h);
@@ -144,14 +143,13 @@ TEST_P(FlingTest, AFastHorizontalMoveSwipesAndDoesNotTap) {
 
 INSTANTIATE_TEST_SUITE_P(
     Gestures, FlingTest,
-    ::testing::Values(
-        Gesture{"towards_the_left_is_next", 510, 320, 200, {"swipe -1"}},
-        Gesture{"towards_the_right", 700, 290, 200, {"swipe 1"}},
-        Gesture{"at_the_longest_time", 510, 300, 300, {"swipe -1"}},
-        Gesture{"too_slow_is_a_tap", 510, 300, 301, {"tap right"}},
-        Gesture{"too_short_is_a_tap", 530, 300, 100, {"tap right"}},
-        Gesture{"too_slanted_is_a_tap", 510, 360, 100, {"tap right"}},
-        Gesture{"to_the_other_button_taps_neither", 200, 300, 800, {}}),
+    ::testing::Values(Gesture{"towards_the_left_is_next", 510, 320, 200, {"swipe -1"}},
+                      Gesture{"towards_the_right", 700, 290, 200, {"swipe 1"}},
+                      Gesture{"at_the_longest_time", 510, 300, 300, {"swipe -1"}},
+                      Gesture{"too_slow_is_a_tap", 510, 300, 301, {"tap right"}},
+                      Gesture{"too_short_is_a_tap", 530, 300, 100, {"tap right"}},
+                      Gesture{"too_slanted_is_a_tap", 510, 360, 100, {"tap right"}},
+                      Gesture{"to_the_other_button_taps_neither", 200, 300, 800, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A drag that ends fast is still a drag: no swipe.

@@ -61,8 +61,8 @@ class VirtualDisplay {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::string fd = std::to_string(fds[1]);
-    const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0",
-                          "1920x1080x24", "-nolisten", "tcp", nullptr};
+    const char* argv[] = {xvfb.c_str(),   "-displayfd", fd.c_str(), "-screen", "0",
+                          "1920x1080x24", "-nolisten",  "tcp",      nullptr};
     if (posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) != 0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -121,8 +121,12 @@ int distinctColours(const platform::Surface& s) {
 
 struct LeaksUnwatched {
 #if defined(__SANITIZE_ADDRESS__)
-  LeaksUnwatched() { __lsan_disable(); }
-  ~LeaksUnwatched() { __lsan_enable(); }
+  LeaksUnwatched() {
+    __lsan_disable();
+  }
+  ~LeaksUnwatched() {
+    __lsan_enable();
+  }
 #endif
 };
 
@@ -140,7 +144,7 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
   // the whole process, not ours to free; once the driver is unloaded the leak checker cannot
   // even name them. So the test opens both first, unwatched, and holds the driver loaded.
   {
-    LeaksUnwatched unwatched;
+    [[maybe_unused]] LeaksUnwatched unwatched;
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     ASSERT_EQ(SDL_GL_LoadLibrary(nullptr), 0) << SDL_GetError();
   }
@@ -161,7 +165,7 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
 
   const fs::path shots = G6_WINDOW_SHOTS;
   enum class Step { ReachMenu, Letterbox, OpenPlanet, Done } step = Step::ReachMenu;
-  int framesOnMenu = 0, framesResized = 0;
+  int framesOnMenu = 0, framesResized = 0, shownAtRest = 0, shownOverASecond = -1;
   Clock::time_point clickedAt;
   std::string failure;
   const auto started = Clock::now();
@@ -178,7 +182,9 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
       case Step::ReachMenu:
         // A second on the menu lets the carousel come to rest.
         if (shell.currentLabel() != "maina" || !shell.catalogue().packsReady()) return;
-        if (++framesOnMenu < 30) return;
+        if (++framesOnMenu == 30) shownAtRest = window.framesShown();
+        if (framesOnMenu < 60) return;
+        shownOverASecond = window.framesShown() - shownAtRest;
         if (auto written = window.writePng(shots / "window-main-menu.png"); !written) {
           failure = written.error();
           step = Step::Done;
@@ -220,6 +226,8 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
 
   EXPECT_EQ(grade6::runDesktop(options, std::move(hooks), std::cerr), 0);
   EXPECT_EQ(failure, "");
+  // A second of a menu at rest changes no pixel, so no frame is put on the screen.
+  EXPECT_EQ(shownOverASecond, 0);
 
   // The menu as drawn, and the same in a wide window: the stage scaled to 833 x 600 in the
   // middle, black bars left and right.
