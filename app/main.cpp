@@ -1,4 +1,5 @@
-// grade6: the app. `grade6 --headless` runs it on the manual clock from a script.
+// grade6: the app. With no option it opens its window; `grade6 --headless` runs it on the
+// manual clock from a script instead.
 
 #include <CLI/CLI.hpp>
 
@@ -6,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/desktop_run.hpp"
 #include "app/headless_run.hpp"
 #include "build_settings.hpp"
 
@@ -23,7 +25,9 @@ std::filesystem::path defaultStorage() {
 
 int main(int argc, char** argv) {
   using Mode = platform::ScriptedPermission::Mode;
-  CLI::App cli{"grade6: the lessons of grade 6"};
+  CLI::App cli{"grade6: the lessons of grade 6. With no option it opens its window."};
+  cli.set_version_flag("--version", std::string("grade6 ") + GRADE6_VERSION,
+                       "print the version and exit");
   bool headless = false;
   std::string scriptFile;
   grade6::HeadlessOptions options;
@@ -33,19 +37,20 @@ int main(int argc, char** argv) {
                                     {"denied", Mode::Denied},
                                     {"ask-granted", Mode::AskGranted},
                                     {"ask-denied", Mode::AskDenied}};
-  cli.add_flag("--headless", headless, "run without a window, driven by a script");
-  cli.add_option("--script", scriptFile, "script of driver commands (default: standard input)");
+  auto* headlessFlag =
+      cli.add_flag("--headless", headless, "run without a window, driven by a script");
+  cli.add_option("--script", scriptFile,
+                 "script of driver commands for --headless (\"-\" or none: standard input)")
+      ->needs(headlessFlag);
   cli.add_option("--storage", options.storage, "the app's private storage folder");
   cli.add_option("--install", options.install, "the install folder (shipped files)");
   cli.add_option("--permission", options.permission, "storage permission at launch")
       ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case));
   CLI11_PARSE(cli, argc, argv);
 
-  if (!headless) {
-    std::cerr << "grade6: this build has no window yet; run it with --headless\n";
-    return 64;
-  }
-  if (scriptFile.empty()) return grade6::runHeadless(options, std::cin, std::cout, std::cerr);
+  if (!headless) return grade6::runDesktop(options, {}, std::cerr);
+  if (scriptFile.empty() || scriptFile == "-")
+    return grade6::runHeadless(options, std::cin, std::cout, std::cerr);
   std::ifstream script(scriptFile);
   if (!script) {
     std::cerr << "grade6: cannot read " << scriptFile << '\n';

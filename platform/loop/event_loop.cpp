@@ -98,6 +98,10 @@ bool EventLoop::waitForPost(std::chrono::milliseconds timeout) {
   return postArrived_.wait_for(lock, timeout, [this] { return !posted_.empty(); });
 }
 
+Micros EventLoop::framePeriod() {
+  return kSecond / kFrameRate;
+}
+
 Micros EventLoop::nextFrameDue() const {
   return frameOrigin_ + static_cast<Micros>((frameCount_ + 1) * kSecond / kFrameRate);
 }
@@ -179,6 +183,7 @@ int EventLoop::run() {
     deliverPosted();
     if (quitRequested_) break;
     Micros now = clock_.now();
+    dropMissedFrames(now);
     if (deliverNextDueBy(now)) continue;
     Micros next = nextFrameDue();
     if (auto timerDue = nextTimerDue(); timerDue && *timerDue < next) next = *timerDue;
@@ -187,6 +192,11 @@ int EventLoop::run() {
     postArrived_.wait_for(lock, wait, [this] { return !posted_.empty(); });
   }
   return exitCode_;
+}
+
+void EventLoop::dropMissedFrames(Micros now) {
+  if (now - nextFrameDue() <= framePeriod()) return;
+  frameOrigin_ += now + framePeriod() - nextFrameDue();
 }
 
 void EventLoop::quit(int exitCode) {

@@ -4,9 +4,11 @@
 // screen timeline plays or holds), repeating timers, one-shot timeouts and completions posted
 // by worker threads. Each event runs to its end before the next.
 //
-// On the real clock run() sleeps until the next event is due or a post arrives. On the manual
-// clock nothing happens until advance() moves app time; before each frame it delivers the
-// completions that have arrived, without waiting for any.
+// On the real clock run() sleeps until the next event is due or a post arrives. A loop that was
+// busy for longer than a frame does not catch up with a burst of ticks: the ticks it missed are
+// dropped and the next one comes a frame after it is free again. On the manual clock nothing
+// happens until advance() moves app time, and every tick is delivered; before each frame it
+// delivers the completions that have arrived, without waiting for any.
 
 #include <condition_variable>
 #include <cstdint>
@@ -93,6 +95,7 @@ class EventLoop {
   // Manual clock only: advances to the next frame tick and delivers it (and what is due before).
   void advanceOneFrame();
   Micros nextFrameDue() const;
+  static Micros framePeriod();
 
   // Real clock only: runs until quit().
   int run();
@@ -110,6 +113,8 @@ class EventLoop {
   void deliverUntil(Micros target);
   bool deliverNextDueBy(Micros target);
   void deliverFrame();
+  // Real clock: moves the frame origin so that a tick missed by more than a frame is not owed.
+  void dropMissedFrames(Micros now);
   void finishEvent();
   void registerTimer(Timer* timer);
   void unregisterTimer(Timer* timer);

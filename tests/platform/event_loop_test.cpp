@@ -140,3 +140,24 @@ TEST(EventLoopRealClockTest, RunDeliversPostsAndQuits) {
   EXPECT_EQ(ranOn, std::this_thread::get_id());
   EXPECT_GE(clock.now(), millis(100));
 }
+
+// A loop busy for a second does not pay back the ticks it missed in a burst: the next ones come
+// paced again, a frame apart, and frameCount counts only the ticks delivered.
+TEST(EventLoopRealClockTest, TicksMissedWhileBusyAreDropped) {
+  platform::RealClock clock;
+  EventLoop loop(clock);
+  platform::Micros freeAgain = -1;
+  int ticksAfter = 0;
+  loop.frameTicked().connect("count", [&] {
+    if (freeAgain >= 0) ++ticksAfter;
+  });
+  loop.post([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    freeAgain = clock.now();
+    loop.setTimeout(millis(100), [&] { loop.quit(0); });
+  });
+  loop.run();
+  EXPECT_GE(ticksAfter, 1);
+  EXPECT_LE(ticksAfter, 4);
+  EXPECT_EQ(loop.frameCount(), static_cast<std::uint64_t>(ticksAfter));
+}

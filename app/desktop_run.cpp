@@ -1,0 +1,67 @@
+#include "app/desktop_run.hpp"
+
+#include <iostream>
+
+#include "app/app_shell.hpp"
+#include "art/art_kit.hpp"
+#include "platform/desktop/desktop_window.hpp"
+#include "platform/net/netlink_network_watch.hpp"
+#include "platform/sound/sdl_sound_player.hpp"
+
+namespace grade6 {
+
+int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& err) {
+  platform::RealClock clock;
+  platform::EventLoop loop(clock);
+  platform::Stage stage(loop, art::kStageWidth, art::kStageHeight);
+  auto window = platform::DesktopWindow::create(loop, stage, "grade6");
+  if (!window) {
+    err << "grade6: there is no display to open the window on (" << window.error()
+        << "); grade6 --headless runs the app without one\n";
+    return kNoDisplay;
+  }
+
+  platform::Storage storage(options.storage, options.install);
+  platform::DebugLog log;
+  log.setSink([&err](std::string_view line) { err << line << '\n'; });
+  platform::ScriptedPermission permission(loop, options.permission);
+
+  std::unique_ptr<platform::SoundPlayer> sound;
+  if (auto mixer = platform::SdlSoundPlayer::create(options.install)) {
+    sound = std::move(mixer.value());
+  } else {
+    err << "grade6: " << mixer.error() << "; sounds stay silent\n";
+    sound = std::make_unique<platform::RecordingSoundPlayer>();
+  }
+
+  std::unique_ptr<platform::NetworkWatch> networkWatch;
+  if (auto netlink = platform::NetlinkNetworkWatch::create(loop)) {
+    networkWatch = std::move(netlink.value());
+  } else {
+    err << "grade6: " << netlink.error() << "; network changes go unnoticed\n";
+    networkWatch = std::make_unique<platform::ManualNetworkWatch>();
+  }
+
+  platform::DesktopBrowser browser;
+  auto network = platform::Network::create(loop, options.caFile);
+  if (!network) {
+    err << "grade6: " << network.error() << "; trusting the system's certificates only\n";
+    network = platform::Network::create(loop, "");
+    if (!network) {
+      err << "grade6: " << network.error() << '\n';
+      return 1;
+    }
+  }
+  platform::Platform platform{loop,   stage,     storage,       log,    permission,
+                              *sound, **network, *networkWatch, browser};
+
+  AppShell shell(platform, options.servers);
+  if (hooks.frameDone)
+    window.value()->setFrameDone(
+        [&shell, &win = *window.value(), hook = std::move(hooks.frameDone)] { hook(shell, win); });
+  shell.launch();
+  if (loop.quitting()) return loop.exitCode();
+  return loop.run();
+}
+
+}  // namespace grade6

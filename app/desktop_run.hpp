@@ -1,0 +1,33 @@
+#pragma once
+// One run of the app in the real window: the real clock, SDL_mixer sounds, the desktop's
+// browser opener and the system's network-change watch.
+
+#include <functional>
+#include <iosfwd>
+
+#include "app/headless_run.hpp"
+
+namespace platform {
+class DesktopWindow;
+}
+
+namespace grade6 {
+
+class AppShell;
+
+// A run has the same settings with or without a window.
+using DesktopOptions = HeadlessOptions;
+
+// Exit status of a run that found no display to open its window on.
+inline constexpr int kNoDisplay = 69;
+
+struct DesktopHooks {
+  // After each frame tick's input and frame, on the loop's thread (tests drive the window here).
+  std::function<void(AppShell&, platform::DesktopWindow&)> frameDone;
+};
+
+// Opens the window and runs the app until it quits; returns its exit status, or kNoDisplay,
+// having said so on `err`, when there is no display.
+int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& err);
+
+}  // namespace grade6

@@ -1,0 +1,100 @@
+#include "platform/desktop/sdl_input.hpp"
+
+#include <SDL.h>
+
+#include "platform/desktop/letterbox.hpp"
+
+namespace platform {
+
+namespace {
+
+// Far off the stage: a release there reaches no control.
+constexpr Point kNowhere{-1e9, -1e9};
+
+}  // namespace
+
+void SdlInput::handle(const SDL_Event& event, int windowWidth, int windowHeight) {
+  Letterbox box = Letterbox::fit(stage_.width(), stage_.height(), windowWidth, windowHeight);
+  auto mouse = [&](int x, int y) { return box.toStage({double(x), double(y)}); };
+  auto finger = [&](float x, float y) {
+    return box.toStage({double(x) * windowWidth, double(y) * windowHeight});
+  };
+  switch (event.type) {
+    case SDL_QUIT:
+      loop_.quit(0);
+      break;
+    // Touches come as finger events; the mouse events SDL makes of them are left out.
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+          !finger_)
+        press(mouse(event.button.x, event.button.y), event.button.timestamp);
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which != SDL_TOUCH_MOUSEID && !finger_)
+        stage_.pointerMove(mouse(event.motion.x, event.motion.y));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
+          !finger_ && stage_.pointerIsDown())
+        release(mouse(event.button.x, event.button.y), event.button.timestamp);
+      break;
+    case SDL_FINGERDOWN:
+      if (finger_ || stage_.pointerIsDown()) break;
+      finger_ = event.tfinger.fingerId;
+      press(finger(event.tfinger.x, event.tfinger.y), event.tfinger.timestamp);
+      break;
+    case SDL_FINGERMOTION:
+      if (finger_ == event.tfinger.fingerId)
+        stage_.pointerMove(finger(event.tfinger.x, event.tfinger.y));
+      break;
+    case SDL_FINGERUP:
+      if (finger_ != event.tfinger.fingerId) break;
+      finger_.reset();
+      release(finger(event.tfinger.x, event.tfinger.y), event.tfinger.timestamp);
+      break;
+    case SDL_KEYDOWN:
+      if (!event.key.repeat) key(event);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlInput::press(Point p, std::uint32_t millis) {
+  fling_.pressed(p, millis);
+  stage_.pointerDown(p);
+}
+
+void SdlInput::release(Point p, std::uint32_t millis) {
+  // A drag that ends fast is still a drag.
+  int offset = stage_.dragging() ? 0 : fling_.released(p, millis);
+  fling_.cancel();
+  if (offset == 0) {
+    stage_.pointerUp(p);
+    return;
+  }
+  // A fling ends the press without a tap on what lies under it, then swipes.
+  stage_.pointerUp(kNowhere);
+  stage_.swipe(offset);
+}
+
+void SdlInput::key(const SDL_Event& event) {
+  switch (event.key.keysym.sym) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK:
+      stage_.pressKey(Key::Back);
+      break;
+    // The arrow points to the planet wanted: the one on the right comes in from the right.
+    case SDLK_RIGHT:
+      stage_.swipe(-1);
+      break;
+    case SDLK_LEFT:
+      stage_.swipe(1);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+#include "platform/desktop/sdl_input.hpp"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/desktop/letterbox.hpp"
+#include "platform/display/controls.hpp"
+
+using platform::Letterbox;
+using platform::Point;
+
+namespace {
+
+// Window events made by hand, as SDL would deliver them; no display is needed.
+SDL_Event mouse(Uint32 type, int x, int y, Uint32 millis, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion = SDL_MouseMotionEvent{type, millis, 1, which, 0, x, y, 0, 0};
+  } else {
+    e.button.type = type;
+    e.button.timestamp = millis;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  return e;
+}
+
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, Uint32 millis) {
+  SDL_Event e{};
+  e.tfinger.type = type;
+  e.tfinger.timestamp = millis;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event key(SDL_Keycode sym, Uint8 repeat = 0) {
+  SDL_Event e{};
+  e.key.type = SDL_KEYDOWN;
+  e.key.repeat = repeat;
+  e.key.keysym.sym = sym;
+  return e;
+}
+
+// A stage of 1000 x 720 with a button over its left half and one over its right half.
+class SdlInputTest : public ::testing::Test {
+ protected:
+  SdlInputTest() {
+    for (const char* name : {"left", "right"}) {
+      double x = std::string(name) == "left" ? 0 : 500;
+      auto* b = stage.root().make<platform::Button>(name, platform::Rect{x, 0, 500, 720}, "");
+      b->tapped().connect("t", [this, name](const platform::PointerEvent&) {
+        log.push_back(std::string("tap ") + name);
+      });
+      b->pressed().connect("p", [this, name](const platform::PointerEvent& e) {
+        log.push_back(std::string("press ") + name + " " + std::to_string(int(e.stage.x)) + "," +
+                      std::to_string(int(e.stage.y)));
+      });
+    }
+    stage.swiped().connect(
+        "s", [this](int offset) { log.push_back("swipe " + std::to_string(offset)); });
+    stage.keyPressed().connect("k", [this](platform::KeyEvent& e) {
+      if (e.key == platform::Key::Back) log.push_back("back");
+      e.preventDefault();
+    });
+  }
+
+  void send(const SDL_Event& e, int w = 1000, int h = 720) { input.handle(e, w, h); }
+
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  platform::Stage stage{loop, 1000, 720};
+  platform::SdlInput input{loop, stage};
+  std::vector<std::string> log;
+};
+
+TEST(LetterboxTest, FitsTheStageWholeAndCentred) {
+  struct Case {
+    double w, h, scale, x, y;
+  } cases[] = {
+      {1000, 720, 1, 0, 0},      // the stage's own size
+      {2000, 720, 1, 500, 0},    // bars left and right
+      {500, 1000, 0.5, 0, 320},  // bars above and below
+      {2000, 1440, 2, 0, 0},     // twice as large
+  };
+  for (const Case& c : cases) {
+    Letterbox box = Letterbox::fit(1000, 720, c.w, c.h);
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_DOUBLE_EQ(box.scale, c.scale);
+    EXPECT_DOUBLE_EQ(box.area.x, c.x);
+    EXPECT_DOUBLE_EQ(box.area.y, c.y);
+    Point back = box.toStage(box.toWindow({250, 700}));
+    EXPECT_DOUBLE_EQ(back.x, 250);
+    EXPECT_DOUBLE_EQ(back.y, 700);
+  }
+  EXPECT_TRUE(Letterbox::fit(1000, 720, 0, 0).area.empty());
+}
+
+// Window points go through the letterbox: in a window twice as wide, the stage sits in the
+// middle, and a click on a bar reaches nothing.
+TEST_F(SdlInputTest, ClicksAreMappedThroughTheLetterbox) {
+  send(mouse(SDL_MOUSEBUTTONDOWN, 600, 100, 0), 2000, 720);
+  send(mouse(SDL_MOUSEBUTTONUP, 600, 100, 50), 2000, 720);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 1400, 700, 100), 2000, 1440);  // scale 2: (700, 350)
+  send(mouse(SDL_MOUSEBUTTONUP, 1400, 700, 150), 2000, 1440);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 100, 200), 2000, 720);  // on the left bar
+  send(mouse(SDL_MOUSEBUTTONUP, 100, 100, 250), 2000, 720);
+  EXPECT_EQ(log, (std::vector<std::string>{"press left 100,100", "tap left", "press right 700,350",
+                                           "tap right"}));
+}
+
+struct Gesture {
+  const char* name;
+  int toX, toY;
+  Uint32 millis;
+  std::vector<std::string> log;
+};
+
+void PrintTo(const Gesture& g, std::ostream* os) {
+  *os << g.name;
+}
+
+class FlingTest : public SdlInputTest, public ::testing::WithParamInterface<Gesture> {};
+
+// Every gesture starts on the right button at (600, 300). A fling ends the press without
+// tapping what lies under it.
+TEST_P(FlingTest, AFastHorizontalMoveSwipesAndDoesNotTap) {
+  const Gesture& g = GetParam();
+  send(mouse(SDL_MOUSEBUTTONDOWN, 600, 300, 1000));
+  send(mouse(SDL_MOUSEMOTION, (600 + g.toX) / 2, (300 + g.toY) / 2, 1000 + g.millis / 2));
+  send(mouse(SDL_MOUSEBUTTONUP, g.toX, g.toY, 1000 + g.millis));
+  std::vector<std::string> expected{"press right 600,300"};
+  expected.insert(expected.end(), g.log.begin(), g.log.end());
+  EXPECT_EQ(log, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, FlingTest,
+    ::testing::Values(Gesture{"towards_the_left_is_next", 510, 320, 200, {"swipe -1"}},
+                      Gesture{"towards_the_right", 700, 290, 200, {"swipe 1"}},
+                      Gesture{"at_the_longest_time", 510, 300, 300, {"swipe -1"}},
+                      Gesture{"too_slow_is_a_tap", 510, 300, 301, {"tap right"}},
+                      Gesture{"too_short_is_a_tap", 530, 300, 100, {"tap right"}},
+                      Gesture{"too_slanted_is_a_tap", 510, 360, 100, {"tap right"}},
+                      Gesture{"to_the_other_button_taps_neither", 200, 300, 800, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A drag that ends fast is still a drag: no swipe.
+TEST_F(SdlInputTest, AFastDragDoesNotSwipe) {
+  auto* knob = stage.root().make<platform::Button>("knob", platform::Rect{0, 0, 10, 10}, "");
+  knob->setPosition(595, 295);
+  knob->pressed().connect("drag", [&](const platform::PointerEvent&) {
+    stage.startDrag(*knob, {0, 0, 1000, 0});
+  });
+  send(mouse(SDL_MOUSEBUTTONDOWN, 600, 300, 0));
+  send(mouse(SDL_MOUSEBUTTONUP, 400, 300, 100));
+  EXPECT_EQ(log, std::vector<std::string>{});
+  EXPECT_DOUBLE_EQ(knob->x(), 395);
+}
+
+// The first finger holds the pointer (its coordinates are fractions of the window); a second
+// finger and the mouse events SDL makes of touches are left out.
+TEST_F(SdlInputTest, TheFirstFingerIsThePointer) {
+  send(mouse(SDL_MOUSEBUTTONDOWN, 100, 100, 0, SDL_TOUCH_MOUSEID), 2000, 720);
+  send(mouse(SDL_MOUSEBUTTONUP, 100, 100, 10, SDL_TOUCH_MOUSEID), 2000, 720);
+  send(finger(SDL_FINGERDOWN, 7, 0.3f, 0.5f, 0), 2000, 720);   // window (600, 360)
+  send(finger(SDL_FINGERDOWN, 8, 0.7f, 0.5f, 10), 2000, 720);  // ignored
+  send(finger(SDL_FINGERUP, 8, 0.7f, 0.5f, 20), 2000, 720);
+  EXPECT_TRUE(stage.pointerIsDown());
+  send(finger(SDL_FINGERMOTION, 7, 0.31f, 0.5f, 30), 2000, 720);
+  send(finger(SDL_FINGERUP, 7, 0.31f, 0.5f, 40), 2000, 720);
+  send(finger(SDL_FINGERDOWN, 8, 0.3f, 0.5f, 1000), 2000, 720);  // now it is the first
+  send(finger(SDL_FINGERMOTION, 8, 0.2f, 0.5f, 1100), 2000, 720);
+  send(finger(SDL_FINGERUP, 8, 0.2f, 0.5f, 1200), 2000, 720);  // a fling to the left
+  EXPECT_EQ(log, (std::vector<std::string>{"press left 100,360", "tap left", "press left 100,360",
+                                           "swipe -1"}));
+  EXPECT_FALSE(stage.pointerIsDown());
+}
+
+TEST_F(SdlInputTest, KeysGiveBackAndSwipes) {
+  for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK, SDLK_RIGHT, SDLK_LEFT, SDLK_a})
+    send(key(k));
+  send(key(SDLK_ESCAPE, 1));  // held down: one press only
+  EXPECT_EQ(log, (std::vector<std::string>{"back", "back", "back", "swipe -1", "swipe 1"}));
+}
+
+TEST_F(SdlInputTest, ClosingTheWindowQuitsAndAnUnpreventedBackQuitsToo) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  send(quit);
+  EXPECT_TRUE(loop.quitting());
+  EXPECT_EQ(loop.exitCode(), 0);
+
+  platform::ManualClock otherClock;
+  platform::EventLoop other{otherClock};
+  platform::Stage bare{other, 1000, 720};
+  platform::SdlInput bareInput{other, bare};
+  bareInput.handle(key(SDLK_ESCAPE), 1000, 720);
+  EXPECT_EQ(bare.defaultBackActions(), 1);
+}
+
+}  // namespace
