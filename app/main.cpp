@@ -21,6 +21,17 @@ std::filesystem::path defaultStorage() {
   return "grade6-storage";
 }
 
+// The shipped files: beside an installed binary in ../share/grade6, else in the build's folder.
+std::filesystem::path defaultInstall() {
+  std::error_code error;
+  auto binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    auto installed = binary.parent_path().parent_path() / "share" / "grade6";
+    if (std::filesystem::exists(installed / "db" / "vemo.idf", error)) return installed;
+  }
+  return settings::kInstallDir;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,7 +43,7 @@ int main(int argc, char** argv) {
   std::string scriptFile;
   grade6::HeadlessOptions options;
   options.storage = defaultStorage();
-  options.install = settings::kInstallDir;
+  options.install = defaultInstall();
   std::map<std::string, Mode> modes{{"granted", Mode::Granted},
                                     {"denied", Mode::Denied},
                                     {"ask-granted", Mode::AskGranted},
