@@ -43,17 +43,10 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
   }
 
   platform::DesktopBrowser browser;
-  auto network = platform::Network::create(loop, options.caFile);
-  if (!network) {
-    err << "grade6: " << network.error() << "; trusting the system's certificates only\n";
-    network = platform::Network::create(loop, "");
-    if (!network) {
-      err << "grade6: " << network.error() << '\n';
-      return 1;
-    }
-  }
-  platform::Platform platform{loop,   stage,     storage,       log,    permission,
-                              *sound, **network, *networkWatch, browser};
+  auto network = openNetwork(loop, options.caFile, err);
+  if (!network) return 1;
+  platform::Platform platform{loop,   stage,    storage,       log,    permission,
+                              *sound, *network, *networkWatch, browser};
 
   AppShell shell(platform, options.servers);
   if (hooks.frameDone)

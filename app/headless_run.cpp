@@ -10,6 +10,20 @@
 
 namespace grade6 {
 
+std::unique_ptr<platform::Network> openNetwork(platform::EventLoop& loop, const std::string& caFile,
+                                               std::ostream& err) {
+  auto network = platform::Network::create(loop, caFile);
+  if (!network) {
+    err << "grade6: " << network.error() << "; trusting the system's certificates only\n";
+    network = platform::Network::create(loop, "");
+    if (!network) {
+      err << "grade6: " << network.error() << '\n';
+      return nullptr;
+    }
+  }
+  return std::move(network.value());
+}
+
 int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out,
                 std::ostream& err) {
   platform::ManualClock clock;
@@ -22,17 +36,10 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
   platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
   platform::RecordingBrowser browser;
-  auto network = platform::Network::create(loop, options.caFile);
-  if (!network) {
-    err << "grade6: " << network.error() << "; trusting the system's certificates only\n";
-    network = platform::Network::create(loop, "");
-    if (!network) {
-      err << "grade6: " << network.error() << '\n';
-      return 1;
-    }
-  }
-  platform::Platform platform{loop,  stage,     storage,      log,    permission,
-                              sound, **network, networkWatch, browser};
+  auto network = openNetwork(loop, options.caFile, err);
+  if (!network) return 1;
+  platform::Platform platform{loop,  stage,    storage,      log,    permission,
+                              sound, *network, networkWatch, browser};
 
   AppShell shell(platform, options.servers);
   ScriptBridge bridge(shell);

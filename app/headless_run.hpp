@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "app/server_settings.hpp"
+#include "platform/net/network.hpp"
 #include "platform/storage/permission.hpp"
 
 namespace grade6 {
@@ -18,6 +20,11 @@ struct HeadlessOptions {
   ServerSettings servers;
   std::string caFile = settings::kCaFile;
 };
+
+// The network layer trusting `caFile` besides the system's store; when that file cannot be
+// used, the system's store alone, with one line on `err`. Null when neither starts.
+std::unique_ptr<platform::Network> openNetwork(platform::EventLoop& loop, const std::string& caFile,
+                                               std::ostream& err);
 
 // Runs `script` against a fresh app; returns the driver's exit status.
 int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostream& out,
