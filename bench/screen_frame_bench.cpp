@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <vector>
 
 #include "app/app_shell.hpp"
@@ -18,6 +19,7 @@
 #include "platform/platform.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/surface.hpp"
+#include "tests/support/loop_pump.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tools/make-content/movie_document.hpp"
 
@@ -53,7 +55,10 @@ struct App {
     servers.contentHost = servers.portalHost = "127.0.0.1:9";  // nothing answers there
     shell = std::make_unique<grade6::AppShell>(platform, servers);
     shell->launch();
+    // The start-up waits for the content server's answer (a refusal here) before it plays on.
+    g6test::deliverUntilQuiet(loop);
     loop.advance(platform::millis(4000));
+    if (shell->currentLabel() != "maina") throw std::runtime_error("the app did not start");
     surface = std::move(*platform::Surface::create(static_cast<int>(stage.width()),
                                                    static_cast<int>(stage.height())));
   }
@@ -115,6 +120,7 @@ void playerFrame(benchmark::State& state, bool draw) {
   app.shell->tarnsationfxto("p5_3");
   app.shell->player().openModule(path, "", true);
   app.loop.advance(0);
+  if (app.shell->currentLabel() != "loader") throw std::runtime_error("the player did not open");
   auto* layer = dynamic_cast<platform::MovieLayer*>(app.stage.root().child("loader"));
   measure(state, app, [&] {
     if (layer && layer->frame() == layer->frameCount()) layer->go(1);
