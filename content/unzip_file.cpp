@@ -90,6 +90,9 @@ platform::Status Unpack::run() const {
       return fail(written.error());
   }
   if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);
+  // On the disk before the rename that makes the marker appear: a ready lesson is whole even
+  // after a power cut.
+  if (auto synced = storage.syncTree(staging); !synced) return fail(synced.error());
   if (auto merged = storage.mergeFolder(staging, target); !merged) return fail(merged.error());
   if (auto removed = storage.removeFile(archive); !removed) log.write("unzip: " + removed.error());
   return {};
@@ -117,16 +120,15 @@ platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog&
                            std::string_view archive, std::string_view targetFolder,
                            std::string_view readyMarker, const UnpackLimits& limits) {
   const std::string target = join(layout::kStorageRoot, targetFolder);
-  Unpack unpack{
-      storage,
-      log,
-      archive,
-      target,
-      join(target, std::string(".")
-                       .append(std::filesystem::path(archive).filename().string())
-                       .append(".unpacking")),
-      "",
-      limits};
+  Unpack unpack{storage,
+                log,
+                archive,
+                target,
+                join(target, std::string(".")
+                                 .append(std::filesystem::path(archive).filename().string())
+                                 .append(".unpacking")),
+                "",
+                limits};
   std::string_view marker = readyMarker;
   while (!marker.empty() && marker.back() == '/') marker.remove_suffix(1);
   if (marker.size() <= target.size() || marker.substr(0, target.size()) != target)

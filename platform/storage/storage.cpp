@@ -223,6 +223,36 @@ bool existsNoFollow(const fs::path& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
+using FileEvents = Storage::FileEvents;
+
+void tell(const FileEvents& events, std::string_view what, const fs::path& path) {
+  if (events) events(what, path);
+}
+
+// Flushes one file or folder to the disk.
+Status syncPath(const fs::path& path, const FileEvents& events) {
+  FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return ioError(path, "cannot open");
+  if (::fsync(file.fd) != 0) return ioError(path, "cannot flush");
+  tell(events, "sync", path);
+  return {};
+}
+
+Status syncTreeAt(const fs::path& root, const FileEvents& events) {
+  if (isFolderNoFollow(root)) {
+    std::error_code ec;
+    fs::directory_iterator it(root, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+      if (auto synced = syncTreeAt(it->path(), events); !synced) return synced;
+    if (ec) return Error{"cannot list " + root.string() + ": " + ec.message()};
+  }
+  return syncPath(root, events);
+}
+
+void renamed(const FileEvents& events, const fs::path& target) {
+  tell(events, "rename", target);
+}
+
 Error moveError(const fs::path& from, const std::error_code& ec) {
   return Error{"cannot move " + from.string() + ": " + ec.message()};
 }
@@ -230,11 +260,13 @@ Error moveError(const fs::path& from, const std::error_code& ec) {
 // One entry of the staged tree into place. Renaming over a file replaces it in one step; where
 // a file and a folder trade places the old one moves aside first and comes back if the new one
 // cannot move in, so that each name keeps its old or its new version.
-Status moveInto(const fs::path& from, const fs::path& target) {
+Status moveInto(const fs::path& from, const fs::path& target, const FileEvents& events) {
   std::error_code ec;
   if (!existsNoFollow(target) || (!isFolderNoFollow(from) && !isFolderNoFollow(target))) {
     fs::rename(from, target, ec);
-    return ec ? moveError(from, ec) : Status{};
+    if (ec) return moveError(from, ec);
+    renamed(events, target);
+    return {};
   }
   std::string asideName = ".";
   asideName += target.filename().string();
@@ -250,11 +282,12 @@ Status moveInto(const fs::path& from, const fs::path& target) {
     fs::rename(aside, target, back);
     return moveError(from, ec);
   }
+  renamed(events, target);
   fs::remove_all(aside, ec);
   return {};
 }
 
-Status mergeInto(const fs::path& from, const fs::path& into) {
+Status mergeInto(const fs::path& from, const fs::path& into, const FileEvents& events) {
   std::error_code ec;
   if (existsNoFollow(into) && !isFolderNoFollow(into))
     return Error{"cannot merge into " + into.string() + ": not a folder"};
@@ -269,10 +302,13 @@ Status mergeInto(const fs::path& from, const fs::path& into) {
   for (const fs::path& name : names) {
     fs::path source = from / name;
     fs::path target = into / name;
-    Status moved = isFolderNoFollow(source) && isFolderNoFollow(target) ? mergeInto(source, target)
-                                                                        : moveInto(source, target);
+    Status moved = isFolderNoFollow(source) && isFolderNoFollow(target)
+                       ? mergeInto(source, target, events)
+                       : moveInto(source, target, events);
     if (!moved) return moved;
   }
+  if (!names.empty())
+    if (auto synced = syncPath(into, events); !synced) return synced;
   fs::remove_all(from, ec);
   return {};
 }
@@ -285,9 +321,19 @@ Status Storage::mergeFolder(std::string_view from, std::string_view into) const 
   auto target = resolvePrivate(into);
   if (!target) return refused(into);
   try {
-    return mergeInto(*source, *target);
+    return mergeInto(*source, *target, fileEvents_);
   } catch (const std::bad_alloc&) {
     return Error{"cannot merge " + source->string() + ": out of memory"};
+  }
+}
+
+Status Storage::syncTree(std::string_view relative) const {
+  auto path = resolvePrivate(relative);
+  if (!path) return refused(relative);
+  try {
+    return syncTreeAt(*path, fileEvents_);
+  } catch (const std::bad_alloc&) {
+    return Error{"cannot flush " + path->string() + ": out of memory"};
   }
 }
 

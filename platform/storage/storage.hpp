@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -45,8 +46,16 @@ class Storage {
   // is not there yet moves whole, in one rename; files replace files of the same name, and a
   // file and a folder replace each other; what `into` holds besides is kept. `from` is gone
   // afterwards. When a step fails, the merge stops there and every name keeps either its old
-  // or its new version, never neither.
+  // or its new version, never neither. Each folder that received a rename is flushed after it,
+  // so the moves survive a power cut.
   Status mergeFolder(std::string_view from, std::string_view into) const;
+  // Flushes every file and folder of the tree to the disk, the folders after what they hold.
+  Status syncTree(std::string_view relative) const;
+
+  // For tests: told of every flush ("sync") and rename ("rename", with the new name) that the
+  // calls above make, in their order.
+  using FileEvents = std::function<void(std::string_view what, const std::filesystem::path&)>;
+  void setFileEvents(FileEvents events) { fileEvents_ = std::move(events); }
   // Bytes still free for the app on the file system of the private root.
   Result<std::uint64_t> availableBytes() const;
 
@@ -62,6 +71,7 @@ class Storage {
 
   std::filesystem::path privateRoot_;
   std::filesystem::path installRoot_;
+  FileEvents fileEvents_;
 };
 
 // Whether a relative path could leave the folder it is taken in: empty, absolute (also "\\x"

@@ -156,6 +156,40 @@ TEST_F(UnzipFileTest, EmptyTargetMeansTheStorageRoot) {
   EXPECT_EQ(read("orvin/grd06/tashvigh/t1.movie"), "well done");
 }
 
+// A ready lesson is whole after a power cut: everything unpacked is on the disk before the
+// renames that make the marker appear, and every folder that took a rename is flushed after it.
+TEST_F(UnzipFileTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter) {
+  ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/old.movie", bytes("old")));
+  makeArchive("orvin/grd06/olum/f3.zip",
+              {{"f3/", ""}, {"f3/a.movie", "a"}, {"f3/pics/p.movie", "p"}});
+  std::vector<std::pair<std::string, std::filesystem::path>> events;
+  storage.setFileEvents([&](std::string_view what, const std::filesystem::path& path) {
+    events.emplace_back(std::string(what), path);
+  });
+  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3"));
+
+  const auto staging = storage.privatePath("orvin/grd06/olum/.f3.zip.unpacking");
+  auto firstRename =
+      std::find_if(events.begin(), events.end(), [](const auto& e) { return e.first == "rename"; });
+  ASSERT_NE(firstRename, events.end());
+  std::set<std::filesystem::path> flushedBefore;
+  for (auto e = events.begin(); e != firstRename; ++e)
+    if (e->first == "sync") flushedBefore.insert(e->second);
+  for (const char* staged : {"", "f3", "f3/a.movie", "f3/pics", "f3/pics/p.movie"})
+    EXPECT_TRUE(flushedBefore.count(std::string(staged).empty() ? staging : staging / staged))
+        << staged;
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (events[i].first != "rename") continue;
+    const auto folder = events[i].second.parent_path();
+    bool flushedAfter = false;
+    for (std::size_t k = i + 1; k < events.size(); ++k)
+      flushedAfter |= events[k].first == "sync" && events[k].second == folder;
+    EXPECT_TRUE(flushedAfter) << events[i].second;
+  }
+  EXPECT_EQ(read("orvin/grd06/olum/f3/old.movie"), "old");
+  EXPECT_EQ(read("orvin/grd06/olum/f3/pics/p.movie"), "p");
+}
+
 TEST_F(UnzipFileTest, UnpackingOverALessonFolderReplacesSameNamesAndKeepsTheRest) {
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/old.movie", bytes("old")));
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/o_f3_a1.movie", bytes("first")));
