@@ -54,6 +54,8 @@ void MovieLayer::load(std::string_view bytes, std::string moduleName) {
     log_.write("Movie module " + moduleName_ + " not loaded: " + why);
   };
 
+  if (bytes.size() > kMaxDocumentBytes)
+    return refuse("larger than " + std::to_string(kMaxDocumentBytes) + " bytes");
   auto doc = parseMovieDocument(bytes);
   if (!doc) return refuse(doc.error());
   int frameCount = doc->frames;

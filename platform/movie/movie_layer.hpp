@@ -51,6 +51,9 @@ class MovieLayer : public Container, private ScriptBindings {
  public:
   // Display objects one module's script may have at a time.
   static constexpr std::size_t kMaxScriptObjects = 256;
+  // A module document larger than this loads as nothing: a lesson's page has no use for more,
+  // and parsing it would hold up the loop.
+  static constexpr std::size_t kMaxDocumentBytes = std::size_t{16} << 20;
 
   MovieLayer(std::string name, EventLoop& loop, Stage& stage, DebugLog& log, MovieHost& host,
              ModuleScript::Limits limits = {});

@@ -209,6 +209,19 @@ TEST_F(MovieTest, AnEmbeddedImageAssetLoads) {
   EXPECT_TRUE(layer->ready());
 }
 
+TEST_F(MovieTest, AFiftyMegabyteModuleLoadsAsNothingAndTheLayerGoesOn) {
+  std::string huge = goodDocument().dump();
+  huge.insert(huge.size() - 1, ",\"padding\":\"" + std::string(50u << 20, 'x') + "\"");
+  layer->load(huge, "huge");
+  loop.advance(0);
+  EXPECT_EQ(readyNotices, 0);
+  EXPECT_EQ(layer->state(), MovieLayer::State::Empty);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].rfind("Movie module huge not loaded: larger than", 0), 0u);
+  loadReady(module(5));
+  EXPECT_TRUE(layer->ready());
+}
+
 TEST_F(MovieTest, DeepButSaneNestingLoads) {
   loadReady(nested(100));
   EXPECT_EQ(readyNotices, 1);
