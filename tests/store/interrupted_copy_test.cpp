@@ -1,55 +1,14 @@
 // The first-run copy of the shipped database, cut short by the death of the process: the next
 // start must find no half-copied file that it would take for the real one.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
-#include "tests/store/database_fixture.hpp"
+#include "tests/store/app_process_fixture.hpp"
 
 namespace grade6 {
 namespace {
 
-class InterruptedCopyTest : public DatabaseTest {
- protected:
-  // Runs the app headless on the fixture's folders with an empty script; `fileSizeLimit`, when
-  // set, makes the kernel kill the process (SIGXFSZ) as a write passes that size. Returns the
-  // wait status; the debug log lands in `log`.
-  int runApp(std::optional<rlim_t> fileSizeLimit, std::string& log) {
-    const auto logFile = root_ / "stderr.txt";
-    const std::string storage = (root_ / "private").string();
-    const std::string install = (root_ / "install").string();
-    pid_t child = fork();
-    if (child == 0) {
-      int err = open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int none = open("/dev/null", O_RDWR);
-      dup2(none, 0);
-      dup2(none, 1);
-      dup2(err, 2);
-      rlimit noCore{0, 0};
-      setrlimit(RLIMIT_CORE, &noCore);
-      if (fileSizeLimit) {
-        rlimit limit{*fileSizeLimit, *fileSizeLimit};
-        setrlimit(RLIMIT_FSIZE, &limit);
-      }
-      execl(G6_EXECUTABLE, G6_EXECUTABLE, "--headless", "--storage", storage.c_str(), "--install",
-            install.c_str(), "--script", "/dev/null", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::ifstream in(logFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    log = text.str();
-    return status;
-  }
-};
+using InterruptedCopyTest = AppProcessTest;
 
 TEST_F(InterruptedCopyTest, AProcessKilledDuringTheCopyStartsCleanlyNextTime) {
   // A shipped file large enough that the copy is cut off well inside it.
