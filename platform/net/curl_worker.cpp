@@ -213,6 +213,9 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, job.request.url.starts_with("https:") ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
+  // A fresh connection per request: a kept-alive one that the server closes while it is idle
+  // fails the next request sent on it ("broken pipe") instead of carrying it.
+  set(CURLOPT_FORBID_REUSE, 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);

@@ -164,6 +164,47 @@ TEST_F(ReliabilityTest, RedirectToAnotherHostIsFollowedAndTheLessonInstalls) {
   EXPECT_EQ(app->label(), "p5_3");
 }
 
+TEST_F(ReliabilityTest, FiftyDownloadsAtOnceAllCompleteAndLeaveOnlyTheirLessons) {
+  constexpr std::size_t kDownloads = 50;
+  openOlum();
+  auto items = app->shell->catalogue().items();
+  ASSERT_GE(items.size(), kDownloads);
+  auto before = contentTree();
+  std::set<std::string> markers;  // relative to the storage root
+  for (std::size_t i = 0; i < kDownloads; ++i) {
+    const LessonRecord& item = *items[i];
+    std::string inArchive = item.marker.substr(item.unpackFolder.size());
+    platform::Bytes archive = item.kind == LessonKind::Folder
+                                  ? folderLesson(inArchive, {"m1", "m2"})
+                                  : archiveOf({{inArchive, movie("m")}});
+    server->route(item.serverPath, Route::bytes(archive));
+    markers.insert(item.marker.substr(std::string("orvin/grd06/").size()));
+  }
+  for (std::size_t i = 0; i < kDownloads; ++i)
+    ASSERT_TRUE(app->shell->handlers().call(items[i]->downloadHandler)) << i;
+  ASSERT_TRUE(g6test::deliverUntilQuiet(app->loop, 60s));
+  EXPECT_EQ(app->log.count("The file is written."), static_cast<int>(kDownloads));
+  for (std::size_t i = 0; i < kDownloads; ++i) {
+    EXPECT_TRUE(app->storage.exists(items[i]->marker)) << items[i]->marker;
+    EXPECT_EQ(server->requestCount(items[i]->serverPath), 1) << items[i]->serverPath;
+  }
+  EXPECT_EQ(message(), "<hidden>");
+  for (const auto& line : app->log.lines())
+    EXPECT_EQ(line.rfind("An error occured: ", 0), std::string::npos) << line;
+  // Only the markers, what lies inside them and the folders that hold them are new.
+  for (const auto& path : contentTree()) {
+    EXPECT_FALSE(halfWritten(path)) << path;
+    if (before.contains(path)) continue;
+    bool known = false;
+    for (const auto& marker : markers)
+      known = known || path == marker || path.starts_with(marker + "/") ||
+              marker.starts_with(path + "/");
+    EXPECT_TRUE(known) << path;
+  }
+  tap("o_f3");
+  EXPECT_EQ(app->label(), "p5_3");
+}
+
 // A pack transfer that fails shows the overlay's failure text and keeps no archive.
 class PackFaultTest : public ReliabilityTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -187,9 +228,8 @@ TEST_P(PackFaultTest, ShowsTheFailureKeepsNoArchiveAndANetworkChangeFetchesAgain
   server->route("/quillora/grd06/tizer.zip",
                 Route::bytes(archiveOf({{"tizer/", ""}, {"tizer/a.txt", "teaser"}})));
   app->networkWatch.notify();
-  ASSERT_TRUE(deliverUntil([&] {
-    return app->shell->catalogue().packsReady() && app->loop.workInFlight() == 0;
-  }));
+  ASSERT_TRUE(deliverUntil(
+      [&] { return app->shell->catalogue().packsReady() && app->loop.workInFlight() == 0; }));
   EXPECT_FALSE(shown("content"));
 }
 
