@@ -44,7 +44,7 @@ TEST(PersianWordsTest, NumbersAndTitles) {
             "هدیه‌های آسمان — درس ۱۷");
   EXPECT_EQ(moduleTitle({"sh_olum2", ModuleKind::Unscored, "olum", 2, LessonPlace::ExtraModule}),
             "علوم — شعر ۲");
-  EXPECT_EQ(subjectName("unknown"), "unknown");
+  EXPECT_EQ(art::subjectTitle("unknown"), "unknown");
 }
 
 TEST(ModuleQuestionsTest, ButtonNames) {
