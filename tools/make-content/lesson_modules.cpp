@@ -8,18 +8,6 @@ namespace grade6::tools {
 
 namespace {
 
-ModuleKind moduleKind(ItemKind kind) {
-  switch (kind) {
-    case ItemKind::Exercise:
-      return ModuleKind::Exercise;
-    case ItemKind::Quiz:
-      return ModuleKind::Quiz;
-    case ItemKind::Unscored:
-      break;
-  }
-  return ModuleKind::Unscored;
-}
-
 const LessonItems& itemTable() {
   // The table reads only the catalogue's constant records, never the storage.
   static const platform::Storage noStorage{"", ""};
@@ -40,7 +28,7 @@ std::vector<LessonModule> lessonModules(const LessonRecord& item) {
   }
   std::vector<LessonModule> modules;
   for (const LessonItem& module : itemTable().itemsOfLesson(item.lessonId))
-    modules.push_back({module.controlName, moduleKind(module.kind), subject, item.number});
+    modules.push_back({module.controlName, module.kind, subject, item.number});
   return modules;
 }
 

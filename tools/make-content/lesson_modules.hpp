@@ -7,14 +7,12 @@
 #include <vector>
 
 #include "content/lesson_record.hpp"
+#include "lessons/lesson_item.hpp"
 
 namespace grade6::tools {
 
-enum class ModuleKind {
-  Unscored,  // "a"
-  Exercise,  // "i"
-  Quiz,      // "az"
-};
+// A module's kind is its item's: unscored ("a"), exercise ("i") or quiz ("az").
+using ModuleKind = ItemKind;
 
 enum class LessonPlace {
   Lesson,       // a module of a lesson screen, or a module lesson
