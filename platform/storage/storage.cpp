@@ -46,6 +46,22 @@ Status writeAll(int fd, const Bytes& bytes, const fs::path& path) {
   return {};
 }
 
+// Closes a file that was written: a close that fails may have lost what was written.
+Status closeWritten(FdCloser& file, const fs::path& path) {
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) return ioError(path, "cannot write");
+  return {};
+}
+
+// The folder and any missing parents; an existing folder is no error.
+Status makeFolders(const fs::path& folder) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Error{"cannot create folder " + folder.string() + ": " + ec.message()};
+  return {};
+}
+
 }  // namespace
 
 bool escapesRoot(std::string_view path) {
@@ -81,10 +97,8 @@ Result<Bytes> readWholeFile(const fs::path& path) {
 }
 
 Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
-  std::error_code ec;
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  fs::create_directories(folder, ec);
-  if (ec) return Error{"cannot create folder " + folder.string() + ": " + ec.message()};
+  if (auto made = makeFolders(folder); !made) return made;
 
   // The bytes go to a hidden file beside the target, renamed over it once whole: a write cut
   // short leaves the old file (or none), never a truncated one under the real name.
@@ -101,9 +115,7 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
   if (auto written = writeAll(file.fd, bytes, path); !written)
     return discard(Error{written.error()});
   if (::fsync(file.fd) != 0) return discard(ioError(path, "cannot write"));
-  int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0) return discard(ioError(path, "cannot write"));
+  if (auto closed = closeWritten(file, path); !closed) return discard(Error{closed.error()});
   if (::rename(temporary.c_str(), path.c_str()) != 0)
     return discard(ioError(path, "cannot replace"));
   return {};
@@ -161,26 +173,18 @@ Status Storage::writeFile(std::string_view relative, const Bytes& bytes) const {
 Status Storage::writeStagedFile(std::string_view relative, const Bytes& bytes) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
-  std::error_code ec;
-  if (path->has_parent_path()) fs::create_directories(path->parent_path(), ec);
-  if (ec)
-    return Error{"cannot create folder " + path->parent_path().string() + ": " + ec.message()};
+  if (path->has_parent_path())
+    if (auto made = makeFolders(path->parent_path()); !made) return made;
   FdCloser file{::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
   if (file.fd < 0) return ioError(*path, "cannot create");
   if (auto written = writeAll(file.fd, bytes, *path); !written) return written;
-  int fd = file.fd;
-  file.fd = -1;
-  if (::close(fd) != 0) return ioError(*path, "cannot write");
-  return {};
+  return closeWritten(file, *path);
 }
 
 Status Storage::makeFolder(std::string_view relative) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
-  std::error_code ec;
-  fs::create_directories(*path, ec);
-  if (ec) return Error{"cannot create folder " + path->string() + ": " + ec.message()};
-  return {};
+  return makeFolders(*path);
 }
 
 Status Storage::removeFile(std::string_view relative) const {
@@ -291,8 +295,7 @@ Status mergeInto(const fs::path& from, const fs::path& into, const FileEvents& e
   std::error_code ec;
   if (existsNoFollow(into) && !isFolderNoFollow(into))
     return Error{"cannot merge into " + into.string() + ": not a folder"};
-  fs::create_directories(into, ec);
-  if (ec) return Error{"cannot create folder " + into.string() + ": " + ec.message()};
+  if (auto made = makeFolders(into); !made) return made;
   // The names first: the entries move away while the listing is read otherwise.
   std::vector<fs::path> names;
   fs::directory_iterator it(from, ec);
