@@ -85,8 +85,7 @@ void ExerciseScoring::welldone() {
                            std::string(layout::kModuleExtension);
   shell_.log().write(file);
 
-  auto* layer = dynamic_cast<platform::MovieLayer*>(stage.root().child("loadert"));
-  if (!layer && state.loadert) layer = stage.root().add(std::move(state.loadert));
+  platform::MovieLayer* layer = ModulePlayer::showLayer(stage, state.loadert, "loadert");
   if (layer) {
     stage.root().bringToTop(*layer);
     layer->setScale(1.2, 1.2);

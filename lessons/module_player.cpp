@@ -46,6 +46,21 @@ std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(AppShell& shell, c
   return std::make_unique<platform::MovieLayer>(name, p.loop, p.stage, p.log, shell.player());
 }
 
+platform::MovieLayer* ModulePlayer::showLayer(platform::Stage& stage,
+                                              std::unique_ptr<platform::MovieLayer>& kept,
+                                              const char* name) {
+  if (auto* shown = dynamic_cast<platform::MovieLayer*>(stage.root().child(name))) return shown;
+  return kept ? stage.root().add(std::move(kept)) : nullptr;
+}
+
+void ModulePlayer::hideLayer(platform::Stage& stage, std::unique_ptr<platform::MovieLayer>& kept,
+                             const char* name) {
+  auto* shown = dynamic_cast<platform::MovieLayer*>(stage.root().child(name));
+  if (!shown) return;
+  shown->unload();
+  kept.reset(static_cast<platform::MovieLayer*>(stage.root().removeChild(*shown).release()));
+}
+
 void ModulePlayer::openModule(const std::string& path, const std::string& testid,
                               bool seekbarflag) {
   AppState& state = shell_.state();
@@ -69,8 +84,7 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
     state.moduleBytes = std::move(*bytes);
   }
 
-  platform::MovieLayer* layer = shownLayer();
-  if (!layer && state.loader) layer = stage.root().add(std::move(state.loader));
+  platform::MovieLayer* layer = showLayer(stage, state.loader, "loader");
   if (!layer) return;
   platform::Container& root = stage.root();
   root.bringToTop(*layer);
@@ -187,17 +201,11 @@ void ModulePlayer::teardown() {
   platform::Stage& stage = shell_.stage();
   if (state.myTimer) state.myTimer->stop();
   shell_.scoring().cancelReturn();
-  if (auto* encouragement = dynamic_cast<platform::MovieLayer*>(stage.root().child("loadert"))) {
-    encouragement->unload();
-    auto kept = stage.root().removeChild(*encouragement);
-    state.loadert.reset(static_cast<platform::MovieLayer*>(kept.release()));
-  }
-  if (platform::MovieLayer* layer = shownLayer()) {
+  hideLayer(stage, state.loadert, "loadert");
+  if (shownLayer()) {
     p.sound.stopAll();
-    layer->unload();
     p.loop.frameTicked().disconnect(kTrackHandler);
-    auto kept = stage.root().removeChild(*layer);
-    state.loader.reset(static_cast<platform::MovieLayer*>(kept.release()));
+    hideLayer(stage, state.loader, "loader");
   }
   stage.releasedAnywhere().disconnect(kReleaseHandler);
   if (stage.dragging()) stage.stopDrag();

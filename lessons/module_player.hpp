@@ -19,6 +19,7 @@
 #include "platform/movie/movie_host.hpp"
 
 namespace platform {
+class Stage;
 class Container;
 class DisplayObject;
 class MovieLayer;
@@ -58,6 +59,14 @@ class ModulePlayer final : public platform::MovieHost {
 
   // The layers the player shows; made by the initialisation step.
   static std::unique_ptr<platform::MovieLayer> makeLayer(AppShell& shell, const char* name);
+  // A layer on the stage's top level: the one shown there under `name`, else `kept` moved there.
+  // Null when neither is there.
+  static platform::MovieLayer* showLayer(platform::Stage& stage,
+                                         std::unique_ptr<platform::MovieLayer>& kept,
+                                         const char* name);
+  // The layer shown under `name`, unloaded, taken off the stage and back into `kept`.
+  static void hideLayer(platform::Stage& stage, std::unique_ptr<platform::MovieLayer>& kept,
+                        const char* name);
 
   const std::string& modulePath() const { return modulePath_; }
   const std::string& testid() const { return testid_; }
