@@ -24,6 +24,11 @@ inline constexpr platform::Color kDim = platform::Color::rgb(0x8a93b0);
 inline constexpr platform::Color kDanger = platform::Color::rgb(0xd9534f);
 }  // namespace palette
 
+// A box laid out from the left, placed as Persian reads, from the right edge of the stage.
+inline platform::Rect rightToLeft(platform::Rect box) {
+  return {kStageWidth - box.x - box.width, box.y, box.width, box.height};
+}
+
 // A full-screen backdrop: the bottom item of a screen.
 platform::DisplayObject& backdrop(platform::Container& screen, platform::Color fill);
 // A heading centred near the top of the screen.

@@ -25,8 +25,8 @@ constexpr double kLeft = (kStageWidth - (kColumns * kCellWidth - kColumnGap)) / 
 // Rows read from right to left, as Persian does: the first item stands top right, its stars
 // to its left.
 Rect cell(int slot) {
-  return {kStageWidth - kLeft - kCellWidth * (slot % kColumns) - kButtonWidth,
-          kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight};
+  return rightToLeft({kLeft + kCellWidth * (slot % kColumns),
+                      kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight});
 }
 
 platform::Color kindFill(ItemKind kind) {

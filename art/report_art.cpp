@@ -46,7 +46,8 @@ void reportMenuScreen(Container& screen) {
   title(screen, "کارنامه");
   for (std::size_t i = 0; i < kReportSubjects.size(); ++i)
     button(screen, kReportSubjects[i].button,
-           {100.0 + 280 * (2 - i % 3), 160.0 + 130 * static_cast<double>(i / 3), 240, 90},
+           rightToLeft({100.0 + 280 * static_cast<double>(i % 3),
+                        160.0 + 130 * static_cast<double>(i / 3), 240, 90}),
            subjectTitle(kReportSubjects[i].folder));
   button(screen, "sendscore_bt", {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
   text(screen, "sendcomp", {300, 570, 400, 36}, "کارنامه فرستاده شد.", 20, palette::kDownload)

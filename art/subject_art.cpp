@@ -16,8 +16,8 @@ constexpr double kButtonWidth = 132, kButtonHeight = 108;
 
 // Rows read from right to left, as Persian does: the first lesson stands top right.
 Rect cell(int slot) {
-  return {kStageWidth - kLeft - kCellWidth * (slot % kColumns) - kButtonWidth,
-          kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight};
+  return rightToLeft({kLeft + kCellWidth * (slot % kColumns),
+                      kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight});
 }
 
 // The download control and the progress bar of one item sit over the lower part of its cell.
