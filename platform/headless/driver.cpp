@@ -47,6 +47,13 @@ std::string formatNumber(double value) {
   return buffer;
 }
 
+// Milliseconds to the microsecond, without an exponent however long the machine has been up.
+std::string formatMillis(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.3f", value);
+  return buffer;
+}
+
 }  // namespace
 
 Driver::Driver(EventLoop& loop, Stage& stage, ScriptTarget& target, DriverHooks hooks,
@@ -226,9 +233,14 @@ Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
     if (argCount != 1) return bad("goto LABEL");
     if (!target_.gotoLabel(w[1])) return Failure{1, "no screen labelled " + w[1]};
   } else if (command == "print") {
-    if (argCount != 1) return bad("print screen|opened|sounds|NAME");
+    if (argCount != 1) return bad("print screen|clock|opened|sounds|NAME");
     if (w[1] == "screen") {
       out_ << "screen " << target_.currentLabel() << '\n';
+    } else if (w[1] == "clock") {
+      // Real time, not app time: the system's monotonic clock, so that a script can time a wait
+      // and a caller outside can set it against its own readings of the same clock.
+      auto since = std::chrono::duration<double, std::milli>(RealTime::now().time_since_epoch());
+      out_ << "clock " << formatMillis(since.count()) << '\n';
     } else if (w[1] == "opened") {
       if (hooks_.opened)
         for (const auto& url : hooks_.opened()) out_ << "opened " << url << '\n';

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <sstream>
+#include <vector>
 
 #include "../app/app_harness.hpp"
 #include "app/script_bridge.hpp"
@@ -67,6 +69,31 @@ TEST_F(DriverTest, BackOnTheMainMenuQuitsAndTheRestOfTheScriptIsNotRun) {
   EXPECT_EQ(run("settle\nkey back\nprint screen\n"), 0);
   EXPECT_TRUE(app.loop.quitting());
   EXPECT_EQ(out.str(), "");
+}
+
+double monotonicMillis() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// `print clock` reads real time on the monotonic clock that callers outside read too: sleeping
+// moves it, advancing app time alone does not.
+TEST_F(DriverTest, PrintClockTellsRealMonotonicMilliseconds) {
+  double before = monotonicMillis();
+  EXPECT_EQ(run("print clock\nadvance 5000\nprint clock\nsleep 40\nprint clock\n"), 0);
+  double after = monotonicMillis();
+  std::istringstream lines(out.str());
+  std::vector<double> clocks;
+  for (std::string word, value; lines >> word >> value;) {
+    EXPECT_EQ(word, "clock");
+    EXPECT_EQ(value.find_first_not_of("0123456789."), std::string::npos) << value;
+    clocks.push_back(std::stod(value));
+  }
+  ASSERT_EQ(clocks.size(), 3u) << out.str();
+  EXPECT_LE(before, clocks[0] + 0.001);
+  EXPECT_LT(clocks[1] - clocks[0], 5000);
+  EXPECT_GE(clocks[2] - clocks[1], 40);
+  EXPECT_LE(clocks[2], after + 0.001);
 }
 
 struct BadLine {
