@@ -102,9 +102,9 @@ def tap_to_ready(args, pin, storage, log):
         peak = app.memory("VmHWM")
     finally:
         app.close()
-    if app.written is None:
-        raise RuntimeError(f"the debug log never said the archive was written; see {log.name}")
-    return done - tapped, app.written - tapped, rest, peak
+    # Without the log line the breakdown is missing, not the figure.
+    written = None if app.written is None else app.written - tapped
+    return done - tapped, written, rest, peak
 
 
 def timed(command):
@@ -225,8 +225,9 @@ def measure(args):
         say(f"run {run + 1} of {args.runs}")
         ready, written, rest, peak = tap_to_ready(args, pin, storage, log)
         times["ready"].append(ready)
-        times["written"].append(written)
-        times["unpacked"].append(ready - written)
+        if written is not None:
+            times["written"].append(written)
+            times["unpacked"].append(ready - written)
         rests.append(rest)
         peaks.append(peak)
         for name, steps in anchors.items():
@@ -244,7 +245,8 @@ def measure(args):
         "cores": cores(args.cpus),
         "runs": args.runs,
         "archive": os.path.getsize(args.archive),
-        "median_ms": {name: statistics.median(values) for name, values in times.items()},
+        "median_ms": {name: statistics.median(values) if values else None
+                      for name, values in times.items()},
         "rest": statistics.median(rests),
         "peak": statistics.median(peaks),
         "over_rest": statistics.median(p - r for p, r in zip(peaks, rests)),
@@ -261,7 +263,10 @@ def table(files):
         print(f"| {label} | " + " | ".join(cell(r) for r in results) + " |")
 
     def ms(name):
-        return lambda r: f"{r['median_ms'][name]:,.0f} ms"
+        def cell(r):
+            value = r["median_ms"][name]
+            return "n/a" if value is None else f"{value:,.0f} ms"
+        return cell
 
     def ratio(name, anchor):
         return lambda r: f"{r['median_ms'][name] / r['median_ms'][anchor]:.1f}×"
