@@ -2,7 +2,7 @@
 """Writes the large lesson archive of the whole-process benchmark: 2,000 files under the lesson
 folder (by default "f3/", the ready marker of olum's lesson 3), 200 MiB unpacked, half text-like
 and half random, a quarter of them stored, about 134 MiB packed. The content follows from a fixed
-seed, so every run and every machine packs the same bytes."""
+seed, so every run writes the same files, and the same archive with the same zlib."""
 
 import argparse
 import random
