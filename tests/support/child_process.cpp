@@ -1,0 +1,121 @@
+#include "tests/support/child_process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace g6test {
+
+namespace {
+
+std::runtime_error failure(const std::string& what) {
+  return std::runtime_error("child process: " + what + ": " + std::strerror(errno));
+}
+
+// The file actions of posix_spawn, destroyed however start-up ends.
+struct SpawnParts {
+  posix_spawn_file_actions_t actions;
+  SpawnParts() { posix_spawn_file_actions_init(&actions); }
+  ~SpawnParts() { posix_spawn_file_actions_destroy(&actions); }
+};
+
+}  // namespace
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::filesystem::path& errorFile) {
+  if (argv.empty()) throw std::runtime_error("child process: no program");
+  int outPipe[2], errPipe[2];
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) throw failure("pipe");
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+    ::close(outPipe[0]);
+    ::close(outPipe[1]);
+    throw failure("pipe");
+  }
+  SpawnParts parts;
+  posix_spawn_file_actions_addopen(&parts.actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&parts.actions, outPipe[1], 1);
+  if (errorFile.empty())
+    posix_spawn_file_actions_adddup2(&parts.actions, errPipe[1], 2);
+  else
+    posix_spawn_file_actions_addopen(&parts.actions, 2, errorFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  int spawned = ::posix_spawn(&pid_, args[0], &parts.actions, nullptr, args.data(), environ);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  output_.fd = outPipe[0];
+  error_.fd = errPipe[0];
+  if (spawned != 0) {
+    ::close(output_.fd);
+    ::close(error_.fd);
+    errno = spawned;
+    throw failure("cannot start " + argv[0]);
+  }
+  output_.reader = std::thread([this] { read(output_); });
+  error_.reader = std::thread([this] { read(error_); });
+}
+
+ChildProcess::~ChildProcess() {
+  if (!reaped_) {
+    kill(SIGKILL);
+    wait();
+  }
+}
+
+void ChildProcess::read(Pipe& pipe) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t n = ::read(pipe.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    std::lock_guard lock(mutex_);
+    if (n <= 0) {
+      pipe.closed = true;
+      changed_.notify_all();
+      return;
+    }
+    pipe.text.append(buffer, static_cast<std::size_t>(n));
+    changed_.notify_all();
+  }
+}
+
+bool ChildProcess::waitFor(Stream stream, const std::string& text,
+                           std::chrono::milliseconds deadline) {
+  Pipe& pipe = stream == Stream::Output ? output_ : error_;
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, deadline, [&] {
+    return pipe.closed || pipe.text.find(text) != std::string::npos;
+  });
+  return pipe.text.find(text) != std::string::npos;
+}
+
+std::string ChildProcess::text(Stream stream) const {
+  std::lock_guard lock(mutex_);
+  return stream == Stream::Output ? output_.text : error_.text;
+}
+
+void ChildProcess::kill(int signal) {
+  if (!reaped_) ::kill(pid_, signal);
+}
+
+int ChildProcess::wait() {
+  if (reaped_) return status_;
+  while (::waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+  }
+  reaped_ = true;
+  for (Pipe* pipe : {&output_, &error_}) {
+    if (pipe->reader.joinable()) pipe->reader.join();
+    ::close(pipe->fd);
+  }
+  return status_;
+}
+
+}  // namespace g6test
