@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <map>
 #include <random>
 #include <string>
@@ -142,9 +144,9 @@ class KilledUnpackTest : public ::testing::Test {
   // unpack; how many entries it had logged by then, or -1 when it ended by itself first.
   int killDuringUnpack(ChildProcess& app, std::chrono::microseconds span) {
     EXPECT_TRUE(app.waitFor(Stream::Error, kWritten, 60s)) << app.text(Stream::Error);
-    // A quarter of the span past its end, so that some unpacks finish and the next start sees
-    // the item ready.
-    std::uniform_int_distribution<std::int64_t> delay(0, span.count() * 5 / 4);
+    // Up to half a span past its end, so that some unpacks finish and the next start sees the
+    // item ready, whatever the machine's load does to the length of one unpack.
+    std::uniform_int_distribution<std::int64_t> delay(0, span.count() * 3 / 2);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     app.kill(SIGKILL);
     int status = app.wait();
@@ -158,11 +160,11 @@ class KilledUnpackTest : public ::testing::Test {
 
   // Where the kills fell: within the entries, after the last one (flush and merge), after the
   // end. Printed for the record.
-  void tell(const std::string& what, const std::vector<int>& logged) {
+  void tell(const std::string& what, const std::vector<int>& logged, const std::string& more) {
     int during = 0, after = 0, ended = 0;
     for (int n : logged) (n < 0 ? ended : n < kEntries ? during : after)++;
     std::cout << what << ": " << during << " kills among the entries, " << after
-              << " after the last entry, " << ended << " after the end\n";
+              << " after the last entry, " << ended << " after the end; " << more << "\n";
   }
 
   g6test::TempDir dir{"g6kill", fastFolder()};
@@ -181,10 +183,9 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItUnpacksIsReadyWholeOrOffersItsDownl
   ASSERT_EQ(run("settle\nprint packsReady\n"), "packsReady true\n");
   writeScore();
 
-  // Each run first shows how the last one left the lesson, then downloads it again.
-  const std::string script =
-      "settle\nprint packsReady\nprint o_f3_i2v\ngoto PLANET5\nprint dl_613\n"
-      "call o_f3_download\nwait\nprint dl_613\n";
+  // Each run first shows how the lesson stands, then downloads it.
+  const std::string look = "settle\nprint packsReady\nprint o_f3_i2v\ngoto PLANET5\nprint dl_613\n";
+  const std::string script = look + "tap dl_613\nwait\nprint dl_613\n";
   auto shown = [](bool ready) {
     return std::string("packsReady true\n") + kScore + "\ndl_613 " +
            (ready ? "hidden" : "visible") + " x=526 y=152\n";
@@ -198,28 +199,30 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItUnpacksIsReadyWholeOrOffersItsDownl
     return measured;
   }();
   std::cout << "one unpack of " << kEntries << " entries: " << span.count() / 1000 << " ms\n";
-  fs::remove_all(root() / "olum/f3");
 
   std::vector<int> logged;
-  bool ready = false;
+  int foundReady = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
+    // Every kill cuts a first unpack: a ready lesson offers no download.
+    fs::remove_all(root() / "olum/f3");
     auto app = start(script);
     logged.push_back(killDuringUnpack(*app, span));
-    EXPECT_EQ(app->text(Stream::Output).substr(0, shown(ready).size()), shown(ready));
-    ready = fs::exists(root() / "olum/f3");
-    if (ready) {
-      EXPECT_EQ(difference(files, filesUnder("olum", "f3")), "");
-    }
+    EXPECT_EQ(app->text(Stream::Output).substr(0, shown(false).size()), shown(false));
     // What a cut unpack may leave, which the next one clears or writes over.
     for (const auto& entry : fs::directory_iterator(root() / "olum")) {
       auto name = entry.path().filename().string();
       EXPECT_TRUE(name == "f3" || name == "f3.zip" || name == ".f3.zip.unpacking") << name;
     }
+    if (fs::exists(root() / "olum/f3")) {
+      ++foundReady;
+      EXPECT_EQ(difference(files, filesUnder("olum", "f3")), "");
+      EXPECT_EQ(run(look), shown(true));
+    }
   }
-  EXPECT_EQ(run("settle\nprint packsReady\nprint o_f3_i2v\ngoto PLANET5\nprint dl_613\n"),
-            shown(ready));
-  tell("lesson", logged);
+  fs::remove_all(root() / "olum/f3");
+  EXPECT_EQ(run(look), shown(false));
+  tell("lesson", logged, std::to_string(foundReady) + " next starts found the lesson ready");
 }
 
 TEST_F(KilledUnpackTest, APackKilledWhileItUnpacksIsFetchedAgainAndEndsComplete) {
@@ -246,11 +249,13 @@ TEST_F(KilledUnpackTest, APackKilledWhileItUnpacksIsFetchedAgainAndEndsComplete)
   std::cout << "one unpack of " << kEntries << " entries: " << span.count() / 1000 << " ms\n";
 
   std::vector<int> logged;
+  int resumed = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     fs::remove_all(root() / "tashvigh");
     auto app = start(script);
     logged.push_back(killDuringUnpack(*app, span));
+    resumed += fs::exists(root() / "tashvigh.zip") ? 1 : 0;
     if (fs::exists(root() / "tashvigh")) {
       EXPECT_EQ(difference(files, filesUnder("", "tashvigh")), "");
     }
@@ -262,7 +267,7 @@ TEST_F(KilledUnpackTest, APackKilledWhileItUnpacksIsFetchedAgainAndEndsComplete)
       EXPECT_TRUE(name == "tashvigh" || name == "tizer") << name;
     }
   }
-  tell("pack", logged);
+  tell("pack", logged, std::to_string(resumed) + " next starts found its archive to unpack again");
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 #include "tests/support/child_process.hpp"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace g6test {
 
@@ -18,13 +16,6 @@ namespace {
 std::runtime_error failure(const std::string& what) {
   return std::runtime_error("child process: " + what + ": " + std::strerror(errno));
 }
-
-// The file actions of posix_spawn, destroyed however start-up ends.
-struct SpawnParts {
-  posix_spawn_file_actions_t actions;
-  SpawnParts() { posix_spawn_file_actions_init(&actions); }
-  ~SpawnParts() { posix_spawn_file_actions_destroy(&actions); }
-};
 
 }  // namespace
 
@@ -38,26 +29,31 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
     ::close(outPipe[1]);
     throw failure("pipe");
   }
-  SpawnParts parts;
-  posix_spawn_file_actions_addopen(&parts.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&parts.actions, outPipe[1], 1);
-  if (errorFile.empty())
-    posix_spawn_file_actions_adddup2(&parts.actions, errPipe[1], 2);
-  else
-    posix_spawn_file_actions_addopen(&parts.actions, 2, errorFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::vector<char*> args;
   for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  int spawned = ::posix_spawn(&pid_, args[0], &parts.actions, nullptr, args.data(), environ);
+  const pid_t parent = ::getpid();
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    // Only calls that are safe between fork and exec in a process with threads. The child
+    // dies with this process, so that a test that crashes leaves no server running.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    int in = ::open("/dev/null", O_RDONLY);
+    int err = errorFile.empty() ? errPipe[1]
+                                : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(err, 2) < 0)
+      ::_exit(127);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   output_.fd = outPipe[0];
   error_.fd = errPipe[0];
-  if (spawned != 0) {
+  if (pid_ < 0) {
     ::close(output_.fd);
     ::close(error_.fd);
-    errno = spawned;
     throw failure("cannot start " + argv[0]);
   }
   output_.reader = std::thread([this] { read(output_); });

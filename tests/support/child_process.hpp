@@ -2,7 +2,7 @@
 // A program run as a child process for a test: standard input from /dev/null, standard output
 // and error read as they come by threads of this object, so that the test can wait for a line
 // and then act (kill it at a chosen moment). The child is killed and reaped at destruction if
-// it still runs.
+// it still runs, and the kernel kills it when the test process dies first.
 
 #include <sys/types.h>
 
@@ -22,7 +22,8 @@ class ChildProcess {
  public:
   enum class Stream { Output, Error };
 
-  // Starts `argv[0]` with `argv` as its arguments; throws std::runtime_error when it cannot.
+  // Starts the program at the path `argv[0]` with `argv` as its arguments; throws
+  // std::runtime_error when it cannot fork (a program that cannot run exits with 127).
   // With `errorFile`, standard error goes to that file instead and is not read here: for a
   // long-running child whose log would otherwise pile up in this process.
   explicit ChildProcess(const std::vector<std::string>& argv,
