@@ -65,17 +65,18 @@ class KilledUnpackTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> start(const std::string& script) {
     auto file = dir / ("script" + std::to_string(++scripts) + ".g6");
     std::ofstream(file) << script;
-    return std::make_unique<ChildProcess>(std::vector<std::string>{
-        G6_HEADLESS_APP, "--storage", storage.string(), "--install", (dir / "install").string(),
-        "--script", file.string(), "--host", server->hostPort(), "--ca",
-        certificates.caFile.string()});
+    return std::make_unique<ChildProcess>(
+        std::vector<std::string>{G6_HEADLESS_APP, "--storage", storage.string(), "--install",
+                                 (dir / "install").string(), "--script", file.string(), "--host",
+                                 server->hostPort(), "--ca", certificates.caFile.string()});
   }
   // Runs the app to the end of `script`; what it printed.
   std::string run(const std::string& script) {
     auto app = start(script);
     int status = app->wait();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << status << "\n" << app->text(Stream::Error).substr(0, 4000);
+        << status << "\n"
+        << app->text(Stream::Error).substr(0, 4000);
     return app->text(Stream::Output);
   }
 

@@ -32,8 +32,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 40;
-constexpr int kDownloadsPerRound = 5;   // 200 in all
-constexpr int kModulesPerRound = 25;    // 1,000 in all
+constexpr int kDownloadsPerRound = 5;  // 200 in all
+constexpr int kModulesPerRound = 25;   // 1,000 in all
 constexpr int kWarmUpRounds = 4;
 // What the heap may grow by from the end of the warm-up to the end of the run.
 constexpr std::int64_t kHeapSlack = 1 << 20;

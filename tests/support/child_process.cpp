@@ -87,9 +87,8 @@ bool ChildProcess::waitFor(Stream stream, const std::string& text,
                            std::chrono::milliseconds deadline) {
   Pipe& pipe = stream == Stream::Output ? output_ : error_;
   std::unique_lock lock(mutex_);
-  changed_.wait_for(lock, deadline, [&] {
-    return pipe.closed || pipe.text.find(text) != std::string::npos;
-  });
+  changed_.wait_for(lock, deadline,
+                    [&] { return pipe.closed || pipe.text.find(text) != std::string::npos; });
   return pipe.text.find(text) != std::string::npos;
 }
 
