@@ -271,5 +271,27 @@ TEST_F(KilledUnpackTest, APackKilledWhileItUnpacksIsFetchedAgainAndEndsComplete)
   tell("pack", logged, std::to_string(resumed) + " next starts found its archive to unpack again");
 }
 
+// Killed among the pack's entries, then started with no server: the archive left behind is
+// unpacked again, and with both packs in place the failed fetch shows no failure over the menu.
+TEST_F(KilledUnpackTest, APackCutShortAndResumedOfflineShowsNoFailure) {
+  auto [pack, files] = manyModules("tashvigh", kEntries);
+  server->route(kEncouragementPath, Route::bytes(pack));
+  server->route(kTeaserPath, Route::bytes(small("tizer")));
+  ASSERT_EQ(run("settle\nprint packsReady\n"), "packsReady true\n");
+  writeScore();
+  fs::remove_all(root() / "tashvigh");
+  auto app = start("settle\n");
+  ASSERT_TRUE(app->waitFor(Stream::Error, "FILE --->tashvigh/t100.movie", 60s));
+  app->kill(SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(app->wait()));
+  ASSERT_TRUE(fs::exists(root() / "tashvigh.zip"));
+  ASSERT_FALSE(fs::exists(root() / "tashvigh"));
+
+  server->stop();
+  EXPECT_EQ(run("settle\nprint packsReady\nprint o_f3_i2v\nprint content\n"),
+            std::string("packsReady true\n") + kScore + "\ncontent hidden x=200 y=76\n");
+  EXPECT_EQ(difference(files, filesUnder("", "tashvigh")), "");
+}
+
 }  // namespace
 }  // namespace grade6
