@@ -95,6 +95,12 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
 void SharedPacks::handle_error(Downloads::iterator download, const std::string& error) {
   downloads_.erase(download);
   shell_.log().write("LOG ERROR: " + error);
+  // The fetch starts before resumeUnpack, which may have put the pack in place meanwhile from
+  // an archive left by an unpack cut short: with both packs there, nothing failed.
+  if (shell_.catalogue().packsReady()) {
+    if (auto* content = overlay()) content->hide();
+    return;
+  }
   setOverlayText(kFailed);
 }
 

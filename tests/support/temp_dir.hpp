@@ -9,10 +9,11 @@ namespace g6test {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& prefix = "g6test") {
+  // Under `base` when given, else the system's temporary folder.
+  explicit TempDir(const std::string& prefix = "g6test", std::filesystem::path base = {}) {
     std::random_device seed;
     std::mt19937_64 random(seed());
-    auto base = std::filesystem::temp_directory_path();
+    if (base.empty()) base = std::filesystem::temp_directory_path();
     do {
       path_ = base / (prefix + "-" + std::to_string(random()));
     } while (!std::filesystem::create_directory(path_));
