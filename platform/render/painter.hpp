@@ -1,24 +1,22 @@
 #pragma once
 // Drawing on a Surface in the display tree's terms: shapes, captions and pictures under a stack
-// of transforms and clips. Text is laid out in "DejaVu Sans" and shaped, so Persian and other
-// scripts come out joined and in their own direction. One painter per frame, on one thread.
+// of transforms and clips. Text is shaped, so Persian and other scripts come out joined and in
+// their own direction; its layouts come from the renderer's TextLayouts. One painter per frame,
+// on one thread.
 
 #include <string_view>
 
 #include "platform/display/controls.hpp"
-#include "platform/render/font_map.hpp"
 #include "platform/render/surface.hpp"
+#include "platform/render/text_layouts.hpp"
 
 typedef struct _cairo cairo_t;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace platform {
 
 class Painter {
  public:
-  Painter(Surface& target, const FontMap& fonts);
+  Painter(Surface& target, TextLayouts& layouts);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -49,10 +47,7 @@ class Painter {
 
   Surface& target_;
   cairo_t* cr_;
-  PangoContext* context_;
-  PangoLayout* layout_;
-  PangoFontDescription* font_;
-  PangoFontDescription* persianFont_;  // for texts in the Arabic script
+  TextLayouts& layouts_;
 };
 
 }  // namespace platform
