@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/display/controls.hpp"
+#include "platform/render/band_workers.hpp"
 #include "platform/render/surface.hpp"
 #include "platform/render/text_layouts.hpp"
 
@@ -16,7 +17,9 @@ namespace platform {
 
 class Painter {
  public:
-  Painter(Surface& target, TextLayouts& layouts);
+  // Scaled pictures are drawn in bands on `workers` where that gives the same pixels; without
+  // workers they are drawn in one go.
+  Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -48,6 +51,7 @@ class Painter {
   Surface& target_;
   cairo_t* cr_;
   TextLayouts& layouts_;
+  BandWorkers* workers_;
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/display/stage.hpp"
+#include "platform/render/band_workers.hpp"
 #include "platform/render/font_map.hpp"
 #include "platform/render/surface.hpp"
 #include "platform/render/text_layouts.hpp"
@@ -22,8 +23,12 @@ class Renderer {
  public:
   static constexpr Color kDefaultBackground = Color::rgb(0xffffff);
 
-  explicit Renderer(Color background = kDefaultBackground, TextLayouts::Limits limits = {})
-      : background_(background), layouts_(fonts_, limits) {}
+  // How a picture under a scale is drawn; both give the same pixels.
+  enum class ScaledPictures { InBands, InOneGo };
+
+  explicit Renderer(Color background = kDefaultBackground, TextLayouts::Limits limits = {},
+                    ScaledPictures pictures = ScaledPictures::InBands)
+      : background_(background), layouts_(fonts_, limits), pictures_(pictures) {}
 
   // A new surface of the stage's size (rounded up to whole pixels) with the tree drawn on it.
   Result<std::unique_ptr<Surface>> render(const Stage& stage) const;
@@ -40,6 +45,8 @@ class Renderer {
   FontMap fonts_;
   // Drawing leaves the stage as it was; only what it keeps for later frames changes.
   mutable TextLayouts layouts_;
+  ScaledPictures pictures_;
+  mutable BandWorkers workers_;
 };
 
 // Renders the stage with the default background and writes it to `file` as a PNG.

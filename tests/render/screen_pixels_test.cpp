@@ -1,5 +1,6 @@
 // The app's busiest screens drawn frame after frame by one renderer, which keeps its captions'
-// layouts, against the same frames laid out afresh: every pixel the same.
+// layouts and draws scaled pictures in bands, against the same frames laid out afresh and drawn
+// in one go: every pixel the same.
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,9 @@ class ScreenPixelsTest : public ::testing::Test {
     for (int frame = 0; frame < 3; ++frame) {
       SCOPED_TRACE("frame " + std::to_string(frame));
       auto kept = keeping.render(app.stage);
-      auto fresh =
-          platform::Renderer(platform::Renderer::kDefaultBackground, {0, 0}).render(app.stage);
+      auto fresh = platform::Renderer(platform::Renderer::kDefaultBackground, {0, 0},
+                                      platform::Renderer::ScaledPictures::InOneGo)
+                       .render(app.stage);
       ASSERT_TRUE(kept.ok() && fresh.ok());
       EXPECT_TRUE(samePixels(*kept.value(), *fresh.value()));
       app.loop.advanceOneFrame();
