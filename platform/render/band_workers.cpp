@@ -26,35 +26,43 @@ BandWorkers::~BandWorkers() {
   for (std::thread& t : workers_) t.join();
 }
 
-void BandWorkers::run(const std::function<void(int)>& job) {
-  if (workers_.empty())
-    for (int band = 1; band <= threads_; ++band)
-      workers_.emplace_back([this, band] { work(band); });
+void BandWorkers::run(int bands, const std::function<void(int)>& job) {
+  if (threads_ > 0 && workers_.empty())
+    for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
   {
     std::lock_guard lock(mutex_);
     job_ = &job;
-    pending_ = threads_;
+    bands_ = bands;
+    next_ = 0;
     ++generation_;
   }
   wake_.notify_all();
-  job(0);
+  take(job, bands);
+  // Every band is taken now; those a worker took are done once no worker is inside the run.
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return pending_ == 0; });
+  done_.wait(lock, [this] { return active_ == 0; });
   job_ = nullptr;
 }
 
-void BandWorkers::work(int band) {
+void BandWorkers::take(const std::function<void(int)>& job, int bands) {
+  for (int band; (band = next_.fetch_add(1)) < bands;) job(band);
+}
+
+void BandWorkers::work() {
   unsigned seen = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
     if (stopping_) return;
     seen = generation_;
+    if (!job_) continue;
     const std::function<void(int)>& job = *job_;
+    const int bands = bands_;
+    ++active_;
     lock.unlock();
-    job(band);
+    take(job, bands);
     lock.lock();
-    if (--pending_ == 0) done_.notify_one();
+    if (--active_ == 0) done_.notify_one();
   }
 }
 

@@ -17,6 +17,7 @@ namespace {
 constexpr double kMinScale = 0.75;
 // Smaller pictures are not worth waking the workers for.
 constexpr long kBandedPixels = 256 * 256;
+constexpr int kBands = 32;
 
 struct Unref {
   void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
@@ -139,11 +140,12 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
     pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, dest.get(), x0 + ix, r0 + iy, 0,
                              0, x0, r0, x1 - x0, r1 - r0);
   };
-  if (static_cast<long>(x1 - x0) * (y1 - y0) < kBandedPixels || workers.bands() == 1) {
+  if (static_cast<long>(x1 - x0) * (y1 - y0) < kBandedPixels || workers.threads() == 0) {
     drawRows(y0, y1);
   } else {
-    const int bands = workers.bands();
-    workers.run([&](int band) {
+    // Many thin bands, so that the threads finish close together.
+    const int bands = std::min(kBands, y1 - y0);
+    workers.run(bands, [&](int band) {
       drawRows(y0 + (y1 - y0) * band / bands, y0 + (y1 - y0) * (band + 1) / bands);
     });
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -86,13 +87,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BandWorkersTest, EveryBandRunsOnceAndIsDoneOnReturn) {
   for (int threads : {0, 1, 3}) {
-    SCOPED_TRACE(threads);
     BandWorkers workers(threads);
-    ASSERT_EQ(workers.bands(), threads + 1);
-    for (int run = 0; run < 50; ++run) {
-      std::vector<int> calls(workers.bands(), 0);
-      workers.run([&](int band) { ++calls[band]; });
-      EXPECT_EQ(calls, std::vector<int>(workers.bands(), 1));
+    for (int bands : {1, 2, 5, 32}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(bands) + " bands");
+      for (int run = 0; run < 200; ++run) {
+        std::vector<std::atomic<int>> calls(bands);
+        workers.run(bands, [&](int band) { ++calls[band]; });
+        for (const auto& c : calls) ASSERT_EQ(c.load(), 1);
+      }
     }
   }
 }
