@@ -18,6 +18,8 @@ constexpr double kMinScale = 0.75;
 // Smaller pictures are not worth waking the workers for.
 constexpr long kBandedPixels = 256 * 256;
 constexpr int kBands = 32;
+// Device coordinates well inside the pixel library's 16.16 fixed point.
+constexpr double kMaxDevice = 1 << 14;
 
 struct Unref {
   void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
@@ -92,7 +94,12 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
       cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
     return false;
 
-  // The picture's outline in device space, in the drawing library's 24.8 fixed point.
+  // The picture's outline in device space, in the drawing library's 24.8 fixed point. Far out
+  // of the surface the fixed-point sampling overflows; the drawing library has its own answer.
+  for (double v :
+       {ctm.x0, ctm.y0, ctm.xx * (at.x + image.width) + ctm.x0,
+        ctm.yy * (at.y + image.height) + ctm.y0, ctm.xx * at.x + ctm.x0, ctm.yy * at.y + ctm.y0})
+    if (!(std::fabs(v) < kMaxDevice)) return false;
   std::int64_t left = toFixed24_8(ctm.xx * at.x + ctm.x0);
   std::int64_t top = toFixed24_8(ctm.yy * at.y + ctm.y0);
   std::int64_t right = left + toFixed24_8(ctm.xx * image.width);

@@ -42,6 +42,7 @@ struct Placement {
   double x, y, scaleX, scaleY;
   double parentScale = 1;
   std::optional<Rect> window{};
+  Point corner{};  // of the picture's bounds
 };
 
 class ScaledPictureTest : public ::testing::TestWithParam<Placement> {
@@ -63,6 +64,7 @@ TEST_P(ScaledPictureTest, BandsDrawWhatOneGoDraws) {
   auto* picture = parent->make<Picture>("animation", noise(300, 220));
   picture->setPosition(p.x, p.y);
   picture->setScale(p.scaleX, p.scaleY);
+  picture->setBounds({p.corner.x, p.corner.y, 300, 220});
 
   auto banded = Renderer().render(stage);
   auto oneGo =
@@ -82,7 +84,9 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"shrunk_a_lot", 10, 10, 0.6, 0.6}, Placement{"unscaled", 7, 9, 1, 1},
         Placement{"flipped", 390, 10, -1.2, 1.2},
         Placement{"in_a_window_that_holds_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 400, 300}},
-        Placement{"in_a_window_that_cuts_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 300, 200}}),
+        Placement{"in_a_window_that_cuts_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 300, 200}},
+        Placement{"bounds_not_at_the_origin", 20, 0, 1.2, 1.2, 1, {}, {5, -10}},
+        Placement{"far_beyond_the_stage", -1e20, -1e20, 1e18, 1e18}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BandWorkersTest, EveryBandRunsOnceAndIsDoneOnReturn) {
