@@ -7,42 +7,22 @@
 #include <numbers>
 #include <string>
 
+#include "platform/render/scaled_picture.hpp"
+
 namespace platform {
 
 namespace {
 
 constexpr double kMaxCornerRadius = 12;
-constexpr double kMaxFontSize = 2000;
 // Keeps widths in pango units well inside an int.
 constexpr double kMaxWrapWidth = 1e6;
 
-// Whether the text holds a letter of the Arabic script, in which Persian is written.
-bool arabicScript(std::string_view utf8) {
-  for (const gchar* p = utf8.data(); p < utf8.data() + utf8.size(); p = g_utf8_next_char(p)) {
-    gunichar c = g_utf8_get_char(p);
-    if ((c >= 0x0600 && c <= 0x06ff) || (c >= 0xfb50 && c <= 0xfeff)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-Painter::Painter(Surface& target, const FontMap& fonts)
-    : target_(target),
-      cr_(cairo_create(target.handle())),
-      context_(pango_font_map_create_context(fonts.handle())),
-      layout_(pango_layout_new(context_)),
-      font_(pango_font_description_from_string("DejaVu Sans")),
-      persianFont_(pango_font_description_from_string("Nazli, DejaVu Sans")) {
-  pango_layout_set_alignment(layout_, PANGO_ALIGN_CENTER);
-  pango_layout_set_wrap(layout_, PANGO_WRAP_WORD_CHAR);
-}
+Painter::Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers)
+    : target_(target), cr_(cairo_create(target.handle())), layouts_(layouts), workers_(workers) {}
 
 Painter::~Painter() {
-  pango_font_description_free(font_);
-  pango_font_description_free(persianFont_);
-  g_object_unref(layout_);
-  g_object_unref(context_);
   cairo_destroy(cr_);
 }
 
@@ -139,36 +119,18 @@ void Painter::fillPart(Shape shape, const Rect& box, double fraction, Color colo
 void Painter::text(std::string_view utf8, const Rect& box, double fontSize, Color color) {
   if (utf8.empty() || !(fontSize > 0) || color.transparent()) return;
 
-  std::string valid;
-  if (g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) {
-    valid.assign(utf8);
-  } else {
-    gchar* fixed = g_utf8_make_valid(utf8.data(), static_cast<gssize>(utf8.size()));
-    valid = fixed;
-    g_free(fixed);
-  }
-
-  // Pango shapes and orders right-to-left text by itself; a Persian face draws it.
-  // The Persian face draws its letters small for their size; it gets a fifth more.
-  const bool persian = arabicScript(valid);
-  PangoFontDescription* font = persian ? persianFont_ : font_;
-  const double size = std::min(persian ? fontSize * 1.2 : fontSize, kMaxFontSize);
-  pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout_, font);
   bool wraps = box.width > 0;
-  pango_layout_set_width(
-      layout_, wraps ? static_cast<int>(std::min(box.width, kMaxWrapWidth) * PANGO_SCALE) : -1);
-  pango_layout_set_text(layout_, valid.data(), static_cast<int>(valid.size()));
-  // The transform has changed since the last caption; glyphs are placed for the current one.
-  pango_cairo_update_layout(cr_, layout_);
+  PangoLayout* layout = layouts_.layout(
+      cr_, utf8, fontSize,
+      wraps ? static_cast<int>(std::min(box.width, kMaxWrapWidth) * PANGO_SCALE) : -1);
 
   PangoRectangle logical;
-  pango_layout_get_pixel_extents(layout_, nullptr, &logical);
+  pango_layout_get_pixel_extents(layout, nullptr, &logical);
   double x = wraps ? box.x : box.x + (box.width - logical.width) / 2 - logical.x;
   double y = box.y + (box.height - logical.height) / 2 - logical.y;
   cairo_move_to(cr_, x, y);
   setColor(color);
-  pango_cairo_show_layout(cr_, layout_);
+  pango_cairo_show_layout(cr_, layout);
   cairo_new_path(cr_);
 }
 
@@ -177,6 +139,7 @@ void Painter::image(const Image& image, Point at) {
   if (image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) return;
   int stride = image.width * 4;
   if (stride != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width)) return;
+  if (workers_ && drawScaledPicture(cr_, image, at, *workers_)) return;
   // The image is only read as a source, so cairo may look at the const pixels directly.
   auto* bytes = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
   cairo_surface_t* source = cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32,

@@ -1,24 +1,25 @@
 #pragma once
 // Drawing on a Surface in the display tree's terms: shapes, captions and pictures under a stack
-// of transforms and clips. Text is laid out in "DejaVu Sans" and shaped, so Persian and other
-// scripts come out joined and in their own direction. One painter per frame, on one thread.
+// of transforms and clips. Text is shaped, so Persian and other scripts come out joined and in
+// their own direction; its layouts come from the renderer's TextLayouts. One painter per frame,
+// on one thread.
 
 #include <string_view>
 
 #include "platform/display/controls.hpp"
-#include "platform/render/font_map.hpp"
+#include "platform/render/band_workers.hpp"
 #include "platform/render/surface.hpp"
+#include "platform/render/text_layouts.hpp"
 
 typedef struct _cairo cairo_t;
-typedef struct _PangoContext PangoContext;
-typedef struct _PangoLayout PangoLayout;
-typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace platform {
 
 class Painter {
  public:
-  Painter(Surface& target, const FontMap& fonts);
+  // Scaled pictures are drawn in bands on `workers` where that gives the same pixels; without
+  // workers they are drawn in one go.
+  Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -49,10 +50,8 @@ class Painter {
 
   Surface& target_;
   cairo_t* cr_;
-  PangoContext* context_;
-  PangoLayout* layout_;
-  PangoFontDescription* font_;
-  PangoFontDescription* persianFont_;  // for texts in the Arabic script
+  TextLayouts& layouts_;
+  BandWorkers* workers_;
 };
 
 }  // namespace platform

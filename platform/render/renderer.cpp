@@ -52,7 +52,7 @@ Result<std::unique_ptr<Surface>> Renderer::render(const Stage& stage) const {
 }
 
 Status Renderer::draw(const Stage& stage, Surface& target) const {
-  Painter painter(target, fonts_);
+  Painter painter(target, layouts_, pictures_ == ScaledPictures::InBands ? &workers_ : nullptr);
   painter.clear(background_);
   drawObject(painter, stage, stage.root());
   return painter.finish();

@@ -1,0 +1,163 @@
+#include "platform/render/scaled_picture.hpp"
+
+#include <cairo.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Below this the pixel library widens its filter instead of sampling four pixels.
+constexpr double kMinScale = 0.75;
+// Smaller pictures are not worth waking the workers for.
+constexpr long kBandedPixels = 256 * 256;
+constexpr int kBands = 32;
+// Device coordinates well inside the pixel library's 16.16 fixed point.
+constexpr double kMaxDevice = 1 << 14;
+
+struct Unref {
+  void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using PixmanImage = std::unique_ptr<pixman_image_t, Unref>;
+
+// The drawing library's conversions, rounding to even as it does.
+std::int64_t toFixed24_8(double d) {
+  return static_cast<std::int64_t>(std::nearbyint(d * 256));
+}
+pixman_fixed_t toFixed16_16(double d) {
+  return static_cast<pixman_fixed_t>(std::nearbyint(d * 65536));
+}
+
+// The sampling transform the drawing library derives from the device-to-picture matrix `m` for
+// a drawing whose extents are centred on (xc, yc): whole pixels of translation go into the
+// offsets, and the translation left is adjusted so that the fixed-point transform agrees with
+// `m` at the centre.
+void samplingTransform(cairo_matrix_t m, double xc, double yc, pixman_transform_t& t, int& ix,
+                       int& iy) {
+  ix = iy = 0;
+  if (m.x0 != 0.0 || m.y0 != 0.0) {
+    double tx = m.x0, ty = m.y0, norm = std::max(std::fabs(tx), std::fabs(ty));
+    for (int i = -1; i < 2; i += 2)
+      for (int j = -1; j < 2; j += 2) {
+        double den = (m.xx + i) * (m.yy + j) - m.xy * m.yx;
+        if (std::fabs(den) < DBL_EPSILON) continue;
+        double x = (m.y0 * m.xy - m.x0 * (m.yy + j)) * (1 / den);
+        double y = (m.x0 * m.yx - m.y0 * (m.xx + i)) * (1 / den);
+        if (double n = std::max(std::fabs(x), std::fabs(y)); norm > n) {
+          norm = n;
+          tx = x;
+          ty = y;
+        }
+      }
+    tx = std::floor(tx);
+    ty = std::floor(ty);
+    ix = static_cast<int>(-tx);
+    iy = static_cast<int>(-ty);
+    cairo_matrix_translate(&m, tx, ty);
+  }
+  t = {{{toFixed16_16(m.xx), toFixed16_16(m.xy), toFixed16_16(m.x0)},
+        {toFixed16_16(m.yx), toFixed16_16(m.yy), toFixed16_16(m.y0)},
+        {0, 0, pixman_fixed_1}}};
+  cairo_matrix_t inverse = m;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return;
+  for (int round = 0; round < 5; ++round) {
+    pixman_vector_t v{{toFixed16_16(xc), toFixed16_16(yc), pixman_fixed_1}};
+    if (!pixman_transform_point_3d(&t, &v)) return;
+    double x = pixman_fixed_to_double(v.vector[0]), y = pixman_fixed_to_double(v.vector[1]);
+    cairo_matrix_transform_point(&inverse, &x, &y);
+    x -= xc;
+    y -= yc;
+    cairo_matrix_transform_distance(&m, &x, &y);
+    pixman_fixed_t dx = toFixed16_16(x), dy = toFixed16_16(y);
+    t.matrix[0][2] -= dx;
+    t.matrix[1][2] -= dy;
+    if (dx == 0 && dy == 0) return;
+  }
+}
+
+}  // namespace
+
+bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers) {
+  cairo_matrix_t ctm;
+  cairo_get_matrix(cr, &ctm);
+  if (ctm.xy != 0 || ctm.yx != 0 || (ctm.xx == 1 && ctm.yy == 1)) return false;
+  if (!(ctm.xx > kMinScale && ctm.yy > kMinScale)) return false;
+  cairo_surface_t* target = cairo_get_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32 ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+    return false;
+
+  // The picture's outline in device space, in the drawing library's 24.8 fixed point. Far out
+  // of the surface the fixed-point sampling overflows; the drawing library has its own answer.
+  for (double v :
+       {ctm.x0, ctm.y0, ctm.xx * (at.x + image.width) + ctm.x0,
+        ctm.yy * (at.y + image.height) + ctm.y0, ctm.xx * at.x + ctm.x0, ctm.yy * at.y + ctm.y0})
+    if (!(std::fabs(v) < kMaxDevice)) return false;
+  std::int64_t left = toFixed24_8(ctm.xx * at.x + ctm.x0);
+  std::int64_t top = toFixed24_8(ctm.yy * at.y + ctm.y0);
+  std::int64_t right = left + toFixed24_8(ctm.xx * image.width);
+  std::int64_t bottom = top + toFixed24_8(ctm.yy * image.height);
+  if (left % 256 || top % 256 || right % 256 || bottom % 256) return false;
+
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  cairo_user_to_device(cr, &cx1, &cy1);
+  cairo_user_to_device(cr, &cx2, &cy2);
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  const int x0 = static_cast<int>(std::max<std::int64_t>(left / 256, 0));
+  const int y0 = static_cast<int>(std::max<std::int64_t>(top / 256, 0));
+  const int x1 = static_cast<int>(std::min<std::int64_t>(right / 256, width));
+  const int y1 = static_cast<int>(std::min<std::int64_t>(bottom / 256, height));
+  if (x0 >= x1 || y0 >= y1) return true;
+  if (cx1 > x0 || cy1 > y0 || cx2 < x1 || cy2 < y1) return false;
+
+  // The device-to-picture matrix as the drawing library holds it.
+  double ox = 0, oy = 0, xx = 1, yx = 0, xy = 0, yy = 1;
+  cairo_device_to_user(cr, &ox, &oy);
+  cairo_device_to_user_distance(cr, &xx, &yx);
+  cairo_device_to_user_distance(cr, &xy, &yy);
+  cairo_matrix_t toPicture;
+  cairo_matrix_init(&toPicture, xx, yx, xy, yy, ox - at.x, oy - at.y);
+  pixman_transform_t transform;
+  int ix, iy;
+  samplingTransform(toPicture, x0 + (x1 - x0) / 2., y0 + (y1 - y0) / 2., transform, ix, iy);
+
+  cairo_surface_flush(target);
+  auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
+  const int stride = cairo_image_surface_get_stride(target);
+  // Each band has images of its own: the pixel library caches what it learns about an image.
+  auto drawRows = [&](int r0, int r1) {
+    if (r0 >= r1) return;
+    PixmanImage source(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
+                                                const_cast<std::uint32_t*>(image.pixels.data()),
+                                                image.width * 4));
+    PixmanImage dest(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels, stride));
+    if (!source || !dest) return;
+    pixman_image_set_transform(source.get(), &transform);
+    pixman_image_set_filter(source.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    pixman_image_set_repeat(source.get(), PIXMAN_REPEAT_NONE);
+    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, dest.get(), x0 + ix, r0 + iy, 0,
+                             0, x0, r0, x1 - x0, r1 - r0);
+  };
+  if (static_cast<long>(x1 - x0) * (y1 - y0) < kBandedPixels || workers.threads() == 0) {
+    drawRows(y0, y1);
+  } else {
+    // Many thin bands, so that the threads finish close together.
+    const int bands = std::min(kBands, y1 - y0);
+    workers.run(bands, [&](int band) {
+      drawRows(y0 + (y1 - y0) * band / bands, y0 + (y1 - y0) * (band + 1) / bands);
+    });
+  }
+  cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#pragma once
+// Captions laid out once and drawn again on later frames. Laying a caption out (matching its
+// fonts, shaping it, breaking its lines) costs more than drawing it, and a screen shows the same
+// captions frame after frame. A layout is kept per text, font size, wrap width and the scale of
+// the transform, so that a kept one draws exactly as a fresh one would; once a limit is reached
+// the least recently drawn goes first. Text is laid out in "DejaVu Sans", and texts in the Arabic
+// script, in which Persian is written, in a Persian face. One owner, one thread.
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/render/font_map.hpp"
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
+
+namespace platform {
+
+class TextLayouts {
+ public:
+  struct Limits {
+    // Layouts kept between calls; with none, every caption is laid out afresh.
+    std::size_t layouts = 512;
+    // Bytes of text kept in all the layouts together; a longer text is laid out afresh each time.
+    std::size_t textBytes = std::size_t{256} << 10;
+  };
+
+  TextLayouts(const FontMap& fonts, Limits limits);
+  ~TextLayouts();
+  TextLayouts(const TextLayouts&) = delete;
+  TextLayouts& operator=(const TextLayouts&) = delete;
+
+  // The layout of `utf8` at `fontSize` (at most `kMaxFontSize`), centred and wrapped within
+  // `wrapWidth` pango units (-1: no wrapping), placed for the current transform of `cr`.
+  // Invalid byte sequences are laid out as replacement characters. The layout is the caller's
+  // to show until the next call; it must not be changed.
+  PangoLayout* layout(cairo_t* cr, std::string_view utf8, double fontSize, int wrapWidth);
+
+  // What is kept now.
+  std::size_t size() const;
+  std::size_t textBytes() const;
+
+  static constexpr double kMaxFontSize = 2000;
+
+ private:
+  struct Kept;
+  std::unique_ptr<Kept> kept_;
+};
+
+}  // namespace platform

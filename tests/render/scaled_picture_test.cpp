@@ -1,0 +1,107 @@
+// Scaled pictures drawn in bands against the same pictures drawn in one go by the pixel
+// library: every pixel the same, for the placements the app uses and those that fall back.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/display/controls.hpp"
+#include "platform/render/band_workers.hpp"
+#include "platform/render/renderer.hpp"
+
+namespace platform {
+namespace {
+
+bool samePixels(const Surface& a, const Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height() || a.stride() != b.stride()) return false;
+  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.stride()) * a.height()) == 0;
+}
+
+// Premultiplied pixels of every alpha, so that both sampling and blending show any difference.
+std::shared_ptr<const Image> noise(int width, int height) {
+  auto image = std::make_shared<Image>();
+  image->width = width;
+  image->height = height;
+  std::uint32_t state = 12345;
+  for (int i = 0; i < width * height; ++i) {
+    state = state * 1664525 + 1013904223;
+    std::uint32_t a = state >> 24, c = (state >> 8) & 0xffffff;
+    auto part = [&](int shift) { return ((c >> shift) & 0xff) * a / 255; };
+    image->pixels.push_back(a << 24 | part(16) << 16 | part(8) << 8 | part(0));
+  }
+  return image;
+}
+
+struct Placement {
+  const char* name;
+  double x, y, scaleX, scaleY;
+  double parentScale = 1;
+  std::optional<Rect> window{};
+  Point corner{};  // of the picture's bounds
+};
+
+class ScaledPictureTest : public ::testing::TestWithParam<Placement> {
+ protected:
+  ManualClock clock;
+  EventLoop loop{clock};
+  Stage stage{loop, 400, 300};
+};
+
+TEST_P(ScaledPictureTest, BandsDrawWhatOneGoDraws) {
+  const Placement& p = GetParam();
+  auto* backdrop = stage.screen().make<DisplayObject>("backdrop");
+  backdrop->setBounds({0, 0, 400, 300});
+  backdrop->look().shape = Shape::Rect;
+  backdrop->look().fill = Color{0xff3a78c8};
+  auto* parent = stage.screen().make<Container>("parent");
+  parent->setScale(p.parentScale, p.parentScale);
+  if (p.window) parent->setWindow(*p.window);
+  auto* picture = parent->make<Picture>("animation", noise(300, 220));
+  picture->setPosition(p.x, p.y);
+  picture->setScale(p.scaleX, p.scaleY);
+  picture->setBounds({p.corner.x, p.corner.y, 300, 220});
+
+  auto banded = Renderer().render(stage);
+  auto oneGo =
+      Renderer(Renderer::kDefaultBackground, {}, Renderer::ScaledPictures::InOneGo).render(stage);
+  ASSERT_TRUE(banded.ok() && oneGo.ok());
+  EXPECT_TRUE(samePixels(*banded.value(), *oneGo.value()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, ScaledPictureTest,
+    ::testing::Values(
+        Placement{"player", 20, 0, 1.2, 1.2}, Placement{"narrowed_and_cut_off", -25, 0, 0.9, 1},
+        Placement{"cut_off_above_and_left", -30, -40, 1.5, 1.5},
+        Placement{"shrunk", 10, 10, 0.8, 0.8}, Placement{"stretched", 0, 20, 2, 1.25},
+        Placement{"scaled_by_its_parent", 10, 0, 0.6, 0.6, 2},
+        Placement{"between_pixels", 20.5, 3.3, 1.2, 1.2},
+        Placement{"shrunk_a_lot", 10, 10, 0.6, 0.6}, Placement{"unscaled", 7, 9, 1, 1},
+        Placement{"flipped", 390, 10, -1.2, 1.2},
+        Placement{"in_a_window_that_holds_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 400, 300}},
+        Placement{"in_a_window_that_cuts_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 300, 200}},
+        Placement{"bounds_not_at_the_origin", 20, 0, 1.2, 1.2, 1, {}, {5, -10}},
+        Placement{"far_beyond_the_stage", -1e20, -1e20, 1e18, 1e18}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BandWorkersTest, EveryBandRunsOnceAndIsDoneOnReturn) {
+  for (int threads : {0, 1, 3}) {
+    BandWorkers workers(threads);
+    for (int bands : {1, 2, 5, 32}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(bands) + " bands");
+      for (int run = 0; run < 200; ++run) {
+        std::vector<std::atomic<int>> calls(bands);
+        workers.run(bands, [&](int band) { ++calls[band]; });
+        for (const auto& c : calls) ASSERT_EQ(c.load(), 1);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace platform
