@@ -28,6 +28,7 @@ inline constexpr grade6::UnpackLimits kLimits{256u << 10};
 // - the archive is gone either way;
 // - on success the marker is there and the staging folder is not;
 // - on failure one "unzip failed: " line was logged and nothing is left in the target folder.
-std::string unpackAndCheck(const std::filesystem::path& root, std::span<const std::uint8_t> archive);
+std::string unpackAndCheck(const std::filesystem::path& root,
+                           std::span<const std::uint8_t> archive);
 
 }  // namespace g6fuzz

@@ -220,7 +220,8 @@ struct ModuleScript::Access {
     const char* pattern = luaL_checklstring(state, 2, &patternLength);
     if (!(plainArgument && lua_toboolean(state, plainArgument))) {
       const double left = static_cast<double>(script.left_);
-      double cost = patternCost({subject, subjectLength}, {pattern, patternLength}, anchoring, left);
+      double cost =
+          patternCost({subject, subjectLength}, {pattern, patternLength}, anchoring, left);
       if (cost > left) {
         script.halt(Stop::Pattern);
         luaL_error(state, "stopped");

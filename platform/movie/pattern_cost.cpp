@@ -11,17 +11,38 @@ namespace {
 bool inClass(unsigned char c, unsigned char cl) {
   bool in;
   switch (std::tolower(cl)) {
-    case 'a': in = std::isalpha(c); break;
-    case 'c': in = std::iscntrl(c); break;
-    case 'd': in = std::isdigit(c); break;
-    case 'g': in = std::isgraph(c); break;
-    case 'l': in = std::islower(c); break;
-    case 'p': in = std::ispunct(c); break;
-    case 's': in = std::isspace(c); break;
-    case 'u': in = std::isupper(c); break;
-    case 'w': in = std::isalnum(c); break;
-    case 'x': in = std::isxdigit(c); break;
-    default: return cl == c;
+    case 'a':
+      in = std::isalpha(c);
+      break;
+    case 'c':
+      in = std::iscntrl(c);
+      break;
+    case 'd':
+      in = std::isdigit(c);
+      break;
+    case 'g':
+      in = std::isgraph(c);
+      break;
+    case 'l':
+      in = std::islower(c);
+      break;
+    case 'p':
+      in = std::ispunct(c);
+      break;
+    case 's':
+      in = std::isspace(c);
+      break;
+    case 'u':
+      in = std::isupper(c);
+      break;
+    case 'w':
+      in = std::isalnum(c);
+      break;
+    case 'x':
+      in = std::isxdigit(c);
+      break;
+    default:
+      return cl == c;
   }
   return std::isupper(cl) ? !in : in;
 }

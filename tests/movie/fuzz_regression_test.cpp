@@ -47,8 +47,13 @@ Json repeater(double copies) {
           {"c", still(copies)},
           {"o", still(0)},
           {"tr",
-           {{"ty", "tr"}, {"p", still({1, 0})}, {"a", still({0, 0})}, {"s", still({100, 100})},
-            {"r", still(0)}, {"so", still(100)}, {"eo", still(100)}}}};
+           {{"ty", "tr"},
+            {"p", still({1, 0})},
+            {"a", still({0, 0})},
+            {"s", still({100, 100})},
+            {"r", still(0)},
+            {"so", still(100)},
+            {"eo", still(100)}}}};
 }
 
 Json precomposition(const std::string& asset) {
