@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/movie/pattern_cost.hpp"
+
 // Lua reports errors with longjmp, which skips C++ destructors: in the functions below every
 // call that may raise a Lua error happens while no object with a destructor is alive.
 
@@ -86,6 +88,12 @@ std::string errorText(lua_State* state) {
 struct ModuleScript::Access {
   static ModuleScript& self(lua_State* state) {
     return *static_cast<ModuleScript*>(lua_touserdata(state, lua_upvalueindex(1)));
+  }
+  // The script that owns the state, for functions whose upvalue holds something else.
+  static ModuleScript& owner(lua_State* state) {
+    void* script = nullptr;
+    lua_getallocf(state, &script);
+    return *static_cast<ModuleScript*>(script);
   }
   // The bindings, or a quiet end of the call when the script has been stopped or cut off. A
   // host call that unloads the module needs no check after it: detaching makes the very next
@@ -200,6 +208,33 @@ struct ModuleScript::Access {
     return 0;
   }
 
+  // string.find, match, gmatch and gsub (the original in upvalue 1): the match's worst case is
+  // charged to the call's instruction budget before the library runs it, and a match that would
+  // cost more than is left stops the script for good. The subject and the pattern are checked
+  // here, so that a wrong argument is reported under the function's own name.
+  static int guardedMatch(lua_State* state, Anchoring anchoring, int plainArgument) {
+    ModuleScript& script = owner(state);
+    if (script.stop_ != Stop::None) luaL_error(state, "stopped");
+    std::size_t subjectLength = 0, patternLength = 0;
+    const char* subject = luaL_checklstring(state, 1, &subjectLength);
+    const char* pattern = luaL_checklstring(state, 2, &patternLength);
+    if (!(plainArgument && lua_toboolean(state, plainArgument))) {
+      const double left = static_cast<double>(script.left_);
+      double cost =
+          patternCost({subject, subjectLength}, {pattern, patternLength}, anchoring, left);
+      if (cost > left) {
+        script.halt(Stop::Pattern);
+        luaL_error(state, "stopped");
+      }
+      script.left_ -= static_cast<std::int64_t>(cost);
+    }
+    return forward(state);
+  }
+  static int find(lua_State* state) { return guardedMatch(state, Anchoring::Honoured, 4); }
+  static int match(lua_State* state) { return guardedMatch(state, Anchoring::Honoured, 0); }
+  static int gmatch(lua_State* state) { return guardedMatch(state, Anchoring::Literal, 0); }
+  static int gsub(lua_State* state) { return guardedMatch(state, Anchoring::Honoured, 0); }
+
   static int openSandbox(lua_State* state) {
     auto* script = static_cast<ModuleScript*>(lua_touserdata(state, 1));
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
@@ -222,6 +257,10 @@ struct ModuleScript::Access {
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
     wrap(state, "rep", &limitedRep);
+    wrap(state, "find", &Access::find);
+    wrap(state, "match", &Access::match);
+    wrap(state, "gmatch", &Access::gmatch);
+    wrap(state, "gsub", &Access::gsub);
     lua_pop(state, 1);
     lua_getfield(state, -1, LUA_TABLIBNAME);
     wrap(state, "move", &limitedMove);
@@ -307,6 +346,8 @@ Status ModuleScript::call(const char* function, int frame, const std::string* na
     why.clear();
   else if (stop_ == Stop::Budget)
     why = "instruction budget exhausted";
+  else if (stop_ == Stop::Pattern)
+    why = "pattern matching too costly";
   else if (rc == LUA_ERRMEM || memoryRefused_)
     why = "memory cap exceeded";
   else

@@ -9,8 +9,9 @@
 // with the reason; the owner then drops the script. A script cannot catch its own stop: once a
 // limit is hit every further instruction fails too, so a pcall in the script does not save it.
 // The budget counts interpreter instructions, so library loops that run in C are out of its
-// reach: string.rep and table.move get a count limit of their own; pattern matching (find,
-// match, gmatch, gsub) has none, and a pathological pattern can still hold the loop.
+// reach: string.rep and table.move get a count limit of their own, and pattern matching (find,
+// match, gmatch, gsub) is charged its worst case (pattern_cost.hpp) before it runs; a match
+// that would cost more than the call has left stops the script as the budget does.
 //
 // What the script reaches of the outside is the ScriptBindings it is given: its module's
 // timeline and display objects, and the two entry points into the app.
@@ -82,7 +83,7 @@ class ModuleScript {
   struct Access;
 
  private:
-  enum class Stop { None, Budget, Memory, Detached, Closing };
+  enum class Stop { None, Budget, Pattern, Memory, Detached, Closing };
 
   ModuleScript(ScriptBindings& bindings, Limits limits);
   Status call(const char* function, int frame, const std::string* name);

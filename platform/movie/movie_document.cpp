@@ -1,6 +1,9 @@
 #include "platform/movie/movie_document.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <map>
 #include <nlohmann/json.hpp>
 
 namespace platform {
@@ -48,6 +51,77 @@ bool validSide(const Json& v) {
   double side = v.get<double>();
   return std::isfinite(side) && side > 0 && side <= MovieDocument::kMaxSide;
 }
+
+// What the vector library builds of an animation, counted before it sees it (kMaxShapes).
+class ShapeCount {
+ public:
+  explicit ShapeCount(const Json& animation) {
+    if (auto assets = animation.find("assets"); assets != animation.end() && assets->is_array())
+      for (const Json& asset : *assets)
+        if (asset.is_object() && asset.contains("id") && asset["id"].is_string() &&
+            asset.contains("layers"))
+          assets_.emplace(asset["id"].get<std::string>(), &asset["layers"]);
+    if (auto layers = animation.find("layers"); layers != animation.end())
+      total_ = countLayers(*layers, 0);
+  }
+  // Infinite when precompositions nest too deeply.
+  double total() const { return total_; }
+
+ private:
+  static constexpr double kTooMany = std::numeric_limits<double>::infinity();
+
+  double countLayers(const Json& layers, int depth) {
+    if (!layers.is_array()) return 0;
+    if (depth > MovieDocument::kMaxDepth) return kTooMany;
+    double count = 0;
+    for (const Json& layer : layers) {
+      if (!layer.is_object()) continue;
+      count += 1;
+      if (auto shapes = layer.find("shapes"); shapes != layer.end()) count += countShapes(*shapes);
+      if (auto ref = layer.find("refId"); ref != layer.end() && ref->is_string()) {
+        auto asset = assets_.find(ref->get<std::string>());
+        if (asset != assets_.end()) count += precomposition(asset->first, *asset->second, depth);
+      }
+      if (count > MovieDocument::kMaxShapes) return kTooMany;
+    }
+    return count;
+  }
+
+  double precomposition(const std::string& id, const Json& layers, int depth) {
+    if (auto known = counted_.find(id); known != counted_.end()) return known->second;
+    double count = countLayers(layers, depth + 1);
+    counted_.emplace(id, count);
+    return count;
+  }
+
+  // A list of shapes with its groups; each repeater repeats what comes before it in its list, so
+  // the list as a whole counts as many times as its repeaters' copies multiplied.
+  double countShapes(const Json& shapes) {
+    if (!shapes.is_array()) return 0;
+    double count = 0, copies = 1;
+    for (const Json& shape : shapes) {
+      if (!shape.is_object()) continue;
+      count += 1;
+      if (auto items = shape.find("it"); items != shape.end()) count += countShapes(*items);
+      if (auto type = shape.find("ty"); type != shape.end() && *type == "rp")
+        if (auto c = shape.find("c"); c != shape.end()) copies *= std::max(1.0, largest(*c));
+    }
+    return count * copies;
+  }
+
+  // The largest number anywhere in a property: a still value or any of its keyframes.
+  static double largest(const Json& value) {
+    if (value.is_number()) return std::ceil(value.get<double>());
+    double most = 0;
+    if (value.is_structured())
+      for (const Json& part : value) most = std::max(most, largest(part));
+    return most;
+  }
+
+  std::map<std::string, const Json*> assets_;
+  std::map<std::string, double> counted_;
+  double total_ = 0;
+};
 
 }  // namespace
 
@@ -99,6 +173,8 @@ Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
             asset.is_object() && path != asset.end() &&
             (!path->is_string() || path->get<std::string>().rfind("data:", 0) != 0))
           return Error{"the animation names an image outside itself"};
+    if (ShapeCount(animation).total() > MovieDocument::kMaxShapes)
+      return Error{"the animation draws too many shapes"};
     doc.animation = animation.dump();
   } else if (doc.frames == 0) {
     return Error{"no frame count"};

@@ -19,6 +19,12 @@ struct MovieDocument {
   static constexpr int kMaxFrames = 1'000'000;
   // Deeper JSON is refused before it reaches code that recurses over it.
   static constexpr int kMaxDepth = 128;
+  // Shapes the vector library would build for one frame, counted with every repeater's copies and
+  // every instance of a precomposition: it builds them all at load, so a few kilobytes of
+  // repeaters or of precompositions that refer to each other many times would otherwise take
+  // gigabytes or minutes. Also refused: precompositions nested deeper than kMaxDepth (which
+  // includes one that refers to itself).
+  static constexpr double kMaxShapes = 20'000;
 
   double width = 0;
   double height = 0;

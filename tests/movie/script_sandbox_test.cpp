@@ -86,9 +86,68 @@ INSTANTIATE_TEST_SUITE_P(
         Escape{"GlobalsThatLoopOnLookUp",
                "on_frame = nil setmetatable(_G, {__index = function() while true do end end})",
                "instruction budget exhausted"},
+        // Pattern matching runs in C: its worst case is charged before it runs.
+        Escape{"ThirtyQuantifiersOnALongRun",
+               "string.find(string.rep('a', 100000), string.rep('a*', 30) .. 'b')",
+               "pattern matching too costly"},
+        Escape{"TwoQuantifiersMatch", "local s = ('a'):rep(100000):match('a*a*b')",
+               "pattern matching too costly"},
+        Escape{"LazyQuantifiersGmatch", "for w in ('a'):rep(100000):gmatch('a-a-b') do end",
+               "pattern matching too costly"},
+        Escape{"OneQuantifierAtEveryStartGsub", "local s = ('x'):rep(100000):gsub('x*y', '')",
+               "pattern matching too costly"},
+        Escape{"BalanceAtEveryStart", "local i = ('('):rep(100000):find('%b()x')",
+               "pattern matching too costly"},
+        Escape{"CostlyMatchInsidePcall",
+               "pcall(string.find, ('a'):rep(1e5), ('a*'):rep(30) .. 'b') app.evaluate(99)",
+               "pattern matching too costly"},
+        Escape{"CheapMatchesThatAddUp",
+               "local s = ('a'):rep(900) for i = 1, 100 do s:find('a*b') end",
+               "pattern matching too costly"},
         Escape{"PlainError", "error('given up')", "error: bad:5: given up"},
         Escape{"ErrorThatIsNoText", "error({})", "error: an error object that is not text"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The guard changes no result: what each expression prints, as the library alone prints it.
+TEST_F(MovieTest, OrdinaryPatternsMatchAsBefore) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"('ok_12'):match('^ok_(%d+)$')", "12"},
+      {"('no_2_3'):match('^no_(%d+)_(%d+)$')", "2\t3"},
+      {"('  padded  '):match('^%s*(.-)%s*$')", "padded"},
+      {"('key = value'):match('^(%w+)%s*=%s*(%w+)$')", "key\tvalue"},
+      {"('a=1, b=2'):gsub('(%w+)=(%w+)', '%2=%1')", "1=a, 2=b\t2"},
+      {"('[tag]'):match('%[(.-)%]')", "tag"},
+      {"('f(a(b)c)'):match('%b()')", "(a(b)c)"},
+      {"('THE (quick) fox'):find('%f[%a]%a+', 5)", "6\t10"},
+      {"('abcabc'):find('(a)(b)c%1')", "1\t4\ta\tb"},
+      {"('hello'):gsub('', '-')", "-h-e-l-l-o-\t6"},
+      {"string.match(12345, '%d%d$')", "45"},
+      {"('a.b'):find('.', 1, true)", "2\t2"},
+      // Long subjects with patterns that do not backtrack, and a plain find.
+      {"#(('word '):rep(20000):gsub('%s+', '_'))", "100000"},
+      {"select(2, ('ab, cd '):rep(10000):gsub('%s*,%s*', ';'))", "10000"},
+      {"(function() local n = 0 for w in ('ab cd '):rep(10000):gmatch('%a+') do n = n + 1 end "
+       "return n end)()",
+       "20000"},
+      {"(('a'):rep(100000) .. 'a*b'):find('a*b', 1, true)", "100001\t100003"},
+      {"#(('a'):rep(5000) .. '=1'):match('^(a*)=')", "5000"},
+      // What the library refuses, it still refuses with its own error.
+      {"select(2, pcall(string.find, 'x', '[a'))", "malformed pattern (missing ']')"},
+      {"select(2, pcall(string.gsub, {}, 'x', ''))",
+       "bad argument #1 to 'string.gsub' (string expected, got table)"},
+      {"select(2, pcall(string.find, 'x', {}))",
+       "bad argument #2 to 'string.find' (string expected, got table)"},
+  };
+  std::string script;
+  std::vector<std::string> expected;
+  for (const auto& [expression, printed] : cases) {
+    script += "print(" + expression + ")\n";
+    expected.push_back("Movie module m: " + printed);
+  }
+  loadReady(module(10, script));
+  EXPECT_EQ(log.lines(), expected);
+  EXPECT_TRUE(layer->scriptRunning());
+}
 
 TEST_F(MovieTest, TopLevelThatLoopsStillLetsTheModuleBecomeReady) {
   loadReady(module(10, "while true do end"), "loops");

@@ -1,0 +1,85 @@
+#include "fuzz/unpack_run.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "content/storage_layout.hpp"
+#include "platform/log/debug_log.hpp"
+#include "platform/storage/storage.hpp"
+
+namespace g6fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The first name under `folder` that is not in `allowed`, or an empty path.
+fs::path stranger(const fs::path& folder, std::initializer_list<std::string_view> allowed) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) return entry.path();
+  }
+  return {};
+}
+
+std::string firstSymbolicLink(const fs::path& folder) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_symlink()) return it->path().string();
+  return {};
+}
+
+}  // namespace
+
+std::string unpackAndCheck(const fs::path& root, std::span<const std::uint8_t> archive) {
+  const fs::path privateRoot = root / "private";
+  const fs::path installRoot = root / "install";
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+    fs::remove_all(entry.path(), error);
+  fs::create_directories(privateRoot);
+  fs::create_directories(installRoot);
+
+  platform::Storage storage(privateRoot, installRoot);
+  platform::DebugLog log;
+  log.setSink([](std::string_view) {});
+  log.startRecording();
+  // In place and unsynced: the fuzzer writes thousands of archives a second.
+  if (!storage.writeStagedFile(kArchive, platform::Bytes(archive.begin(), archive.end())))
+    return "the input could not be written";
+
+  platform::Status unpacked = grade6::unzipFile(storage, log, kArchive, kTarget, kMarker, kLimits);
+
+  if (fs::path p = stranger(root, {"private", "install"}); !p.empty())
+    return "written beside the storage: " + p.string();
+  if (fs::path p = stranger(installRoot, {}); !p.empty())
+    return "written into the install folder: " + p.string();
+  if (fs::path p = stranger(privateRoot, {"orvin"}); !p.empty())
+    return "written outside the storage root: " + p.string();
+  if (fs::path p = stranger(privateRoot / "orvin", {"grd06"}); !p.empty())
+    return "written outside the storage root: " + p.string();
+  if (std::string link = firstSymbolicLink(privateRoot); !link.empty())
+    return "a symbolic link was made: " + link;
+  if (storage.exists(kArchive)) return "the archive is left";
+  if (storage.exists(kStaging)) return "the staging folder is left";
+
+  std::size_t failures = std::count_if(log.lines().begin(), log.lines().end(), [](auto& line) {
+    return line.rfind("unzip failed: ", 0) == 0;
+  });
+  if (unpacked) {
+    if (!storage.exists(kMarker)) return "unpacked without the marker";
+    if (failures != 0) return "unpacked, yet a failure was logged";
+  } else {
+    if (failures != 1)
+      return "failed with " + std::to_string(failures) + " failure lines: " + unpacked.error();
+    if (fs::path p = stranger(privateRoot / grade6::layout::kStorageRoot / kTarget, {}); !p.empty())
+      return "failed, yet this is left: " + p.string();
+    if (fs::path p = stranger(privateRoot / grade6::layout::kStorageRoot, {kTarget}); !p.empty())
+      return "failed, yet this is left: " + p.string();
+  }
+  return {};
+}
+
+}  // namespace g6fuzz
