@@ -95,6 +95,9 @@ Result<std::unique_ptr<ZipArchive::Handle>> ZipArchive::openHandle(const Source&
     if (!handle->archive) return zipError(code, source.name);
     return handle;
   }
+  // libzip takes no bytes for an empty archive, but refuses an empty file: the same bytes say
+  // the same thing wherever they are.
+  if (source.bytes.empty()) return zipError(ZIP_ER_NOZIP, source.name);
   zip_error_t error;
   zip_error_init(&error);
   // Not freed by libzip (freep 0): the bytes belong to the caller.
