@@ -192,9 +192,10 @@ void InfoZipUnzip(benchmark::State& state) {
   setRatio(state, seconds);
 }
 
+// The argument is the number of workers; 0 lets the unpack choose.
 grade6::UnpackLimits limitsFor(const benchmark::State& state) {
   grade6::UnpackLimits limits;
-  (void)state;
+  limits.workers = static_cast<unsigned>(state.range(0));
   return limits;
 }
 
@@ -293,8 +294,13 @@ void PeakMemory(benchmark::State& state) {
 
 BENCHMARK(Bsdtar)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(InfoZipUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(UnzipFile)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(StoreAndUnpack)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(UnzipFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(StoreAndUnpack)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 BENCHMARK(PeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

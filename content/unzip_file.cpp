@@ -235,8 +235,9 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
   finish();
   if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);
   // On the disk before the rename that makes the marker appear: a ready lesson is whole even
-  // after a power cut.
-  if (auto synced = storage.syncTree(staging, workers); !synced) return fail(synced.error());
+  // after a power cut. The flushes wait on the disk, not the cores: as many as unpack at most.
+  if (auto synced = storage.syncTree(staging, UnpackLimits::kMaxWorkers); !synced)
+    return fail(synced.error());
   if (auto merged = storage.mergeFolder(staging, target); !merged) return fail(merged.error());
   if (auto removed = storage.removeFile(archive); !removed) log.write("unzip: " + removed.error());
   return {};
