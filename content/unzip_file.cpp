@@ -51,6 +51,39 @@ unsigned workersFor(const UnpackLimits& limits, std::size_t files) {
   return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, cores));
 }
 
+// The downloaded archive written to its file on a thread of its own while the unpack reads the
+// same bytes; whatever is logged waits for it, so that "The file is written." still comes first
+// and a failed write still ends the unpack with its one line.
+class ArchiveWrite {
+ public:
+  ArchiveWrite(const platform::Storage& storage, std::string_view archive,
+               const platform::Bytes& bytes)
+      : storage_(storage), archive_(archive), bytes_(bytes) {
+    try {
+      thread_ = std::jthread([this] { status_ = storage_.writeFile(archive_, bytes_); });
+    } catch (const std::system_error&) {
+      status_ = storage_.writeFile(archive_, bytes_);
+    }
+  }
+  // The write's result, once it is done; logs "The file is written." the first time it is.
+  const platform::Status& wait(platform::DebugLog& log) {
+    if (!waited_) {
+      if (thread_.joinable()) thread_.join();
+      waited_ = true;
+      if (status_) log.write("The file is written.");
+    }
+    return status_;
+  }
+
+ private:
+  const platform::Storage& storage_;
+  std::string_view archive_;
+  const platform::Bytes& bytes_;
+  platform::Status status_;
+  bool waited_ = false;
+  std::jthread thread_;  // last: joined before the rest goes
+};
+
 // One unpack: the archive's entries into the staging folder, then merged into the target.
 struct Unpack {
   const platform::Storage& storage;
@@ -60,9 +93,20 @@ struct Unpack {
   std::string staging;  // "orvin/grd06/olum/.f3.zip.unpacking"
   std::string marker;   // relative to the target: "f3"
   const UnpackLimits& limits;
+  ArchiveWrite* write = nullptr;  // set while the archive is still being written
+
+  // Before anything is logged or removed: the archive's file is written, or the unpack fails
+  // as the write did, keeping no staging folder.
+  std::optional<platform::Status> writeFailed() const {
+    if (!write || write->wait(log)) return std::nullopt;
+    log.write("unzip failed: " + std::string(archive) + ": " + write->wait(log).error());
+    (void)storage.removeAll(staging);
+    return write->wait(log);
+  }
 
   // Every failure ends here: one log line, and nothing of the archive is kept.
   platform::Status fail(const std::string& why) const {
+    if (auto failed = writeFailed()) return *failed;
     log.write("unzip failed: " + std::string(archive) + ": " + why);
     (void)storage.removeAll(staging);
     (void)storage.removeFile(archive);
@@ -215,6 +259,10 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
     finish();
     return fail(why);
   };
+  if (write && !write->wait(log)) {
+    finish();
+    return *writeFailed();
+  }
 
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const platform::ZipEntry& entry = entries[i];
@@ -248,7 +296,8 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
 template <class Open>
 platform::Status unpackWith(const platform::Storage& storage, platform::DebugLog& log,
                             std::string_view archive, std::string_view targetFolder,
-                            std::string_view readyMarker, const UnpackLimits& limits, Open open) {
+                            std::string_view readyMarker, const UnpackLimits& limits, Open open,
+                            ArchiveWrite* write = nullptr) {
   const std::string target = join(layout::kStorageRoot, targetFolder);
   Unpack unpack{storage,
                 log,
@@ -258,7 +307,8 @@ platform::Status unpackWith(const platform::Storage& storage, platform::DebugLog
                                  .append(std::filesystem::path(archive).filename().string())
                                  .append(".unpacking")),
                 "",
-                limits};
+                limits,
+                write};
   std::string_view marker = readyMarker;
   while (!marker.empty() && marker.back() == '/') marker.remove_suffix(1);
   if (marker.size() <= target.size() || marker.substr(0, target.size()) != target)
@@ -281,16 +331,14 @@ platform::Status storeAndUnpack(const platform::Storage& storage, platform::Debu
                                 std::string_view archive, const platform::Bytes& bytes,
                                 std::string_view targetFolder, std::string_view readyMarker,
                                 const UnpackLimits& limits) {
-  if (auto written = storage.writeFile(archive, bytes); !written) {
-    log.write("unzip failed: " + std::string(archive) + ": " + written.error());
-    return written;
-  }
-  log.write("The file is written.");
-  // The bytes in hand are the archive: read from them, not from the file just written.
-  return unpackWith(storage, log, archive, targetFolder, readyMarker, limits,
-                    [&](const std::filesystem::path& file) {
-                      return platform::ZipArchive::openInMemory(bytes, file.string());
-                    });
+  ArchiveWrite write(storage, archive, bytes);
+  // The bytes in hand are the archive: read from them, not from the file being written.
+  return unpackWith(
+      storage, log, archive, targetFolder, readyMarker, limits,
+      [&](const std::filesystem::path& file) {
+        return platform::ZipArchive::openInMemory(bytes, file.string());
+      },
+      &write);
 }
 
 bool escapesTarget(std::string_view name) {

@@ -480,6 +480,23 @@ TEST_F(UnzipFileTest, EveryFailureOfStoreAndUnpackLogsOneLine) {
   EXPECT_TRUE(log.contains("The file is written."));
 }
 
+// The archive's file is written while its bytes are unpacked: a write that fails ends the
+// unpack with that one line, even when the entries themselves were fine.
+TEST_F(UnzipFileTest, AnArchiveThatCannotBeStoredIsNotUnpacked) {
+  makeArchive("orvin/grd06/olum/f3.zip", manyEntries());
+  const Bytes content = *storage.readFile("orvin/grd06/olum/f3.zip");
+  ASSERT_TRUE(storage.removeFile("orvin/grd06/olum/f3.zip"));
+  ASSERT_TRUE(storage.makeFolder("orvin/grd06/olum/f3.zip"));  // nothing can replace a folder
+  UnpackLimits limits;
+  limits.workers = 4;
+  auto stored = storeAndUnpack(storage, log, "orvin/grd06/olum/f3.zip", content, "olum",
+                               "orvin/grd06/olum/f3", limits);
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"unzip failed: orvin/grd06/olum/f3.zip: " + stored.error()});
+  EXPECT_EQ(tree(), treeWith({"f3.zip"}));
+}
+
 TEST_F(UnzipFileTest, AnEntryThatCannotBeWrittenFailsTheUnpack) {
   // A file where the subject folder should be: nothing can be created under it.
   makeArchive("orvin/grd06/f3.zip", {{"f3/a.movie", "a"}});
