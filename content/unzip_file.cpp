@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -35,6 +36,11 @@ std::string join(std::string_view folder, std::string_view name) {
 
 bool skipped(const platform::ZipEntry& entry) {
   return escapesTarget(entry.name) || entry.kind == platform::ZipEntry::Kind::SymbolicLink;
+}
+
+// The file an entry writes, whatever way its name spells it.
+std::string normalName(const platform::ZipEntry& entry) {
+  return std::filesystem::path(entry.name).lexically_normal().generic_string();
 }
 
 // How many threads inflate: the cores this process may run on (a `taskset` or a container
@@ -98,10 +104,12 @@ struct Unpack {
   // Before anything is logged or removed: the archive's file is written, or the unpack fails
   // as the write did, keeping no staging folder.
   std::optional<platform::Status> writeFailed() const {
-    if (!write || write->wait(log)) return std::nullopt;
-    log.write("unzip failed: " + std::string(archive) + ": " + write->wait(log).error());
+    if (!write) return std::nullopt;
+    const platform::Status& written = write->wait(log);
+    if (written) return std::nullopt;
+    log.write("unzip failed: " + std::string(archive) + ": " + written.error());
     (void)storage.removeAll(staging);
-    return write->wait(log);
+    return written;
   }
 
   // Every failure ends here: one log line, and nothing of the archive is kept.
@@ -184,12 +192,24 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
   auto available = storage.availableBytes();
   if (!available) return fail(available.error());
   std::uint64_t needed = 0;
-  std::vector<std::size_t> files;  // the entries to inflate, in archive order
+  std::map<std::string, int> writesOf;  // how many entries write each file
+  for (const platform::ZipEntry& entry : entries) {
+    if (skipped(entry) || entry.isFolder()) continue;
+    needed = entry.size > ~std::uint64_t{0} - needed ? ~std::uint64_t{0} : needed + entry.size;
+    ++writesOf[normalName(entry)];
+  }
+  // The workers' entries, in archive order. Entries that write the same file as another ("a"
+  // twice, "a" and "./a") are left to this thread, in archive order, so that the last one wins
+  // as it does one entry after the other.
+  std::vector<std::size_t> files;
+  std::vector<char> byCaller(entries.size(), 0);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const platform::ZipEntry& entry = entries[i];
     if (skipped(entry) || entry.isFolder()) continue;
-    needed = entry.size > ~std::uint64_t{0} - needed ? ~std::uint64_t{0} : needed + entry.size;
-    files.push_back(i);
+    if (writesOf[normalName(entry)] > 1)
+      byCaller[i] = 1;
+    else
+      files.push_back(i);
   }
   if (needed > *available)
     return fail("the entries need " + std::to_string(needed) + " bytes, only " +
@@ -236,15 +256,14 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
       }
     }
   };
-  // Each worker reads through a handle of its own; the first uses the caller's.
+  // Each worker reads through a handle of its own: this thread keeps the first.
   std::vector<platform::ZipArchive> readers;
   std::vector<std::jthread> pool;
   const unsigned workers = workersFor(limits, files.size());
   if (workers > 1) {
     try {
-      for (unsigned w = 1; w < workers; ++w)
+      for (unsigned w = 0; w < workers; ++w)
         if (auto reader = zip.reopen()) readers.push_back(std::move(*reader));
-      pool.emplace_back(work, std::cref(zip));
       for (const platform::ZipArchive& reader : readers) pool.emplace_back(work, std::cref(reader));
     } catch (const std::system_error&) {
       // Fewer threads than cores: the ones that started share the work.
@@ -277,7 +296,7 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
     }
     log.write("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate) + ")");
     if (folderErrors[i]) return stopAndFail(*folderErrors[i]);
-    auto error = pool.empty() ? writeEntry(zip, i) : results.waitFor(i);
+    auto error = pool.empty() || byCaller[i] ? writeEntry(zip, i) : results.waitFor(i);
     if (error) return stopAndFail(*error);
   }
   finish();

@@ -288,6 +288,22 @@ TEST_P(ManyEntriesTest, LogsInArchiveOrderAndWritesEveryEntry) {
   }
 }
 
+// Entries that write the same file, among many others: the last one wins, as it does when one
+// entry is written after the other.
+TEST_P(ManyEntriesTest, OfEntriesForTheSameFileTheLastOneWins) {
+  auto entries = manyEntries();
+  // The first is large and the second small, so that side by side the second would be done
+  // first.
+  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
+  entries.emplace_back("f3/p0/./same.movie", "2");
+  makeArchive("orvin/grd06/olum/f3.zip", entries);
+  UnpackLimits limits;
+  limits.workers = GetParam();
+  ASSERT_TRUE(
+      unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3", limits));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, ManyEntriesTest, ::testing::Values(1u, 4u, 0u));
 
 // Two broken entries: the earlier one, large and slow, is reported, however soon the later
