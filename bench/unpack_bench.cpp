@@ -1,4 +1,4 @@
-// Unpacking a lesson archive of 2,000 entries (about 200 MB inflated, 134 MB stored): half of
+// Unpacking a lesson archive of 2,000 entries (about 200 MB inflated, 133 MB stored): half of
 // the entries text-like, half random, a quarter of them stored. unzipFile and storeAndUnpack
 // against bsdtar and Info-ZIP's unzip extracting the same file, each into a fresh folder; the
 // "vs_bsdtar" counter is the time over bsdtar's in the same run.
@@ -43,7 +43,7 @@ constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 99;  // with the folders: 2,000 entries
 
 // Deterministic text-like content: lines drawn from a few hundred made of a small vocabulary,
-// which packs about eight to one, like authored markup.
+// which packs several to one, like authored markup.
 platform::Bytes textLike(std::mt19937_64& random, std::size_t size) {
   static const std::vector<std::string> lines = [] {
     std::mt19937_64 seed(7);
