@@ -43,18 +43,20 @@ std::string normalName(const platform::ZipEntry& entry) {
   return std::filesystem::path(entry.name).lexically_normal().generic_string();
 }
 
-// How many threads inflate: the cores this process may run on (a `taskset` or a container
-// narrows them), capped, and never more than there are files.
+// How many threads inflate, from the cores this process may run on (a `taskset` or a container
+// narrows them): two per core, since a worker often waits for the disk to take its writes, but
+// with one core the calling thread alone, which is fastest there; capped, and never more than
+// there are files.
 unsigned workersFor(const UnpackLimits& limits, std::size_t files) {
-  unsigned cores = limits.workers;
-  if (cores == 0) {
-    cores = std::max(1u, std::thread::hardware_concurrency());
+  unsigned workers = limits.workers;
+  if (workers == 0) {
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
       cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed))));
-    cores = std::min(cores, UnpackLimits::kMaxWorkers);
+    workers = std::min(cores == 1 ? 1 : 2 * cores, UnpackLimits::kMaxWorkers);
   }
-  return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, cores));
+  return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, workers));
 }
 
 // The downloaded archive written to its file on a thread of its own while the unpack reads the
