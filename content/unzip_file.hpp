@@ -1,7 +1,9 @@
 #pragma once
 // The unpack routine: writes every entry of an archive in storage under a target folder of the
 // storage root and deletes the archive after its last entry. It runs to its end before it
-// returns.
+// returns. Entries are inflated and written on several threads side by side; what is logged,
+// and which failure is reported when several entries fail, is as if one entry after the other
+// were unpacked in archive order.
 //
 // Nothing appears in the target folder before the whole archive is written: entries go to a
 // staging folder beside it, which is merged into the target at the end (files of the same name
@@ -25,6 +27,10 @@ namespace grade6 {
 struct UnpackLimits {
   static constexpr std::uint64_t kDefaultMaxEntryBytes = std::uint64_t{256} << 20;
   std::uint64_t maxEntryBytes = kDefaultMaxEntryBytes;  // also never more than the storage left
+  // Threads that inflate and write entries; 0: two per core the process may run on, at most
+  // kMaxWorkers, and one on a single core. With one, the calling thread does it all.
+  unsigned workers = 0;
+  static constexpr unsigned kMaxWorkers = 8;
 };
 
 // `archive` is a storage path ("orvin/grd06/olum/f3.zip"); `targetFolder` is relative to the
@@ -36,8 +42,9 @@ platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog&
                            std::string_view readyMarker, const UnpackLimits& limits = {});
 
 // A downloaded archive: written whole to `archive` (logged "The file is written."), then
-// unpacked under `targetFolder` as above. Fails when either step does, and every failure has
-// written one log line "unzip failed: ...".
+// unpacked under `targetFolder` as above, from `bytes` themselves rather than the file read
+// back. Fails when either step does, and every failure has written one log line
+// "unzip failed: ...".
 platform::Status storeAndUnpack(const platform::Storage& storage, platform::DebugLog& log,
                                 std::string_view archive, const platform::Bytes& bytes,
                                 std::string_view targetFolder, std::string_view readyMarker,

@@ -4,12 +4,15 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <new>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -35,7 +38,7 @@ struct FdCloser {
   }
 };
 
-Status writeAll(int fd, const Bytes& bytes, const fs::path& path) {
+Status writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -170,14 +173,21 @@ Status Storage::writeFile(std::string_view relative, const Bytes& bytes) const {
   return writeWholeFile(*path, bytes);
 }
 
-Status Storage::writeStagedFile(std::string_view relative, const Bytes& bytes) const {
+Status Storage::writeStagedFile(std::string_view relative,
+                                const std::function<Status(const Append&)>& fill) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
   if (path->has_parent_path())
     if (auto made = makeFolders(path->parent_path()); !made) return made;
   FdCloser file{::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
   if (file.fd < 0) return ioError(*path, "cannot create");
-  if (auto written = writeAll(file.fd, bytes, *path); !written) return written;
+  const fs::path& where = *path;
+  if (auto filled = fill(
+          [&](std::span<const std::uint8_t> piece) { return writeAll(file.fd, piece, where); });
+      !filled)
+    return filled;
+  // Only a hint: the flush that counts comes later (syncTree).
+  (void)::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   return closeWritten(file, *path);
 }
 
@@ -242,15 +252,59 @@ Status syncPath(const fs::path& path, const FileEvents& events) {
   return {};
 }
 
-Status syncTreeAt(const fs::path& root, const FileEvents& events) {
-  if (isFolderNoFollow(root)) {
-    std::error_code ec;
-    fs::directory_iterator it(root, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-      if (auto synced = syncTreeAt(it->path(), events); !synced) return synced;
-    if (ec) return Error{"cannot list " + root.string() + ": " + ec.message()};
+// Every file and folder of the tree, each folder after everything it holds.
+Status listTree(const fs::path& root, std::vector<fs::path>& files,
+                std::vector<std::pair<std::size_t, fs::path>>& folders, std::size_t depth) {
+  if (!isFolderNoFollow(root)) {
+    files.push_back(root);
+    return {};
   }
-  return syncPath(root, events);
+  std::error_code ec;
+  fs::directory_iterator it(root, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (auto listed = listTree(it->path(), files, folders, depth + 1); !listed) return listed;
+  if (ec) return Error{"cannot list " + root.string() + ": " + ec.message()};
+  folders.emplace_back(depth, root);
+  return {};
+}
+
+// Flushes each path on up to `threads` threads; the first failure in the list's order is the
+// one returned, and the flushes before it are told.
+Status syncAll(const std::vector<fs::path>& paths, unsigned threads, const FileEvents& events) {
+  std::vector<std::optional<Error>> failures(paths.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < paths.size(); i = next++)
+      if (auto synced = syncPath(paths[i], {}); !synced) failures[i] = Error{synced.error()};
+  };
+  const unsigned helpers =
+      static_cast<unsigned>(std::min<std::size_t>(threads, paths.size() / 8 + 1)) - 1;
+  std::vector<std::jthread> pool;
+  try {
+    for (unsigned i = 0; i < helpers; ++i) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the calling thread does the rest.
+  }
+  work();
+  pool.clear();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    if (failures[i]) return *failures[i];
+    tell(events, "sync", paths[i]);
+  }
+  return {};
+}
+
+Status syncTreeAt(const fs::path& root, unsigned threads, const FileEvents& events) {
+  std::vector<fs::path> files;
+  std::vector<std::pair<std::size_t, fs::path>> folders;
+  if (auto listed = listTree(root, files, folders, 0); !listed) return listed;
+  if (auto synced = syncAll(files, threads, events); !synced) return synced;
+  // Deepest first, so that each folder is flushed after the folders it holds.
+  std::stable_sort(folders.begin(), folders.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<fs::path> ordered;
+  for (auto& [depth, folder] : folders) ordered.push_back(std::move(folder));
+  return syncAll(ordered, 1, events);
 }
 
 void renamed(const FileEvents& events, const fs::path& target) {
@@ -330,11 +384,11 @@ Status Storage::mergeFolder(std::string_view from, std::string_view into) const 
   }
 }
 
-Status Storage::syncTree(std::string_view relative) const {
+Status Storage::syncTree(std::string_view relative, unsigned threads) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
   try {
-    return syncTreeAt(*path, fileEvents_);
+    return syncTreeAt(*path, std::max(threads, 1u), fileEvents_);
   } catch (const std::bad_alloc&) {
     return Error{"cannot flush " + path->string() + ": out of memory"};
   }

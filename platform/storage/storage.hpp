@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,8 +37,13 @@ class Storage {
   Result<Bytes> readFile(std::string_view relative) const;
   Status writeFile(std::string_view relative, const Bytes& bytes) const;
   // A file in a folder that nothing reads until it is whole (a staging folder): written in
-  // place, without the temporary file and the sync of writeFile.
-  Status writeStagedFile(std::string_view relative, const Bytes& bytes) const;
+  // place, without the temporary file and the sync of writeFile, piece by piece: `fill` is
+  // handed the call that appends a piece. The file's writeback to the disk is started once it
+  // is whole, so that a flush later waits less. May run on several threads at once for
+  // different files, once their folder exists.
+  using Append = std::function<Status(std::span<const std::uint8_t> piece)>;
+  Status writeStagedFile(std::string_view relative,
+                         const std::function<Status(const Append&)>& fill) const;
   Status makeFolder(std::string_view relative) const;
   Status removeFile(std::string_view relative) const;
   // Removes a file or a folder with everything in it; nothing there is no error.
@@ -50,7 +56,9 @@ class Storage {
   // so the moves survive a power cut.
   Status mergeFolder(std::string_view from, std::string_view into) const;
   // Flushes every file and folder of the tree to the disk, the folders after what they hold.
-  Status syncTree(std::string_view relative) const;
+  // With several threads the files are flushed side by side, then the folders, deepest first;
+  // the flushes are told (setFileEvents) on the calling thread once each step is done.
+  Status syncTree(std::string_view relative, unsigned threads = 1) const;
 
   // For tests: told of every flush ("sync") and rename ("rename", with the new name) that the
   // calls above make, in their order.

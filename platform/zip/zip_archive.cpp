@@ -62,8 +62,17 @@ ZipEntry::Kind kindOf(zip_t* archive, zip_uint64_t index, const char* name) {
 
 // Reader.
 
+struct ZipArchive::Source {
+  std::filesystem::path file;  // read from the file when `bytes` is unset
+  std::span<const std::uint8_t> bytes;
+  bool inMemory = false;
+  std::string name;  // for error texts
+};
+
 struct ZipArchive::Handle {
   zip_t* archive = nullptr;
+  Source source;
+  Bytes piece;  // reused by every inflate of this handle
   ~Handle() {
     if (archive) zip_discard(archive);
   }
@@ -75,14 +84,56 @@ ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
 ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
 ZipArchive::~ZipArchive() = default;
 
-Result<ZipArchive> ZipArchive::open(const std::filesystem::path& file) {
-  const std::string context = file.string();
-  int code = 0;
+Result<std::unique_ptr<ZipArchive::Handle>> ZipArchive::openHandle(const Source& source) {
   auto handle = std::make_unique<Handle>();
+  handle->source = source;
   // No ZIP_CHECKCONS: it refuses well-formed archives of other writers (data descriptors after
   // stored entries). Each entry's data is still checked as it is read: CRC and size.
-  handle->archive = zip_open(context.c_str(), ZIP_RDONLY, &code);
-  if (!handle->archive) return zipError(code, context);
+  if (!source.inMemory) {
+    int code = 0;
+    handle->archive = zip_open(source.file.c_str(), ZIP_RDONLY, &code);
+    if (!handle->archive) return zipError(code, source.name);
+    return handle;
+  }
+  // libzip takes no bytes for an empty archive, but refuses an empty file: the same bytes say
+  // the same thing wherever they are.
+  if (source.bytes.empty()) return zipError(ZIP_ER_NOZIP, source.name);
+  zip_error_t error;
+  zip_error_init(&error);
+  // Not freed by libzip (freep 0): the bytes belong to the caller.
+  zip_source_t* bytes =
+      zip_source_buffer_create(source.bytes.data(), source.bytes.size(), 0, &error);
+  if (bytes) {
+    handle->archive = zip_open_from_source(bytes, ZIP_RDONLY, &error);
+    if (!handle->archive) zip_source_free(bytes);
+  }
+  int code = zip_error_code_zip(&error);
+  zip_error_fini(&error);
+  if (!handle->archive) return zipError(code, source.name);
+  return handle;
+}
+
+Result<ZipArchive> ZipArchive::open(const std::filesystem::path& file) {
+  Source source;
+  source.file = file;
+  source.name = file.string();
+  return openListed(source);
+}
+
+Result<ZipArchive> ZipArchive::openInMemory(std::span<const std::uint8_t> bytes,
+                                            const std::string& name) {
+  Source source;
+  source.bytes = bytes;
+  source.inMemory = true;
+  source.name = name;
+  return openListed(source);
+}
+
+Result<ZipArchive> ZipArchive::openListed(const Source& source) {
+  auto opened = openHandle(source);
+  if (!opened) return Error{opened.error()};
+  std::unique_ptr<Handle> handle = std::move(*opened);
+  const std::string& context = source.name;
 
   zip_int64_t count = zip_get_num_entries(handle->archive, 0);
   if (count < 0) return zipError(handle->archive, context);
@@ -109,6 +160,23 @@ Result<ZipArchive> ZipArchive::open(const std::filesystem::path& file) {
 }
 
 Result<Bytes> ZipArchive::inflate(std::size_t index, std::uint64_t maxBytes) const {
+  // The directory's size is only a claim: grow towards it as the data comes, never past it.
+  Bytes bytes;
+  Status inflated = inflateTo(index, maxBytes, [&](std::span<const std::uint8_t> piece) -> Status {
+    const std::size_t needed = bytes.size() + piece.size();
+    if (needed > bytes.capacity()) {
+      const std::uint64_t claimed = entries_[index].size;
+      bytes.reserve(static_cast<std::size_t>(
+          std::min<std::uint64_t>(claimed, std::max<std::uint64_t>(needed, bytes.capacity() * 2))));
+    }
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    return {};
+  });
+  if (!inflated) return Error{inflated.error()};
+  return bytes;
+}
+
+Status ZipArchive::inflateTo(std::size_t index, std::uint64_t maxBytes, const Sink& sink) const {
   if (index >= entries_.size()) return Error{"no entry " + std::to_string(index)};
   const ZipEntry& entry = entries_[index];
   if (entry.size > maxBytes)
@@ -117,26 +185,29 @@ Result<Bytes> ZipArchive::inflate(std::size_t index, std::uint64_t maxBytes) con
   std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(handle_->archive, index, 0));
   if (!file) return zipError(handle_->archive, entry.name);
 
-  // The directory's size is only a claim: grow towards it as the data comes, and ask for one
-  // byte past it, so that data longer than the claim shows and shorter data reaches the end,
-  // where libzip checks the CRC. Never more than that is read or held.
-  const std::uint64_t cap = entry.size + 1;
-  constexpr std::uint64_t kFirstBuffer = std::uint64_t{1} << 20;
-  Bytes bytes(static_cast<std::size_t>(std::min(cap, kFirstBuffer)));
-  std::size_t filled = 0;
+  // Ask for one byte past the directory's size, so that data longer than the claim shows and
+  // shorter data reaches the end, where libzip checks the CRC.
+  Bytes& piece = handle_->piece;
+  piece.resize(kPieceBytes);
+  std::uint64_t total = 0;
   for (;;) {
-    if (filled == bytes.size()) {
-      if (bytes.size() == cap) break;
-      bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cap, bytes.size() * 2)));
-    }
-    zip_int64_t got = zip_fread(file.get(), bytes.data() + filled, bytes.size() - filled);
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), entry.size + 1 - total));
+    zip_int64_t got = zip_fread(file.get(), piece.data(), wanted);
     if (got < 0) return zipError(zip_error_code_zip(zip_file_get_error(file.get())), entry.name);
     if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
+    total += static_cast<std::uint64_t>(got);
+    if (total > entry.size) break;
+    if (auto taken = sink({piece.data(), static_cast<std::size_t>(got)}); !taken) return taken;
   }
-  if (filled != entry.size) return Error{entry.name + ": size differs from the directory"};
-  bytes.resize(filled);
-  return bytes;
+  if (total != entry.size) return Error{entry.name + ": size differs from the directory"};
+  return {};
+}
+
+Result<ZipArchive> ZipArchive::reopen() const {
+  auto opened = openHandle(handle_->source);
+  if (!opened) return Error{opened.error()};
+  return ZipArchive(std::move(*opened), entries_);
 }
 
 // Writer.

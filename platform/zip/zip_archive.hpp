@@ -1,12 +1,15 @@
 #pragma once
-// Read-only view of a zip archive file: its entries in archive order and each entry's bytes.
-// Opening reads the central directory only; inflate() reads one entry whole and checks its CRC
-// and size.
+// Read-only view of a zip archive, a file or bytes in memory: its entries in archive order and
+// each entry's bytes. Opening reads the central directory only; inflate() reads one entry and
+// checks its CRC and size.
 // Every failure (no such file, truncated file, not an archive, corrupt entry) is a value.
+// One archive is used by one thread at a time; reopen() gives another thread its own.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,13 @@ struct ZipEntry {
 class ZipArchive {
  public:
   static Result<ZipArchive> open(const std::filesystem::path& file);
+  // Over `bytes`, which must stay alive and unchanged while the archive or any archive reopened
+  // from it is; nothing is copied. `name` stands for the archive in error texts.
+  static Result<ZipArchive> openInMemory(std::span<const std::uint8_t> bytes,
+                                         const std::string& name);
+  // The same file or bytes opened once more, with the same entries: a handle of its own for
+  // another thread.
+  Result<ZipArchive> reopen() const;
 
   ZipArchive(ZipArchive&&) noexcept;
   ZipArchive& operator=(ZipArchive&&) noexcept;
@@ -43,10 +53,19 @@ class ZipArchive {
   // longer or shorter than the directory's size, and a directory size above `maxBytes`. At most
   // the directory's size plus one byte is ever read or held.
   Result<Bytes> inflate(std::size_t index, std::uint64_t maxBytes) const;
+  // The same checks, the content handed to `sink` piece by piece as it is inflated (pieces of
+  // at most kPieceBytes); the first failing sink ends it with its error. Data past the
+  // directory's size never reaches the sink, but what came before a failure has.
+  using Sink = std::function<Status(std::span<const std::uint8_t> piece)>;
+  Status inflateTo(std::size_t index, std::uint64_t maxBytes, const Sink& sink) const;
+  static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
   static constexpr std::uint64_t kAnySize = ~std::uint64_t{0};
 
  private:
   struct Handle;
+  struct Source;
+  static Result<std::unique_ptr<Handle>> openHandle(const Source& source);
+  static Result<ZipArchive> openListed(const Source& source);
   ZipArchive(std::unique_ptr<Handle> handle, std::vector<ZipEntry> entries);
 
   std::unique_ptr<Handle> handle_;

@@ -223,6 +223,149 @@ TEST_F(UnzipFileTest, EntriesThatWouldLeaveTheTargetAreCountedAndNotWritten) {
             6);
 }
 
+// What a one-entry-at-a-time unpack logs for these entries (name, content; "/" ends a folder),
+// up to and with entry `last`.
+std::vector<std::string> linesInOrder(
+    const std::vector<std::pair<std::string, std::string>>& entries, ZipWriter::Method method,
+    std::size_t last = ~std::size_t{0}) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < entries.size() && i <= last; ++i) {
+    const auto& name = entries[i].first;
+    if (escapesTarget(name))
+      lines.push_back("SKIP --->" + name);
+    else if (name.back() == '/')
+      lines.push_back("DIR  --->" + name);
+    else
+      lines.push_back("FILE --->" + name + "(" + (method == ZipWriter::Method::Store ? "1" : "?") +
+                      ")");
+  }
+  return lines;
+}
+
+// Log lines with the rate of deflated entries replaced by "?": it depends on zlib's output.
+std::vector<std::string> withoutRates(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const auto& line : lines) {
+    auto open = line.rfind('(');
+    bool deflated =
+        line.rfind("FILE --->", 0) == 0 && open != std::string::npos && line.substr(open) != "(1)";
+    out.push_back(deflated ? line.substr(0, open) + "(?)" : line);
+  }
+  return out;
+}
+
+// Many entries of very different sizes, so that the workers finish them out of order.
+std::vector<std::pair<std::string, std::string>> manyEntries() {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (int folder = 0; folder < 6; ++folder) {
+    std::string name = "f3/p" + std::to_string(folder) + "/";
+    entries.emplace_back(name, "");
+    for (int file = 0; file < 40; ++file) {
+      std::size_t size = file % 7 == 0 ? 300000 + 1000 * file : 10 + 37 * file;
+      std::string content(size, static_cast<char>('a' + (folder * 40 + file) % 26));
+      content += std::to_string(folder * 40 + file);
+      entries.emplace_back(name + "m" + std::to_string(file) + ".movie", content);
+      if (file == 20) entries.emplace_back("../p" + std::to_string(folder), "up");
+    }
+  }
+  entries.emplace_back("f3/o_f3_a1.movie", "marker");
+  return entries;
+}
+
+class ManyEntriesTest : public UnzipFileTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(ManyEntriesTest, LogsInArchiveOrderAndWritesEveryEntry) {
+  const auto entries = manyEntries();
+  makeArchive("orvin/grd06/olum/f3.zip", entries);
+  UnpackLimits limits;
+  limits.workers = GetParam();
+  ASSERT_TRUE(
+      unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3", limits));
+  EXPECT_EQ(withoutRates(log.lines()), linesInOrder(entries, ZipWriter::Method::Deflate));
+  for (const auto& [name, content] : entries) {
+    if (escapesTarget(name) || name.back() == '/') continue;
+    ASSERT_EQ(read("orvin/grd06/olum/" + name), content) << name;
+  }
+}
+
+// Entries that write the same file, among many others: the last one wins, as it does when one
+// entry is written after the other.
+TEST_P(ManyEntriesTest, OfEntriesForTheSameFileTheLastOneWins) {
+  auto entries = manyEntries();
+  // The first is large and the second small, so that side by side the second would be done
+  // first.
+  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
+  entries.emplace_back("f3/p0/./same.movie", "2");
+  makeArchive("orvin/grd06/olum/f3.zip", entries);
+  UnpackLimits limits;
+  limits.workers = GetParam();
+  ASSERT_TRUE(
+      unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3", limits));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, ManyEntriesTest, ::testing::Values(1u, 4u, 0u));
+
+// Two broken entries: the earlier one, large and slow, is reported, however soon the later
+// one fails; the log stops at it and nothing of the archive is kept.
+struct LaterFault {
+  const char* what;
+  bool inMemory;
+};
+
+class FirstFailureTest : public UnzipFileTest, public ::testing::WithParamInterface<LaterFault> {};
+
+TEST_P(FirstFailureTest, TheFirstBrokenEntryInArchiveOrderIsReported) {
+  const std::string archive = "orvin/grd06/olum/f3.zip";
+  const std::string later = GetParam().what;
+  const std::string bigPayload = std::string(3 << 20, 'x') + "big-end";
+  const std::string smallPayload = std::string(2000, 'y') + "small-end";
+  std::vector<std::pair<std::string, std::string>> entries = {{"f3/", ""}};
+  for (int i = 0; i < 30; ++i) entries.emplace_back("f3/a" + std::to_string(i) + ".movie", "a");
+  entries.emplace_back("f3/big.movie", bigPayload);
+  const std::size_t firstBroken = entries.size() - 1;
+  for (int i = 0; i < 30; ++i) entries.emplace_back("f3/b" + std::to_string(i) + ".movie", "b");
+  if (later == "corrupt")
+    entries.emplace_back("f3/small.movie", smallPayload);
+  else  // a folder that cannot be made: a name longer than any file system takes
+    entries.emplace_back("f3/" + std::string(300, 'n') + "/", "");
+  entries.emplace_back("f3/o_f3_a1.movie", "marker");
+  makeArchive(archive, entries, ZipWriter::Method::Store);
+
+  Bytes content = *storage.readFile(archive);
+  for (const std::string* payload : {&bigPayload, &smallPayload}) {
+    if (payload == &smallPayload && later != "corrupt") continue;
+    const std::string end = payload == &bigPayload ? "big-end" : "small-end";
+    auto at = std::search(content.begin(), content.end(), end.begin(), end.end());
+    ASSERT_NE(at, content.end());
+    at[0] ^= 1;  // the CRC no longer matches
+  }
+  ASSERT_TRUE(storage.writeFile(archive, content));
+
+  UnpackLimits limits;
+  limits.workers = 4;
+  auto unpacked =
+      GetParam().inMemory
+          ? storeAndUnpack(storage, log, archive, content, "olum", "orvin/grd06/olum/f3", limits)
+          : unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3", limits);
+  ASSERT_FALSE(unpacked);
+  EXPECT_EQ(unpacked.error(), "f3/big.movie: f3/big.movie: CRC mismatch");
+  std::vector<std::string> expected = linesInOrder(entries, ZipWriter::Method::Store, firstBroken);
+  if (GetParam().inMemory) expected.insert(expected.begin(), "The file is written.");
+  expected.push_back("unzip failed: " + archive + ": " + unpacked.error());
+  EXPECT_EQ(log.lines(), expected);
+  EXPECT_EQ(tree(), treeWith({}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FirstFailureTest,
+                         ::testing::Values(LaterFault{"corrupt", false},
+                                           LaterFault{"folder", false},
+                                           LaterFault{"corrupt", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.what) +
+                                  (info.param.inMemory ? "InMemory" : "FromFile");
+                         });
+
 TEST(EscapesTargetTest, AbsoluteAndParentSegments) {
   for (const char* bad : {"../x", "/etc/x", "\\x", "a/../b", "a\\..\\b", "C:/x", "..", ""})
     EXPECT_TRUE(escapesTarget(bad)) << bad;
@@ -286,6 +429,7 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
     }
     ASSERT_TRUE(storage.writeFile(archive, content));
   }
+  const Bytes content = *storage.readFile(archive);
   auto unpacked = unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3", limits);
   ASSERT_FALSE(unpacked);
   EXPECT_NE(unpacked.error().find(why), std::string::npos) << unpacked.error();
@@ -293,6 +437,18 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
   EXPECT_EQ(tree(), treeWith({}));
   EXPECT_EQ(failureLines(), 1);
   EXPECT_TRUE(log.contains("unzip failed: " + archive + ": " + unpacked.error()));
+
+  // The same bytes as a downloaded body, read in memory: the same failure, and nothing kept.
+  auto stored =
+      storeAndUnpack(storage, log, archive, content, "olum", "orvin/grd06/olum/f3", limits);
+  ASSERT_FALSE(stored);
+  if (why == "are free") {  // the free space has moved on meanwhile
+    EXPECT_NE(stored.error().find(why), std::string::npos) << stored.error();
+  } else {
+    EXPECT_EQ(stored.error(), unpacked.error());
+  }
+  EXPECT_EQ(tree(), treeWith({}));
+  EXPECT_EQ(failureLines(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenArchiveTest,
@@ -338,6 +494,23 @@ TEST_F(UnzipFileTest, EveryFailureOfStoreAndUnpackLogsOneLine) {
                               "orvin/grd06/f3"));
   EXPECT_EQ(failureLines(), 2);
   EXPECT_TRUE(log.contains("The file is written."));
+}
+
+// The archive's file is written while its bytes are unpacked: a write that fails ends the
+// unpack with that one line, even when the entries themselves were fine.
+TEST_F(UnzipFileTest, AnArchiveThatCannotBeStoredIsNotUnpacked) {
+  makeArchive("orvin/grd06/olum/f3.zip", manyEntries());
+  const Bytes content = *storage.readFile("orvin/grd06/olum/f3.zip");
+  ASSERT_TRUE(storage.removeFile("orvin/grd06/olum/f3.zip"));
+  ASSERT_TRUE(storage.makeFolder("orvin/grd06/olum/f3.zip"));  // nothing can replace a folder
+  UnpackLimits limits;
+  limits.workers = 4;
+  auto stored = storeAndUnpack(storage, log, "orvin/grd06/olum/f3.zip", content, "olum",
+                               "orvin/grd06/olum/f3", limits);
+  ASSERT_FALSE(stored);
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"unzip failed: orvin/grd06/olum/f3.zip: " + stored.error()});
+  EXPECT_EQ(tree(), treeWith({"f3.zip"}));
 }
 
 TEST_F(UnzipFileTest, AnEntryThatCannotBeWrittenFailsTheUnpack) {

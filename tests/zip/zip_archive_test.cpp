@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 
 #include "platform/zip/zip_writer.hpp"
@@ -101,6 +102,35 @@ TEST_F(ZipArchiveTest, InflatesAnEntryLargerThanTheFirstBuffer) {
   EXPECT_EQ(*bytes, big);
 }
 
+TEST_F(ZipArchiveTest, InflateToHandsOverBoundedPiecesAndStopsAtAFailingSink) {
+  Bytes big(3 * ZipArchive::kPieceBytes + 17);
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251);
+  auto file = dir / "big.zip";
+  auto writer = ZipWriter::create(file);
+  ASSERT_TRUE(writer.ok());
+  ASSERT_TRUE(writer->addFile("f9/big.movie", big).ok());
+  ASSERT_TRUE(writer->close().ok());
+  auto archive = ZipArchive::open(file);
+  ASSERT_TRUE(archive.ok()) << archive.error();
+
+  Bytes joined;
+  auto whole = archive->inflateTo(0, kAny, [&](std::span<const std::uint8_t> piece) {
+    EXPECT_LE(piece.size(), ZipArchive::kPieceBytes);
+    joined.insert(joined.end(), piece.begin(), piece.end());
+    return platform::Status{};
+  });
+  ASSERT_TRUE(whole.ok()) << whole.error();
+  EXPECT_EQ(joined, big);
+
+  int calls = 0;
+  auto stopped = archive->inflateTo(0, kAny, [&](std::span<const std::uint8_t>) {
+    return ++calls == 2 ? platform::Status{platform::Error{"disk full"}} : platform::Status{};
+  });
+  ASSERT_FALSE(stopped.ok());
+  EXPECT_EQ(stopped.error(), "disk full");
+  EXPECT_EQ(calls, 2);
+}
+
 // The reader reports names as stored; deciding what not to write is the caller's business.
 TEST_F(ZipArchiveTest, KeepsDangerousNamesAndFlagsSymbolicLinks) {
   auto file = dir / "odd.zip";
@@ -152,10 +182,14 @@ class ZipOpenFailureTest : public ZipArchiveTest, public ::testing::WithParamInt
 TEST_P(ZipOpenFailureTest, FailsToOpen) {
   auto good = readAll(makeLessonArchive());
   auto file = dir / "bad.zip";
-  writeAll(file, GetParam().make(good));
+  const Bytes bad = GetParam().make(good);
+  writeAll(file, bad);
   auto archive = ZipArchive::open(file);
   ASSERT_FALSE(archive.ok());
   EXPECT_FALSE(archive.error().empty());
+  auto inMemory = ZipArchive::openInMemory(bad, "bad.zip");
+  ASSERT_FALSE(inMemory.ok());
+  EXPECT_EQ(inMemory.error().rfind("bad.zip: ", 0), 0u) << inMemory.error();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -194,26 +228,35 @@ std::map<std::string, Bytes> fixtureFiles() {
 
 class OtherWritersTest : public ::testing::TestWithParam<const char*> {};
 
+// From the file, from its bytes in memory, and reopened for another thread: the same entries.
 TEST_P(OtherWritersTest, OpensAndInflatesEveryEntry) {
   const std::string name = GetParam();
-  auto archive = ZipArchive::open(std::filesystem::path(G6_ZIP_FIXTURES) / name);
-  ASSERT_TRUE(archive.ok()) << archive.error();
-  std::map<std::string, Bytes> files;
-  std::set<std::string> folders;
-  for (std::size_t i = 0; i < archive->entries().size(); ++i) {
-    const ZipEntry& entry = archive->entries()[i];
-    if (entry.isFolder()) {
-      folders.insert(entry.name);
-      continue;
+  const auto file = std::filesystem::path(G6_ZIP_FIXTURES) / name;
+  const Bytes content = readAll(file);
+  auto fromFile = ZipArchive::open(file);
+  ASSERT_TRUE(fromFile.ok()) << fromFile.error();
+  auto inMemory = ZipArchive::openInMemory(content, name);
+  ASSERT_TRUE(inMemory.ok()) << inMemory.error();
+  auto reopened = inMemory->reopen();
+  ASSERT_TRUE(reopened.ok()) << reopened.error();
+  for (ZipArchive* archive : {&*fromFile, &*inMemory, &*reopened}) {
+    std::map<std::string, Bytes> files;
+    std::set<std::string> folders;
+    for (std::size_t i = 0; i < archive->entries().size(); ++i) {
+      const ZipEntry& entry = archive->entries()[i];
+      if (entry.isFolder()) {
+        folders.insert(entry.name);
+        continue;
+      }
+      EXPECT_EQ(entry.kind, ZipEntry::Kind::File) << entry.name;
+      auto bytes = archive->inflate(i, kAny);
+      ASSERT_TRUE(bytes.ok()) << bytes.error();
+      files[entry.name] = *bytes;
     }
-    EXPECT_EQ(entry.kind, ZipEntry::Kind::File) << entry.name;
-    auto bytes = archive->inflate(i, kAny);
-    ASSERT_TRUE(bytes.ok()) << bytes.error();
-    files[entry.name] = *bytes;
+    EXPECT_EQ(files, fixtureFiles());
+    EXPECT_EQ(folders, name == "infozip_nodirs.zip" ? std::set<std::string>{}
+                                                    : std::set<std::string>{"f3/"});
   }
-  EXPECT_EQ(files, fixtureFiles());
-  EXPECT_EQ(folders,
-            name == "infozip_nodirs.zip" ? std::set<std::string>{} : std::set<std::string>{"f3/"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, OtherWritersTest,
@@ -262,6 +305,13 @@ TEST_P(SizeClaimTest, DataOfAnotherSizeThanTheDirectorySaysIsRefused) {
   EXPECT_EQ(archive->entries()[0].size, claim.claimed);
   auto inflated = archive->inflate(0, kAny);
   EXPECT_FALSE(inflated.ok());
+  std::size_t handedOver = 0;
+  auto streamed = archive->inflateTo(0, kAny, [&](std::span<const std::uint8_t> piece) {
+    handedOver += piece.size();
+    return platform::Status{};
+  });
+  EXPECT_FALSE(streamed.ok());
+  EXPECT_LE(handedOver, claim.claimed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
