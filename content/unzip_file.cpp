@@ -61,16 +61,18 @@ unsigned workersFor(const UnpackLimits& limits, std::size_t files) {
 
 // The downloaded archive written to its file on a thread of its own while the unpack reads the
 // same bytes; whatever is logged waits for it, so that "The file is written." still comes first
-// and a failed write still ends the unpack with its one line.
+// and a failed write still ends the unpack with its one line. The archive is not flushed: it is
+// deleted as soon as its entries are on the disk, and one torn by a power cut fails its resumed
+// unpack, is deleted and is fetched again.
 class ArchiveWrite {
  public:
   ArchiveWrite(const platform::Storage& storage, std::string_view archive,
                const platform::Bytes& bytes)
       : storage_(storage), archive_(archive), bytes_(bytes) {
     try {
-      thread_ = std::jthread([this] { status_ = storage_.writeFile(archive_, bytes_); });
+      thread_ = std::jthread([this] { status_ = write(); });
     } catch (const std::system_error&) {
-      status_ = storage_.writeFile(archive_, bytes_);
+      status_ = write();
     }
   }
   // The write's result, once it is done; logs "The file is written." the first time it is.
@@ -84,6 +86,10 @@ class ArchiveWrite {
   }
 
  private:
+  platform::Status write() const {
+    return storage_.writeFile(archive_, bytes_, platform::Flush::Never);
+  }
+
   const platform::Storage& storage_;
   std::string_view archive_;
   const platform::Bytes& bytes_;

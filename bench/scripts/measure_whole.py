@@ -210,6 +210,10 @@ def measure(args):
         "curl": [curl],
         "curl_bsdtar": [curl, pin + ["bsdtar", "-xf", downloaded, "-C", unpacked]],
         "curl_unzip": [curl, pin + ["unzip", "-o", "-q", downloaded, "-d", unpacked]],
+        # What the app promises on top: the files on the disk before the lesson counts as
+        # ready. The archive goes first, so that only the unpacked files are flushed.
+        "curl_bsdtar_sync": [curl, pin + ["bsdtar", "-xf", downloaded, "-C", unpacked],
+                             ["rm", "-f", downloaded], pin + ["sync", "-f", unpacked]],
     }
     times = {name: [] for name in
              ["ready", "written", "unpacked", *anchors, "help", "headless", "window"]}
@@ -282,12 +286,14 @@ def table(files):
     row("`curl -s -o FILE`", ms("curl"))
     row("curl, then `bsdtar -xf`", ms("curl_bsdtar"))
     row("curl, then `unzip -o -q`", ms("curl_unzip"))
+    row("curl, then `bsdtar -xf`, then `sync -f` of the files", ms("curl_bsdtar_sync"))
     row("grade6: tap to ready", ms("ready"))
     row("of which: tap to the archive written", ms("written"))
     row("of which: the archive written to ready", ms("unpacked"))
     row("grade6 ÷ curl", ratio("ready", "curl"))
     row("grade6 ÷ (curl, bsdtar)", ratio("ready", "curl_bsdtar"))
     row("grade6 ÷ (curl, unzip)", ratio("ready", "curl_unzip"))
+    row("grade6 ÷ (curl, bsdtar, sync)", ratio("ready", "curl_bsdtar_sync"))
     print("\n## Peak memory\n")
     print(header)
     print(rule)

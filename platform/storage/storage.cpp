@@ -99,7 +99,7 @@ Result<Bytes> readWholeFile(const fs::path& path) {
   return bytes;
 }
 
-Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
+Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (auto made = makeFolders(folder); !made) return made;
 
@@ -117,7 +117,8 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes) {
   };
   if (auto written = writeAll(file.fd, bytes, path); !written)
     return discard(Error{written.error()});
-  if (::fsync(file.fd) != 0) return discard(ioError(path, "cannot write"));
+  if (flush == Flush::BeforeRename && ::fsync(file.fd) != 0)
+    return discard(ioError(path, "cannot write"));
   if (auto closed = closeWritten(file, path); !closed) return discard(Error{closed.error()});
   if (::rename(temporary.c_str(), path.c_str()) != 0)
     return discard(ioError(path, "cannot replace"));
@@ -167,10 +168,10 @@ Result<Bytes> Storage::readFile(std::string_view relative) const {
   return readWholeFile(*path);
 }
 
-Status Storage::writeFile(std::string_view relative, const Bytes& bytes) const {
+Status Storage::writeFile(std::string_view relative, const Bytes& bytes, Flush flush) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
-  return writeWholeFile(*path, bytes);
+  return writeWholeFile(*path, bytes, flush);
 }
 
 Status Storage::writeStagedFile(std::string_view relative,

@@ -19,6 +19,11 @@ namespace platform {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Whether a whole-file write reaches the disk before it takes its name. A file that must survive
+// a power cut whole is flushed; one that lives for moments (a downloaded archive, unpacked and
+// deleted at once) is left to the kernel's writeback, so that it costs the disk nothing.
+enum class Flush { BeforeRename, Never };
+
 class Storage {
  public:
   Storage(std::filesystem::path privateRoot, std::filesystem::path installRoot);
@@ -35,7 +40,8 @@ class Storage {
   bool exists(std::string_view relative) const;  // a file or a folder
   bool isFolder(std::string_view relative) const;
   Result<Bytes> readFile(std::string_view relative) const;
-  Status writeFile(std::string_view relative, const Bytes& bytes) const;
+  Status writeFile(std::string_view relative, const Bytes& bytes,
+                   Flush flush = Flush::BeforeRename) const;
   // A file in a folder that nothing reads until it is whole (a staging folder): written in
   // place, without the temporary file and the sync of writeFile, piece by piece: `fill` is
   // handed the call that appends a piece. The file's writeback to the disk is started once it
@@ -90,6 +96,7 @@ bool escapesRoot(std::string_view path);
 // a temporary file in the same folder that is renamed over `path` when whole; on failure it is
 // removed and `path` is as it was.
 Result<Bytes> readWholeFile(const std::filesystem::path& path);
-Status writeWholeFile(const std::filesystem::path& path, const Bytes& bytes);
+Status writeWholeFile(const std::filesystem::path& path, const Bytes& bytes,
+                      Flush flush = Flush::BeforeRename);
 
 }  // namespace platform
