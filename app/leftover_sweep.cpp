@@ -50,8 +50,8 @@ bool isRealFolder(const platform::Storage& storage, const std::string& folder) {
 
 void removeLeftover(const platform::Storage& storage, platform::DebugLog& log,
                     const std::string& relative, fs::file_type type) {
-  platform::Status removed = type == fs::file_type::directory ? storage.removeAll(relative)
-                                                              : storage.removeFile(relative);
+  platform::Status removed =
+      type == fs::file_type::directory ? storage.removeAll(relative) : storage.removeFile(relative);
   if (removed)
     log.write("removed leftover " + relative);
   else

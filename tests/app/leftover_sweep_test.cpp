@@ -77,7 +77,9 @@ const std::vector<Leftover> kLeftovers = {
 
 class LeftoverSweepTest : public ::testing::Test {
  protected:
-  LeftoverSweepTest() : storage(dir / "private", dir / "install") { log.setSink([](auto) {}); }
+  LeftoverSweepTest() : storage(dir / "private", dir / "install") {
+    log.setSink([](auto) {});
+  }
 
   void make(const std::string& path, Kind kind) const {
     fs::path full = dir / "private" / path;
@@ -144,8 +146,8 @@ TEST_F(LeftoverSweepTest, FollowsNoSymbolicLink) {
   for (const std::string name :
        {"f3.zip", ".f3.zip.Xy9zQ0", ".f3.zip.unpacking/t1.movie", "sher/sh_olum1.movie.zip"})
     EXPECT_TRUE(fs::exists(outside / name)) << name;
-  for (const std::string link : {"qoran", "olum/.f3.zip.unpacking", "olum/f3.zip",
-                                 "olum/.f4.zip.Xy9zQ0", "olum/sher"})
+  for (const std::string link :
+       {"qoran", "olum/.f3.zip.unpacking", "olum/f3.zip", "olum/.f4.zip.Xy9zQ0", "olum/sher"})
     EXPECT_TRUE(present("orvin/grd06/" + link)) << link;
 }
 

@@ -182,7 +182,8 @@ TEST(InterruptedWriteTest, KnowsExactlyTheTemporaryNamesOfWholeFileWrites) {
       {".f3.zip.a1B2Ã©", false},
       {"", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::isInterruptedWrite(c.name), c.temporary) << c.name;
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::isInterruptedWrite(c.name), c.temporary) << c.name;
 }
 
 // The old tree and the staged one: a file replaced, a file and a folder trading places, and a
