@@ -178,7 +178,7 @@ TEST_F(LeftoverSweepTest, ARemovalThatFailsIsLoggedAndTheSweepGoesOn) {
   fs::permissions(dir / "private/orvin/grd06/sher", fs::perms::all);
   {
     AsOtherUser other;
-    ASSERT_TRUE(other.ready());
+    if (!other.ready()) GTEST_SKIP() << "root that cannot act as another user";
     sweep();
   }
   fs::permissions(dir / "private/orvin/grd06/olum", fs::perms::owner_write, fs::perm_options::add);
