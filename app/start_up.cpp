@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_shell.hpp"
+#include "app/leftover_sweep.hpp"
 #include "app/start_banner.hpp"
 #include "content/storage_layout.hpp"
 #include "lessons/module_player.hpp"
@@ -43,6 +44,8 @@ void StartUp::onPerm(const std::string& status) {
 }
 
 void StartUp::bannerStep() {
+  // First, while nothing is written or unpacking yet: the database and the banner are next.
+  sweepLeftovers(shell_.platform().storage, shell_.catalogue(), shell_.log());
   StartBanner& banner = shell_.banner();
   banner.fetchBanner();
   banner.downloadBanner(shell_.servers().portalBase() + kBannerPath + banner.banner());

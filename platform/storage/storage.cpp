@@ -65,7 +65,33 @@ Status makeFolders(const fs::path& folder) {
   return {};
 }
 
+// The temporary file of a whole-file write: "." + the target's name, cut to a length that
+// leaves room in a file name, + mkstemp's template.
+constexpr std::size_t kTargetNameBytes = 200;
+constexpr std::string_view kUniqueTemplate = ".XXXXXX";
+
+std::string temporaryName(const fs::path& target) {
+  std::string name = ".";
+  name += target.filename().string().substr(0, kTargetNameBytes);
+  name += kUniqueTemplate;
+  return name;
+}
+
+bool isLetterOrDigit(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 }  // namespace
+
+bool isInterruptedWrite(std::string_view name) {
+  const std::size_t unique = kUniqueTemplate.size() - 1;
+  if (name.size() < 1 + 1 + kUniqueTemplate.size()) return false;
+  if (name.size() > 1 + kTargetNameBytes + kUniqueTemplate.size()) return false;
+  if (name.front() != '.' || name[name.size() - unique - 1] != '.') return false;
+  for (char c : name.substr(name.size() - unique))
+    if (!isLetterOrDigit(c)) return false;
+  return true;
+}
 
 bool escapesRoot(std::string_view path) {
   if (path.empty()) return true;
@@ -105,10 +131,7 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
 
   // The bytes go to a hidden file beside the target, renamed over it once whole: a write cut
   // short leaves the old file (or none), never a truncated one under the real name.
-  std::string name = ".";
-  name += path.filename().string().substr(0, 200);
-  name += ".XXXXXX";
-  std::string temporary = (folder / name).string();
+  std::string temporary = (folder / temporaryName(path)).string();
   FdCloser file{::mkstemp(temporary.data())};
   if (file.fd < 0) return ioError(temporary, "cannot create");
   auto discard = [&](Error error) -> Status {

@@ -98,5 +98,9 @@ bool escapesRoot(std::string_view path);
 Result<Bytes> readWholeFile(const std::filesystem::path& path);
 Status writeWholeFile(const std::filesystem::path& path, const Bytes& bytes,
                       Flush flush = Flush::BeforeRename);
+// Whether a file name has the shape of writeWholeFile's temporary file, ".TARGET.XXXXXX" (the
+// target's name, at most its first 200 bytes, and six letters or digits): what a write that
+// was killed before its rename leaves beside the target.
+bool isInterruptedWrite(std::string_view name);
 
 }  // namespace platform

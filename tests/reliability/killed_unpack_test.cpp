@@ -210,16 +210,20 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItUnpacksIsReadyWholeOrOffersItsDownl
     auto app = start(script);
     logged.push_back(killDuringUnpack(*app, span));
     EXPECT_EQ(app->text(Stream::Output).substr(0, shown(false).size()), shown(false));
-    // What a cut unpack may leave, which the next one clears or writes over.
+    // What a cut unpack may leave, until the next start sweeps it.
     for (const auto& entry : fs::directory_iterator(root() / "olum")) {
       auto name = entry.path().filename().string();
       EXPECT_TRUE(name == "f3" || name == "f3.zip" || name == ".f3.zip.unpacking") << name;
     }
-    if (fs::exists(root() / "olum/f3")) {
+    const bool ready = fs::exists(root() / "olum/f3");
+    if (ready) {
       ++foundReady;
       EXPECT_EQ(difference(files, filesUnder("olum", "f3")), "");
-      EXPECT_EQ(run(look), shown(true));
     }
+    EXPECT_EQ(run(look), shown(ready));
+    // After a restart nothing is left but the lesson, when it is ready.
+    for (const auto& entry : fs::directory_iterator(root() / "olum"))
+      EXPECT_EQ(entry.path().filename().string(), "f3");
   }
   fs::remove_all(root() / "olum/f3");
   EXPECT_EQ(run(look), shown(false));

@@ -128,7 +128,10 @@ TEST_F(StorageTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
 
 TEST_F(StorageTest, AWriterKilledMidWriteLeavesNoPartialFile) {
   ASSERT_TRUE(storage.writeFile("orvin/old.zip", bytes("old archive")));
-  for (const std::string name : {"orvin/old.zip", "orvin/new.zip"}) {
+  // A name too long to fit whole in the temporary file's.
+  const std::string longName = std::string(240, 'l') + ".zip";
+  for (const std::string& name :
+       std::vector<std::string>{"orvin/old.zip", "orvin/new.zip", "orvin/" + longName}) {
     SCOPED_TRACE(name);
     int status = inChild([&] {
       rlimit limit{256 << 10, 256 << 10};
@@ -140,12 +143,47 @@ TEST_F(StorageTest, AWriterKilledMidWriteLeavesNoPartialFile) {
   }
   EXPECT_EQ(read("orvin/old.zip"), "old archive");
   EXPECT_FALSE(storage.exists("orvin/new.zip"));
-  // What the killed writers left is hidden and named after its target.
-  for (const std::string& name : namesIn("orvin")) {
+  // What the killed writers left is hidden, named after its target, and known as such.
+  std::set<std::string> left = namesIn("orvin");
+  EXPECT_EQ(left.size(), 4u);
+  for (const std::string& name : left) {
     if (name != "old.zip") {
-      EXPECT_TRUE(name.rfind(".old.zip.", 0) == 0 || name.rfind(".new.zip.", 0) == 0) << name;
+      EXPECT_TRUE(name.rfind(".old.zip.", 0) == 0 || name.rfind(".new.zip.", 0) == 0 ||
+                  name.rfind("." + longName.substr(0, 200) + ".", 0) == 0)
+          << name;
+      EXPECT_TRUE(platform::isInterruptedWrite(name)) << name;
     }
   }
+}
+
+TEST(InterruptedWriteTest, KnowsExactlyTheTemporaryNamesOfWholeFileWrites) {
+  const std::string longest = std::string(200, 'n');
+  struct Case {
+    std::string name;
+    bool temporary;
+  } cases[] = {
+      {".vemo.idf.a1B2c3", true},
+      {".f3.zip.ZZZZZZ", true},
+      {".x.000000", true},
+      {"..hidden.q1w2e3", true},  // the target may itself be hidden
+      {"." + longest + ".abcdef", true},
+      {"." + longest + "n.abcdef", false},  // a target name is cut to 200 bytes
+      {"f3.zip.bak", false},
+      {"f3.zip.a1B2c3", false},  // not hidden
+      {".hidden", false},
+      {".f3.zip.unpacking", false},
+      {".f3.replaced", false},
+      {".a1B2c3", false},  // no target name
+      {"..a1B2c3", false},
+      {".f3.zip.a1B2c", false},    // five
+      {".f3.zip.a1B2c3d", false},  // seven
+      {".f3.zip.a1-2c3", false},
+      {".f3.zip_a1B2c3", false},
+      {".f3.zip.a1B2Ã©", false},
+      {"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::isInterruptedWrite(c.name), c.temporary) << c.name;
 }
 
 // The old tree and the staged one: a file replaced, a file and a folder trading places, and a

@@ -1,0 +1,101 @@
+#include "app/leftover_sweep.hpp"
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "content/storage_layout.hpp"
+#include "store/database.hpp"
+
+namespace grade6 {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where StartBanner keeps the downloaded banner.
+constexpr std::string_view kBannerFolder = "banner/";
+
+// What may be removed in one folder, by file name.
+struct Leftovers {
+  std::set<std::string> archives;  // lesson archives
+  std::set<std::string> staging;   // staging folders of the archives that unpack here
+};
+
+// The unpacker stages an archive's entries in ".ARCHIVE.unpacking" beside it.
+std::string stagingName(std::string_view archive) {
+  return "." + std::string(archive) + ".unpacking";
+}
+
+// The folder of a storage path, ending in "/"; "" for a file at the top of private storage.
+std::string folderOf(std::string_view path) {
+  auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? "" : std::string(path.substr(0, slash + 1));
+}
+
+// Every step from the private root down to `folder` is a folder of its own, not a link to one.
+bool isRealFolder(const platform::Storage& storage, const std::string& folder) {
+  fs::path path = storage.privateRoot();
+  for (const fs::path& step : fs::path(folder)) {
+    if (step.empty()) continue;
+    path /= step;
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(path, ec))) return false;
+  }
+  return true;
+}
+
+void removeLeftover(const platform::Storage& storage, platform::DebugLog& log,
+                    const std::string& relative, fs::file_type type) {
+  platform::Status removed =
+      type == fs::file_type::directory ? storage.removeAll(relative) : storage.removeFile(relative);
+  if (removed)
+    log.write("removed leftover " + relative);
+  else
+    log.write("cannot remove leftover " + relative + ": " + removed.error());
+}
+
+void sweepFolder(const platform::Storage& storage, platform::DebugLog& log,
+                 const std::string& folder, const Leftovers& leftovers) {
+  if (!isRealFolder(storage, folder)) return;
+  // The names first: removing while the listing is read may skip entries.
+  std::vector<std::pair<std::string, fs::file_type>> found;
+  std::error_code ec;
+  fs::directory_iterator it(storage.privatePath(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code statError;
+    auto type = it->symlink_status(statError).type();
+    if (!statError) found.emplace_back(it->path().filename().string(), type);
+  }
+  for (const auto& [name, type] : found) {
+    const bool leftover =
+        type == fs::file_type::regular
+            ? leftovers.archives.contains(name) || platform::isInterruptedWrite(name)
+            : type == fs::file_type::directory && leftovers.staging.contains(name);
+    if (leftover) removeLeftover(storage, log, folder + name, type);
+  }
+}
+
+}  // namespace
+
+void sweepLeftovers(const platform::Storage& storage, const Catalogue& catalogue,
+                    platform::DebugLog& log) {
+  std::map<std::string, Leftovers> folders;
+  // The pack archives are no lesson archives: only their staging folders go.
+  Leftovers& root = folders[std::string(layout::kStorageRoot)];
+  for (std::string_view pack : {layout::tashvighZip, layout::tizerZip})
+    root.staging.insert(stagingName(fs::path(pack).filename().string()));
+  for (const LessonRecord* lesson : catalogue.items()) {
+    Leftovers& here = folders[lesson->unpackFolder];
+    here.archives.insert(lesson->zipFileName);
+    here.staging.insert(stagingName(lesson->zipFileName));
+  }
+  folders[folderOf(Database::kWorkingFile)];
+  folders[std::string(kBannerFolder)];
+  for (const auto& [folder, leftovers] : folders) sweepFolder(storage, log, folder, leftovers);
+}
+
+}  // namespace grade6
