@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/storage_layout.hpp"
+#include "content/unzip_file.hpp"
 #include "store/database.hpp"
 
 namespace grade6 {
@@ -24,11 +25,6 @@ struct Leftovers {
   std::set<std::string> archives;  // lesson archives
   std::set<std::string> staging;   // staging folders of the archives that unpack here
 };
-
-// The unpacker stages an archive's entries in ".ARCHIVE.unpacking" beside it.
-std::string stagingName(std::string_view archive) {
-  return "." + std::string(archive) + ".unpacking";
-}
 
 // The folder of a storage path, ending in "/"; "" for a file at the top of private storage.
 std::string folderOf(std::string_view path) {

@@ -330,9 +330,7 @@ platform::Status unpackWith(const platform::Storage& storage, platform::DebugLog
                 log,
                 archive,
                 target,
-                join(target, std::string(".")
-                                 .append(std::filesystem::path(archive).filename().string())
-                                 .append(".unpacking")),
+                join(target, stagingName(std::filesystem::path(archive).filename().string())),
                 "",
                 limits,
                 write};
@@ -370,6 +368,10 @@ platform::Status storeAndUnpack(const platform::Storage& storage, platform::Debu
 
 bool escapesTarget(std::string_view name) {
   return platform::escapesRoot(name);
+}
+
+std::string stagingName(std::string_view archiveName) {
+  return std::string(".").append(archiveName).append(".unpacking");
 }
 
 platform::Status unzipFile(const platform::Storage& storage, platform::DebugLog& log,

@@ -53,4 +53,8 @@ platform::Status storeAndUnpack(const platform::Storage& storage, platform::Debu
 // Whether an entry's stored path name could leave the target folder (platform::escapesRoot).
 bool escapesTarget(std::string_view entryName);
 
+// The staging folder of an archive, beside it in its target folder: ".f3.zip.unpacking" for the
+// archive name "f3.zip". One left by an unpack that was cut short starts over.
+std::string stagingName(std::string_view archiveName);
+
 }  // namespace grade6
