@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/start_banner.hpp"
 #include "content/storage_layout.hpp"
 #include "content/unzip_file.hpp"
 #include "store/database.hpp"
@@ -16,9 +17,6 @@ namespace grade6 {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Where StartBanner keeps the downloaded banner.
-constexpr std::string_view kBannerFolder = "banner/";
 
 // What may be removed in one folder, by file name.
 struct Leftovers {
@@ -90,7 +88,7 @@ void sweepLeftovers(const platform::Storage& storage, const Catalogue& catalogue
     here.staging.insert(stagingName(lesson->zipFileName));
   }
   folders[folderOf(Database::kWorkingFile)];
-  folders[std::string(kBannerFolder)];
+  folders[std::string(StartBanner::kFolder)];
   for (const auto& [folder, leftovers] : folders) sweepFolder(storage, log, folder, leftovers);
 }
 

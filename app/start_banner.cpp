@@ -16,7 +16,7 @@ void StartBanner::fetchBanner() {
   // The name is one file name, in the portal address and in storage alike.
   if (banner_.find_first_of("/\\") != std::string::npos || banner_ == "." || banner_ == "..")
     banner_ = std::string(Database::kDefaultBanner);
-  imageFile_ = "banner/" + banner_;
+  imageFile_ = std::string(kFolder).append(banner_);
 }
 
 void StartBanner::downloadBanner(const std::string& address) {

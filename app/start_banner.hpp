@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/picture/picture_loader.hpp"
 
@@ -20,6 +21,8 @@ class AppShell;
 
 class StartBanner {
  public:
+  // The folder of the stored banner, in private storage as in the install directory.
+  static constexpr std::string_view kFolder = "banner/";
   static constexpr const char* kShippedBanner = "banner/default.jpg";
 
   explicit StartBanner(AppShell& shell);
