@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -67,13 +68,29 @@ Fixture& fixture(long attempts) {
   return *slot;
 }
 
+// Seconds for one read of the scores of `f`.
+double timeRead(Fixture& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f.database->readScore();
+  benchmark::DoNotOptimize(f.database->scores());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `vs_1000_rows`: the time over that of a read of a table of 1,000 rows, the two reads taken in
+// turn, so that the ratio does not follow the machine's load of the moment.
 void readScore(benchmark::State& state) {
   auto& f = fixture(state.range(0));
+  auto& anchor = fixture(1'000);
+  double took = 0;
+  double anchorTook = 0;
   for (auto _ : state) {
-    f.database->readScore();
-    benchmark::DoNotOptimize(f.database->scores());
+    const double one = timeRead(f);
+    state.SetIterationTime(one);
+    took += one;
+    anchorTook += timeRead(anchor);
   }
   state.counters["ids"] = static_cast<double>(f.database->scores().size());
+  state.counters["vs_1000_rows"] = took / anchorTook;
 }
 
 void PlainGroupBy(benchmark::State& state) {
@@ -84,7 +101,7 @@ void PlainGroupBy(benchmark::State& state) {
   }
 }
 
-BENCHMARK(readScore)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(readScore)->Arg(1'000)->Arg(1'000'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(PlainGroupBy)->Arg(1'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
