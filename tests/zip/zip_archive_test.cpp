@@ -54,6 +54,18 @@ class ZipArchiveTest : public ::testing::Test {
     return file;
   }
 
+  // An archive of one deflated entry "f9/big.movie" of `size` bytes that do not repeat soon.
+  std::filesystem::path makeBigArchive(std::size_t size, Bytes& big) {
+    big.resize(size);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251);
+    auto file = dir / "big.zip";
+    auto writer = ZipWriter::create(file);
+    EXPECT_TRUE(writer.ok());
+    EXPECT_TRUE(writer->addFile("f9/big.movie", big).ok());
+    EXPECT_TRUE(writer->close().ok());
+    return file;
+  }
+
   g6test::TempDir dir;
 };
 
@@ -87,13 +99,8 @@ TEST_F(ZipArchiveTest, ListsEntriesInArchiveOrderAndInflatesThem) {
 }
 
 TEST_F(ZipArchiveTest, InflatesAnEntryLargerThanTheFirstBuffer) {
-  Bytes big(3 * 1024 * 1024 + 17);
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251);
-  auto file = dir / "big.zip";
-  auto writer = ZipWriter::create(file);
-  ASSERT_TRUE(writer.ok());
-  ASSERT_TRUE(writer->addFile("f9/big.movie", big).ok());
-  ASSERT_TRUE(writer->close().ok());
+  Bytes big;
+  auto file = makeBigArchive(3 * 1024 * 1024 + 17, big);
 
   auto archive = ZipArchive::open(file);
   ASSERT_TRUE(archive.ok()) << archive.error();
@@ -103,13 +110,8 @@ TEST_F(ZipArchiveTest, InflatesAnEntryLargerThanTheFirstBuffer) {
 }
 
 TEST_F(ZipArchiveTest, InflateToHandsOverBoundedPiecesAndStopsAtAFailingSink) {
-  Bytes big(3 * ZipArchive::kPieceBytes + 17);
-  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i % 251);
-  auto file = dir / "big.zip";
-  auto writer = ZipWriter::create(file);
-  ASSERT_TRUE(writer.ok());
-  ASSERT_TRUE(writer->addFile("f9/big.movie", big).ok());
-  ASSERT_TRUE(writer->close().ok());
+  Bytes big;
+  auto file = makeBigArchive(3 * ZipArchive::kPieceBytes + 17, big);
   auto archive = ZipArchive::open(file);
   ASSERT_TRUE(archive.ok()) << archive.error();
 
