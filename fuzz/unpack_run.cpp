@@ -46,8 +46,9 @@ std::string unpackAndCheck(const fs::path& root, std::span<const std::uint8_t> a
   platform::DebugLog log;
   log.setSink([](std::string_view) {});
   log.startRecording();
-  // In place and unsynced: the fuzzer writes thousands of archives a second.
-  if (!storage.writeStagedFile(kArchive, platform::Bytes(archive.begin(), archive.end())))
+  // Unflushed: the fuzzer writes thousands of archives a second.
+  if (!storage.writeFile(kArchive, platform::Bytes(archive.begin(), archive.end()),
+                         platform::Flush::Never))
     return "the input could not be written";
 
   platform::Status unpacked = grade6::unzipFile(storage, log, kArchive, kTarget, kMarker, kLimits);
