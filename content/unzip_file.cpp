@@ -1,7 +1,5 @@
 #include "content/unzip_file.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "content/storage_layout.hpp"
+#include "platform/usable_cores.hpp"
 #include "platform/zip/zip_archive.hpp"
 
 namespace grade6 {
@@ -43,17 +42,13 @@ std::string normalName(const platform::ZipEntry& entry) {
   return std::filesystem::path(entry.name).lexically_normal().generic_string();
 }
 
-// How many threads inflate, from the cores this process may run on (a `taskset` or a container
-// narrows them): two per core, since a worker often waits for the disk to take its writes, but
-// with one core the calling thread alone, which is fastest there; capped, and never more than
-// there are files.
+// How many threads inflate, from the cores this process may run on: two per core, since a
+// worker often waits for the disk to take its writes, but with one core the calling thread
+// alone, which is fastest there; capped, and never more than there are files.
 unsigned workersFor(const UnpackLimits& limits, std::size_t files) {
   unsigned workers = limits.workers;
   if (workers == 0) {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-      cores = std::min(cores, static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed))));
+    const unsigned cores = platform::usableCores();
     workers = std::min(cores == 1 ? 1 : 2 * cores, UnpackLimits::kMaxWorkers);
   }
   return static_cast<unsigned>(std::clamp<std::size_t>(files, 1, workers));

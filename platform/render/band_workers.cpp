@@ -1,18 +1,14 @@
 #include "platform/render/band_workers.hpp"
 
-#include <sched.h>
-
 #include <algorithm>
+
+#include "platform/usable_cores.hpp"
 
 namespace platform {
 
 int BandWorkers::defaultThreads() {
   constexpr int kMaxThreads = 7;
-  cpu_set_t set;
-  int cpus = sched_getaffinity(0, sizeof set, &set) == 0
-                 ? CPU_COUNT(&set)
-                 : static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cpus - 1, 0, kMaxThreads);
+  return std::clamp(static_cast<int>(usableCores()) - 1, 0, kMaxThreads);
 }
 
 BandWorkers::BandWorkers(int threads) : threads_(std::max(threads, 0)) {}
