@@ -63,7 +63,7 @@ ZipEntry::Kind kindOf(zip_t* archive, zip_uint64_t index, const char* name) {
 // Reader.
 
 struct ZipArchive::Source {
-  std::filesystem::path file;  // read from the file when `bytes` is unset
+  std::filesystem::path file;  // read from the file unless `inMemory`
   std::span<const std::uint8_t> bytes;
   bool inMemory = false;
   std::string name;  // for error texts

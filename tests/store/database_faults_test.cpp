@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest,
                                                     for (auto& byte : garbage)
                                                       byte = static_cast<std::uint8_t>(random());
                                                     return garbage;
+                                                  }},
+                                           // An empty file opens as a database without tables;
+                                           // other bytes are no database at all.
+                                           Damage{"Emptied",
+                                                  [](const platform::Bytes&) {
+                                                    return platform::Bytes{};
+                                                  }},
+                                           Damage{"ReplacedByText",
+                                                  [](const platform::Bytes&) {
+                                                    return platform::Bytes(4096, 'x');
                                                   }}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -56,25 +56,6 @@ TEST_F(DatabaseTest, EveryOpenReadsAgain) {
                                         "row p4_ users =7", "username: 7"));
 }
 
-TEST_F(DatabaseTest, AWorkingFileWithoutTablesFailsEveryStatement) {
-  // An empty file opens as a database without tables; other bytes are no database at all.
-  for (const platform::Bytes& contents : {platform::Bytes{}, platform::Bytes(4096, 'x')}) {
-    ASSERT_TRUE(platform::writeWholeFile(workingPath(), contents).ok());
-    log_.clear();
-
-    auto database = start();
-    database->fetchBannerName();
-    database->WriteScore("o_f3_i2", "4");
-    database->readScore();
-
-    EXPECT_THAT(log_.lines(), ElementsAre(" DB file Exists", kErrorLine, kErrorLine, kErrorLine,
-                                          kErrorLine, kErrorLine));
-    EXPECT_THAT(database->scores(), IsEmpty());
-    EXPECT_EQ(database->username(), std::nullopt);
-    EXPECT_EQ(database->banner(), "default.jpg");
-  }
-}
-
 TEST_F(DatabaseTest, FailedReadsKeepWhatWasRead) {
   auto database = start();
   query("INSERT INTO USERS VALUES (42, 'spring.jpg')");
