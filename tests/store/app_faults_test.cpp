@@ -8,9 +8,19 @@
 namespace grade6 {
 namespace {
 
-using AppFaultsTest = AppProcessTest;
-
-constexpr const char* kToTheMenu = "settle\nprint screen\n";
+class AppFaultsTest : public AppProcessTest {
+ protected:
+  // Runs the app to the main menu: it must get there and end cleanly, having logged a failed
+  // statement.
+  void reachTheMenuDespiteTheFile() {
+    std::string log, out;
+    const int status = runApp(std::nullopt, log, "settle\nprint screen\n", &out);
+    ASSERT_TRUE(WIFEXITED(status)) << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << log;
+    EXPECT_EQ(out, "screen maina\n") << log;
+    EXPECT_NE(log.find(kErrorLine), std::string::npos) << log;
+  }
+};
 
 TEST_F(AppFaultsTest, AGarbageWorkingFileStillReachesTheMainMenu) {
   std::filesystem::create_directories(workingPath().parent_path());
@@ -19,13 +29,7 @@ TEST_F(AppFaultsTest, AGarbageWorkingFileStillReachesTheMainMenu) {
   for (auto& byte : garbage) byte = static_cast<std::uint8_t>(random());
   ASSERT_TRUE(platform::writeWholeFile(workingPath(), garbage).ok());
 
-  std::string log, out;
-  const int status = runApp(std::nullopt, log, kToTheMenu, &out);
-
-  ASSERT_TRUE(WIFEXITED(status)) << log;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-  EXPECT_EQ(out, "screen maina\n") << log;
-  EXPECT_NE(log.find(kErrorLine), std::string::npos) << log;
+  reachTheMenuDespiteTheFile();
   EXPECT_TRUE(bytesOf(workingPath()) == garbage) << "the damaged file was changed";
 }
 
@@ -35,13 +39,7 @@ TEST_F(AppFaultsTest, AFileLockedByAnotherProcessStillReachesTheMainMenu) {
   ASSERT_TRUE(holder.open(workingPath()).ok());
   ASSERT_TRUE(holder.run("BEGIN EXCLUSIVE").ok());
 
-  std::string log, out;
-  const int status = runApp(std::nullopt, log, kToTheMenu, &out);
-
-  ASSERT_TRUE(WIFEXITED(status)) << log;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << log;
-  EXPECT_EQ(out, "screen maina\n") << log;
-  EXPECT_NE(log.find(kErrorLine), std::string::npos) << log;
+  reachTheMenuDespiteTheFile();
 
   ASSERT_TRUE(holder.run("COMMIT").ok());
   log_.clear();
