@@ -20,7 +20,8 @@ std::runtime_error failure(const std::string& what) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
-                           const std::filesystem::path& errorFile) {
+                           const std::filesystem::path& errorFile,
+                           std::optional<rlim_t> fileSizeLimit) {
   if (argv.empty()) throw std::runtime_error("child process: no program");
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0) throw failure("pipe");
@@ -44,6 +45,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                                 : ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(outPipe[1], 1) < 0 || ::dup2(err, 2) < 0)
       ::_exit(127);
+    if (fileSizeLimit) {
+      rlimit noCore{0, 0};
+      rlimit limit{*fileSizeLimit, *fileSizeLimit};
+      if (::setrlimit(RLIMIT_CORE, &noCore) != 0 || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(127);
+    }
     ::execv(args[0], args.data());
     ::_exit(127);
   }

@@ -4,6 +4,7 @@
 // and then act (kill it at a chosen moment). The child is killed and reaped at destruction if
 // it still runs, and the kernel kills it when the test process dies first.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,9 +27,12 @@ class ChildProcess {
   // Starts the program at the path `argv[0]` with `argv` as its arguments; throws
   // std::runtime_error when it cannot fork (a program that cannot run exits with 127).
   // With `errorFile`, standard error goes to that file instead and is not read here: for a
-  // long-running child whose log would otherwise pile up in this process.
+  // long-running child whose log would otherwise pile up in this process. With
+  // `fileSizeLimit`, the kernel kills the child (SIGXFSZ, without a core file) as a write
+  // passes that size.
   explicit ChildProcess(const std::vector<std::string>& argv,
-                        const std::filesystem::path& errorFile = {});
+                        const std::filesystem::path& errorFile = {},
+                        std::optional<rlim_t> fileSizeLimit = std::nullopt);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
