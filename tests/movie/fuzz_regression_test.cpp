@@ -17,16 +17,25 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(FuzzRegressionTest, EverySavedInputLoadsAsNothingWithOneLine) {
+// Each saved input NAME.movie has beside it NAME.log: the log lines its run must write, one a
+// line, the guard's refusal or stop among them.
+std::vector<std::string> readLines(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(FuzzRegressionTest, EverySavedInputWritesTheLogItsGuardPromises) {
   const std::filesystem::path folder = G6_MOVIE_FUZZ_REGRESSIONS;
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".movie") continue;
     SCOPED_TRACE(entry.path().filename().string());
     ++replayed;
-    EXPECT_EQ(g6fuzz::playModule(readFile(entry.path())),
-              (std::vector<std::string>{
-                  "Movie module fuzz not loaded: the animation draws too many shapes"}));
+    auto expected = std::filesystem::path(entry.path()).replace_extension(".log");
+    ASSERT_TRUE(std::filesystem::exists(expected)) << "no " << expected.filename();
+    EXPECT_EQ(g6fuzz::playModule(readFile(entry.path())), readLines(expected));
   }
   EXPECT_GT(replayed, 0);
 }
