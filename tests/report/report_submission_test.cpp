@@ -130,9 +130,14 @@ TEST_F(ReportSubmissionTest, OfflineShowsTheFailureOnly) {
 
 // A reply with an error status is no sent report card.
 TEST_F(ReportSubmissionTest, AnErrorStatusIsAFailure) {
-  for (int status : {500, 404}) {
-    SCOPED_TRACE(status);
-    reply(Route::withStatus(status));
+  const std::vector<std::pair<const char*, Route>> answers = {
+      {"500", Route::withStatus(500)},
+      {"404", Route::withStatus(404)},
+      {"500 with a body that never ends", Route::endlessBody(500)},
+  };
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
+    reply(answer);
     start();
     openReportCard();
     tap("sendscore_bt");
