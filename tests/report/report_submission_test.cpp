@@ -169,6 +169,23 @@ TEST_F(ReportSubmissionTest, EachTapPostsAndAShownSuccessStaysThroughALaterFailu
   EXPECT_EQ(app->log.count("onAsyncError: late"), 1);
 }
 
+// Sending again after a failure: the success takes the failure's place.
+TEST_F(ReportSubmissionTest, ASuccessAfterAFailureHidesTheFailure) {
+  reply(Route::withStatus(500));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  ASSERT_TRUE(shown("errorsend"));
+  ASSERT_FALSE(shown("sendcomp"));
+
+  reply(Route::bytes(g6test::bytesOf("ok=1")));
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_TRUE(shown("sendcomp"));
+  EXPECT_FALSE(shown("errorsend"));
+}
+
 TEST_F(ReportSubmissionTest, AReplyElsewhereChangesNothingAndTheMenuHidesBothAgain) {
   reply(Route::late(std::chrono::milliseconds(300), g6test::bytesOf("ok=1")));
   start();
