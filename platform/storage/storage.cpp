@@ -77,6 +77,12 @@ std::string temporaryName(const fs::path& target) {
   return name;
 }
 
+using FileEvents = Storage::FileEvents;
+
+void tell(const FileEvents& events, std::string_view what, const fs::path& path) {
+  if (events) events(what, path);
+}
+
 bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -125,7 +131,9 @@ Result<Bytes> readWholeFile(const fs::path& path) {
   return bytes;
 }
 
-Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
+namespace {
+
+Status writeWhole(const fs::path& path, const Bytes& bytes, Flush flush, const FileEvents& events) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (auto made = makeFolders(folder); !made) return made;
 
@@ -140,12 +148,21 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
   };
   if (auto written = writeAll(file.fd, bytes, path); !written)
     return discard(Error{written.error()});
-  if (flush == Flush::BeforeRename && ::fsync(file.fd) != 0)
-    return discard(ioError(path, "cannot write"));
+  if (flush == Flush::BeforeRename) {
+    if (::fsync(file.fd) != 0) return discard(ioError(path, "cannot write"));
+    tell(events, "sync", temporary);
+  }
   if (auto closed = closeWritten(file, path); !closed) return discard(Error{closed.error()});
   if (::rename(temporary.c_str(), path.c_str()) != 0)
     return discard(ioError(path, "cannot replace"));
+  tell(events, "rename", path);
   return {};
+}
+
+}  // namespace
+
+Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
+  return writeWhole(path, bytes, flush, {});
 }
 
 Storage::Storage(fs::path privateRoot, fs::path installRoot)
@@ -194,7 +211,7 @@ Result<Bytes> Storage::readFile(std::string_view relative) const {
 Status Storage::writeFile(std::string_view relative, const Bytes& bytes, Flush flush) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
-  return writeWholeFile(*path, bytes, flush);
+  return writeWhole(*path, bytes, flush, fileEvents_);
 }
 
 Status Storage::writeStagedFile(std::string_view relative,
@@ -259,12 +276,6 @@ bool isFolderNoFollow(const fs::path& path) {
 bool existsNoFollow(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
-}
-
-using FileEvents = Storage::FileEvents;
-
-void tell(const FileEvents& events, std::string_view what, const fs::path& path) {
-  if (events) events(what, path);
 }
 
 // Flushes one file or folder to the disk.
