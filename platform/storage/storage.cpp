@@ -83,6 +83,18 @@ void tell(const FileEvents& events, std::string_view what, const fs::path& path)
   if (events) events(what, path);
 }
 
+// Where mergeFolder keeps the old version while a file and a folder trade places:
+// ".NAME.replaced" beside NAME.
+constexpr std::string_view kSetAsideSuffix = ".replaced";
+
+// NAME for a set-aside name; nothing for any other name.
+std::optional<std::string_view> setAsideOf(std::string_view name) {
+  if (name.size() < 1 + 1 + kSetAsideSuffix.size() || name.front() != '.' ||
+      !name.ends_with(kSetAsideSuffix))
+    return std::nullopt;
+  return name.substr(1, name.size() - 1 - kSetAsideSuffix.size());
+}
+
 bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -361,18 +373,21 @@ Status moveInto(const fs::path& from, const fs::path& target, const FileEvents& 
     renamed(events, target);
     return {};
   }
+  // A kill between the two renames leaves the name missing: settleMerge puts the old one back.
   std::string asideName = ".";
   asideName += target.filename().string();
-  asideName += ".replaced";
+  asideName += kSetAsideSuffix;
   fs::path aside = target.parent_path() / asideName;
   fs::remove_all(aside, ec);
   if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
   fs::rename(target, aside, ec);
   if (ec) return moveError(target, ec);
+  renamed(events, aside);
   fs::rename(from, target, ec);
   if (ec) {
     std::error_code back;
     fs::rename(aside, target, back);
+    if (!back) renamed(events, target);
     return moveError(from, ec);
   }
   renamed(events, target);
@@ -405,7 +420,66 @@ Status mergeInto(const fs::path& from, const fs::path& into, const FileEvents& e
   return {};
 }
 
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The names in a folder, read whole before anything in it is moved.
+Result<std::vector<std::string>> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return Error{"cannot list " + folder.string() + ": " + ec.message()};
+  return names;
+}
+
+Status settleInto(const fs::path& from, const fs::path& into, const std::string& intoRelative,
+                  const Storage::Settled& settled) {
+  if (!isFolderNoFollow(from) || !isFolderNoFollow(into)) return {};
+  auto inInto = namesIn(into);
+  if (!inInto) return Error{inInto.error()};
+  for (const std::string& name : *inInto) {
+    auto replaced = setAsideOf(name);
+    if (!replaced) continue;
+    const fs::path aside = into / name;
+    const fs::path target = into / *replaced;
+    std::error_code ec;
+    if (existsNoFollow(target)) {
+      fs::remove_all(aside, ec);
+      if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
+      if (settled) settled("removed", joined(intoRelative, name));
+      continue;
+    }
+    fs::rename(aside, target, ec);
+    if (ec) return moveError(aside, ec);
+    if (auto synced = syncPath(into, {}); !synced) return synced;
+    if (settled) settled("put back", joined(intoRelative, std::string(*replaced)));
+  }
+  auto inFrom = namesIn(from);
+  if (!inFrom) return Error{inFrom.error()};
+  for (const std::string& name : *inFrom)
+    if (auto done = settleInto(from / name, into / name, joined(intoRelative, name), settled);
+        !done)
+      return done;
+  return {};
+}
+
 }  // namespace
+
+Status Storage::settleMerge(std::string_view from, std::string_view into,
+                            const Settled& settled) const {
+  auto source = resolvePrivate(from);
+  if (!source) return refused(from);
+  auto target = resolvePrivate(into);
+  if (!target) return refused(into);
+  try {
+    return settleInto(*source, *target, std::string(into), settled);
+  } catch (const std::bad_alloc&) {
+    return Error{"cannot settle " + target->string() + ": out of memory"};
+  }
+}
 
 Status Storage::mergeFolder(std::string_view from, std::string_view into) const {
   auto source = resolvePrivate(from);
