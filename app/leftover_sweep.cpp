@@ -52,6 +52,17 @@ void removeLeftover(const platform::Storage& storage, platform::DebugLog& log,
     log.write("cannot remove leftover " + relative + ": " + removed.error());
 }
 
+// False when a name could not be settled: the staging folder then stays for the next start.
+bool settleMerge(const platform::Storage& storage, platform::DebugLog& log,
+                 const std::string& staging, const std::string& folder) {
+  platform::Status settled =
+      storage.settleMerge(staging, folder, [&](std::string_view what, const std::string& relative) {
+        log.write(std::string(what) + " leftover " + relative);
+      });
+  if (!settled) log.write("cannot settle leftover " + staging + ": " + settled.error());
+  return settled.ok();
+}
+
 void sweepFolder(const platform::Storage& storage, platform::DebugLog& log,
                  const std::string& folder, const Leftovers& leftovers) {
   if (!isRealFolder(storage, folder)) return;
@@ -69,7 +80,12 @@ void sweepFolder(const platform::Storage& storage, platform::DebugLog& log,
         type == fs::file_type::regular
             ? leftovers.archives.contains(name) || platform::isInterruptedWrite(name)
             : type == fs::file_type::directory && leftovers.staging.contains(name);
-    if (leftover) removeLeftover(storage, log, folder + name, type);
+    if (!leftover) continue;
+    // A staging folder is what the merge of a killed unpack still had to move: a name it was
+    // trading between a file and a folder gets a version back before the staging goes.
+    if (type == fs::file_type::directory && !settleMerge(storage, log, folder + name, folder))
+      continue;
+    removeLeftover(storage, log, folder + name, type);
   }
 }
 

@@ -6,10 +6,18 @@
 // so at start every one is a leftover. The two shared pack archives stay: the main menu
 // resumes their unpack.
 //
-// Only a few folders are listed, never a lesson's tree: the storage root, the folder each
-// catalogue item unpacks into, the database's folder and the banner folder. No symbolic link
-// is followed or removed. Each removal logs "removed leftover PATH"; a removal that fails logs
-// "cannot remove leftover PATH: WHY" and the sweep goes on.
+// A staging folder can hold the new version of a name that its merge was trading between a
+// file and a folder when the kill came, with the old version set aside beside the name: before
+// the staging folder goes, each such name is settled (Storage::settleMerge), the old version put
+// back where the name is missing ("put back leftover PATH") and removed where the new one holds
+// it ("removed leftover PATH"). A name that cannot be settled logs "cannot settle leftover
+// STAGING: WHY" and keeps its staging folder for the next start.
+//
+// Only a few folders are listed: the storage root, the folder each catalogue item unpacks into,
+// the database's folder and the banner folder, and, behind a staging folder, the folders of the
+// lesson at the places its staged tree has folders. No symbolic link is followed or removed.
+// Each removal logs "removed leftover PATH"; a removal that fails logs "cannot remove leftover
+// PATH: WHY" and the sweep goes on.
 
 #include "content/catalogue.hpp"
 #include "platform/log/debug_log.hpp"

@@ -112,6 +112,7 @@ struct Job {
   std::string postBody;
   Bytes body;
   std::uint64_t maxBodyBytes = 0;
+  // Set when the body of an error answer arrives: the transfer ends with the status alone.
   bool errorStatus = false;
   // Set when the write callback refuses the body; it stands in for curl's result.
   CURLcode refusal = CURLE_OK;
@@ -124,8 +125,12 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
   auto* job = static_cast<Job*>(user);
   long status = 0;
   curl_easy_getinfo(job->easy.get(), CURLINFO_RESPONSE_CODE, &status);
-  job->errorStatus = status >= 400;
-  if (job->errorStatus) return size * count;
+  if (status >= 400) {
+    // The status is all that is used of an error answer: its body, which may never end, is
+    // not read. Refusing it ends the transfer here, and finish() reports the status.
+    job->errorStatus = true;
+    return 0;
+  }
   std::size_t length = size * count;
   if (length > job->maxBodyBytes - job->body.size()) {
     job->refusal = CURLE_FILESIZE_EXCEEDED;
@@ -285,6 +290,7 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
   RequestOutcome outcome;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
   if (job->refusal != CURLE_OK) result = job->refusal;
+  if (job->errorStatus) result = CURLE_OK;
   if (result != CURLE_OK) {
     outcome.error = curlError(result, job->refusal == CURLE_OUT_OF_MEMORY
                                           ? "answer too large for the memory left"

@@ -27,7 +27,7 @@ struct HttpRequest {
 struct RequestOutcome {
   std::optional<TransferError> error;  // set when no HTTP answer arrived whole
   long httpStatus = 0;
-  Bytes body;  // empty for an error status: such a body is never kept
+  Bytes body;  // empty for an error status: such a body is never read
 };
 
 class RequestEvents {

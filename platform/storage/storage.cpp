@@ -77,6 +77,24 @@ std::string temporaryName(const fs::path& target) {
   return name;
 }
 
+using FileEvents = Storage::FileEvents;
+
+void tell(const FileEvents& events, std::string_view what, const fs::path& path) {
+  if (events) events(what, path);
+}
+
+// Where mergeFolder keeps the old version while a file and a folder trade places:
+// ".NAME.replaced" beside NAME.
+constexpr std::string_view kSetAsideSuffix = ".replaced";
+
+// NAME for a set-aside name; nothing for any other name.
+std::optional<std::string_view> setAsideOf(std::string_view name) {
+  if (name.size() < 1 + 1 + kSetAsideSuffix.size() || name.front() != '.' ||
+      !name.ends_with(kSetAsideSuffix))
+    return std::nullopt;
+  return name.substr(1, name.size() - 1 - kSetAsideSuffix.size());
+}
+
 bool isLetterOrDigit(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -125,7 +143,9 @@ Result<Bytes> readWholeFile(const fs::path& path) {
   return bytes;
 }
 
-Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
+namespace {
+
+Status writeWhole(const fs::path& path, const Bytes& bytes, Flush flush, const FileEvents& events) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   if (auto made = makeFolders(folder); !made) return made;
 
@@ -140,12 +160,21 @@ Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
   };
   if (auto written = writeAll(file.fd, bytes, path); !written)
     return discard(Error{written.error()});
-  if (flush == Flush::BeforeRename && ::fsync(file.fd) != 0)
-    return discard(ioError(path, "cannot write"));
+  if (flush == Flush::BeforeRename) {
+    if (::fsync(file.fd) != 0) return discard(ioError(path, "cannot write"));
+    tell(events, "sync", temporary);
+  }
   if (auto closed = closeWritten(file, path); !closed) return discard(Error{closed.error()});
   if (::rename(temporary.c_str(), path.c_str()) != 0)
     return discard(ioError(path, "cannot replace"));
+  tell(events, "rename", path);
   return {};
+}
+
+}  // namespace
+
+Status writeWholeFile(const fs::path& path, const Bytes& bytes, Flush flush) {
+  return writeWhole(path, bytes, flush, {});
 }
 
 Storage::Storage(fs::path privateRoot, fs::path installRoot)
@@ -194,7 +223,7 @@ Result<Bytes> Storage::readFile(std::string_view relative) const {
 Status Storage::writeFile(std::string_view relative, const Bytes& bytes, Flush flush) const {
   auto path = resolvePrivate(relative);
   if (!path) return refused(relative);
-  return writeWholeFile(*path, bytes, flush);
+  return writeWhole(*path, bytes, flush, fileEvents_);
 }
 
 Status Storage::writeStagedFile(std::string_view relative,
@@ -259,12 +288,6 @@ bool isFolderNoFollow(const fs::path& path) {
 bool existsNoFollow(const fs::path& path) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(path, ec));
-}
-
-using FileEvents = Storage::FileEvents;
-
-void tell(const FileEvents& events, std::string_view what, const fs::path& path) {
-  if (events) events(what, path);
 }
 
 // Flushes one file or folder to the disk.
@@ -350,18 +373,21 @@ Status moveInto(const fs::path& from, const fs::path& target, const FileEvents& 
     renamed(events, target);
     return {};
   }
+  // A kill between the two renames leaves the name missing: settleMerge puts the old one back.
   std::string asideName = ".";
   asideName += target.filename().string();
-  asideName += ".replaced";
+  asideName += kSetAsideSuffix;
   fs::path aside = target.parent_path() / asideName;
   fs::remove_all(aside, ec);
   if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
   fs::rename(target, aside, ec);
   if (ec) return moveError(target, ec);
+  renamed(events, aside);
   fs::rename(from, target, ec);
   if (ec) {
     std::error_code back;
     fs::rename(aside, target, back);
+    if (!back) renamed(events, target);
     return moveError(from, ec);
   }
   renamed(events, target);
@@ -394,7 +420,66 @@ Status mergeInto(const fs::path& from, const fs::path& into, const FileEvents& e
   return {};
 }
 
+std::string joined(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The names in a folder, read whole before anything in it is moved.
+Result<std::vector<std::string>> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  if (ec) return Error{"cannot list " + folder.string() + ": " + ec.message()};
+  return names;
+}
+
+Status settleInto(const fs::path& from, const fs::path& into, const std::string& intoRelative,
+                  const Storage::Settled& settled) {
+  if (!isFolderNoFollow(from) || !isFolderNoFollow(into)) return {};
+  auto inInto = namesIn(into);
+  if (!inInto) return Error{inInto.error()};
+  for (const std::string& name : *inInto) {
+    auto replaced = setAsideOf(name);
+    if (!replaced) continue;
+    const fs::path aside = into / name;
+    const fs::path target = into / *replaced;
+    std::error_code ec;
+    if (existsNoFollow(target)) {
+      fs::remove_all(aside, ec);
+      if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
+      if (settled) settled("removed", joined(intoRelative, name));
+      continue;
+    }
+    fs::rename(aside, target, ec);
+    if (ec) return moveError(aside, ec);
+    if (auto synced = syncPath(into, {}); !synced) return synced;
+    if (settled) settled("put back", joined(intoRelative, std::string(*replaced)));
+  }
+  auto inFrom = namesIn(from);
+  if (!inFrom) return Error{inFrom.error()};
+  for (const std::string& name : *inFrom)
+    if (auto done = settleInto(from / name, into / name, joined(intoRelative, name), settled);
+        !done)
+      return done;
+  return {};
+}
+
 }  // namespace
+
+Status Storage::settleMerge(std::string_view from, std::string_view into,
+                            const Settled& settled) const {
+  auto source = resolvePrivate(from);
+  if (!source) return refused(from);
+  auto target = resolvePrivate(into);
+  if (!target) return refused(into);
+  try {
+    return settleInto(*source, *target, std::string(into), settled);
+  } catch (const std::bad_alloc&) {
+    return Error{"cannot settle " + target->string() + ": out of memory"};
+  }
+}
 
 Status Storage::mergeFolder(std::string_view from, std::string_view into) const {
   auto source = resolvePrivate(from);

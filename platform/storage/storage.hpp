@@ -61,6 +61,15 @@ class Storage {
   // or its new version, never neither. Each folder that received a rename is flushed after it,
   // so the moves survive a power cut.
   Status mergeFolder(std::string_view from, std::string_view into) const;
+  // Settles what a merge of `from` into `into` that was killed part way left: where a file and
+  // a folder trade places, the old one waits as ".NAME.replaced" beside NAME until the new one
+  // has taken the name. For each folder of `from`'s tree (no link followed), the folder at the
+  // same place under `into` is looked at: a version set aside goes back under its name when the
+  // name is missing, and is removed when the new version holds it. `settled` is told each,
+  // with the path relative to the private root: "put back" and the name, or "removed" and
+  // the set-aside path. Stops at the first failure; call it before `from` is removed.
+  using Settled = std::function<void(std::string_view what, const std::string& relative)>;
+  Status settleMerge(std::string_view from, std::string_view into, const Settled& settled) const;
   // Flushes every file and folder of the tree to the disk, the folders after what they hold.
   // With several threads the files are flushed side by side, then the folders, deepest first;
   // the flushes are told (setFileEvents) on the calling thread once each step is done.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,7 +63,10 @@ const std::vector<Leftover> kLeftovers = {
     {"orvin/grd06/olum/.hidden", Kind::File, Fate::Stays},
     {"orvin/grd06/olum/.f3.zip.a1-2c3", Kind::File, Fate::Stays},
     {"orvin/grd06/olum/.f3.zip.a1B2c", Kind::File, Fate::Stays},
-    {"orvin/grd06/olum/.f3.replaced", Kind::File, Fate::Stays},
+    // Set aside by a merge: beside a staging folder, the new version (f3) holds the name; with
+    // no unpack cut short there, it is nobody's leftover.
+    {"orvin/grd06/olum/.f3.replaced", Kind::File, Fate::Removed},
+    {"orvin/grd06/Riazi/.f7.replaced", Kind::File, Fate::Stays},
     {"orvin/grd06/olum/.f5.zip.qwerty", Kind::Folder, Fate::Stays},  // a folder of that shape
     {"orvin/grd06/olum/f4.zip", Kind::Folder, Fate::Stays},
     {"orvin/grd06/olum/.f6.zip.unpacking", Kind::File, Fate::Stays},
@@ -214,6 +218,123 @@ TEST(LeftoverSweepAtStartTest, TheFirstStepAfterTheStoragePermissionSweeps) {
     EXPECT_FALSE(fs::exists(root / "orvin/grd06/olum/.f3.zip.unpacking"));
     EXPECT_TRUE(fs::exists(root / "orvin/grd06/tashvigh.zip"));
   }
+}
+
+// A kill in the merge of an unpack, where a file and a folder trade places: the old version
+// waits beside its name while the new one moves in. After the sweep every name has one
+// version, the old where the kill came before the new one took the name, the new after.
+struct KillPoint {
+  const char* name;
+  std::string killAfter;  // the merge's rename to this path; all paths under olum/
+  std::string aside;      // where the old version waits
+  std::string file;       // a file of the version that must hold the name, and its text
+  std::string text;
+  std::string logged;  // the sweep's line
+};
+
+void PrintTo(const KillPoint& point, std::ostream* os) {
+  *os << point.name;
+}
+
+class MergeKillTest : public LeftoverSweepTest, public ::testing::WithParamInterface<KillPoint> {
+ protected:
+  static std::string olum(const std::string& path) { return "orvin/grd06/olum/" + path; }
+  std::string read(const std::string& path) {
+    auto bytes = storage.readFile(olum(path));
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<missing>";
+  }
+  // The lesson folder f3 holds a file "pics" that becomes a folder, and a folder f5 becomes a
+  // file; the archive's tree is staged beside them.
+  void makeTrees() {
+    for (const auto& [path, text] : std::vector<std::pair<std::string, std::string>>{
+             {"f3/a.movie", "old a"},
+             {"f3/pics", "old pics"},
+             {"f5/x.movie", "old f5"},
+             {".f3.zip.unpacking/f3/a.movie", "new a"},
+             {".f3.zip.unpacking/f3/pics/p.movie", "new pics"},
+             {".f3.zip.unpacking/f5", "new f5"}})
+      ASSERT_TRUE(storage.writeFile(olum(path), platform::Bytes(text.begin(), text.end())));
+  }
+  // Runs the unpack's merge in a child process that dies at once after the rename to `path`.
+  void mergeKilledAfter(const std::string& path) {
+    const fs::path killAt = storage.privatePath(olum(path));
+    pid_t child = ::fork();
+    if (child == 0) {
+      storage.setFileEvents([&](std::string_view what, const fs::path& renamed) {
+        if (what == "rename" && renamed == killAt) ::_exit(0);
+      });
+      (void)storage.mergeFolder(olum(".f3.zip.unpacking"), olum(""));
+      ::_exit(1);  // the rename never came
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << ": " << status;
+  }
+};
+
+TEST_P(MergeKillTest, TheNextStartLeavesTheTradedNameWithOneVersion) {
+  const KillPoint& point = GetParam();
+  makeTrees();
+  mergeKilledAfter(point.killAfter);
+  ASSERT_TRUE(present(olum(point.aside)));
+  sweep();
+  EXPECT_EQ(read(point.file), point.text);
+  EXPECT_FALSE(present(olum(point.aside)));
+  EXPECT_FALSE(present(olum(".f3.zip.unpacking")));
+  EXPECT_EQ(log.count(point.logged), 1) << ::testing::PrintToString(log.lines());
+  EXPECT_EQ(log.count("removed leftover " + olum(".f3.zip.unpacking")), 1);
+  EXPECT_NE(read("f3/a.movie"), "<missing>");
+
+  log.clear();
+  sweep();
+  EXPECT_TRUE(log.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KillPoints, MergeKillTest,
+    ::testing::Values(KillPoint{"file_set_aside", "f3/.pics.replaced", "f3/.pics.replaced",
+                                "f3/pics", "old pics",
+                                "put back leftover orvin/grd06/olum/f3/pics"},
+                      KillPoint{"folder_moved_in", "f3/pics", "f3/.pics.replaced",
+                                "f3/pics/p.movie", "new pics",
+                                "removed leftover orvin/grd06/olum/f3/.pics.replaced"},
+                      KillPoint{"folder_set_aside", ".f5.replaced", ".f5.replaced", "f5/x.movie",
+                                "old f5", "put back leftover orvin/grd06/olum/f5"},
+                      KillPoint{"file_moved_in", "f5", ".f5.replaced", "f5", "new f5",
+                                "removed leftover orvin/grd06/olum/.f5.replaced"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A version that cannot be put back keeps the staging folder, so that the next start tries
+// again instead of leaving the name missing for good.
+TEST_F(MergeKillTest, ANameThatCannotBeSettledKeepsTheStagingFolder) {
+  makeTrees();
+  mergeKilledAfter("f3/.pics.replaced");
+  // Another user may remove the staging folder but not write in the lesson folder.
+  fs::permissions(storage.privatePath(olum("")), fs::perms::all);
+  for (const auto& entry :
+       fs::recursive_directory_iterator(storage.privatePath(olum(".f3.zip.unpacking"))))
+    fs::permissions(entry.path(), fs::perms::all);
+  fs::permissions(storage.privatePath(olum(".f3.zip.unpacking")), fs::perms::all);
+  fs::permissions(storage.privatePath(olum("f3")),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  {
+    AsOtherUser other;
+    if (!other.ready()) GTEST_SKIP() << "root that cannot act as another user";
+    sweep();
+  }
+  fs::permissions(storage.privatePath(olum("f3")), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(log.lines().size(), 1u) << ::testing::PrintToString(log.lines());
+  EXPECT_EQ(log.lines()[0].rfind("cannot settle leftover " + olum(".f3.zip.unpacking") + ": ", 0),
+            0u)
+      << log.lines()[0];
+  EXPECT_TRUE(present(olum(".f3.zip.unpacking")));
+  EXPECT_TRUE(present(olum("f3/.pics.replaced")));
+
+  log.clear();
+  sweep();
+  EXPECT_EQ(read("f3/pics"), "old pics");
+  EXPECT_FALSE(present(olum(".f3.zip.unpacking")));
 }
 
 }  // namespace

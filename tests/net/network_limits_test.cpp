@@ -71,6 +71,46 @@ TEST_F(NetworkTest, BodyBeyondTheMemoryLeftFails) {
   EXPECT_EQ(seen.error->text, "answer too large for the memory left");
 }
 
+// The status is all a caller takes from an error answer: however long its body runs, the
+// transfer ends as soon as the status is known, as for a short one.
+TEST_F(NetworkTest, ErrorAnswerEndsWithItsStatusHoweverLongItsBody) {
+  struct Case {
+    std::string path;
+    Route route;
+    long status;
+    bool post;
+  };
+  std::vector<Case> cases = {
+      {"/plain-500", Route::withStatus(500, "server trouble"), 500, false},
+      {"/endless-500", Route::endlessBody(500), 500, false},
+      {"/endless-404", Route::endlessBody(404), 404, false},
+      {"/endless-post", Route::endlessBody(503), 503, true},
+  };
+  for (auto& c : cases) {
+    server->route(c.path, c.route);
+    Recorder seen;
+    auto transfer = c.post ? network->post(server->url(c.path), {{"id1", "7"}}, seen.handlers())
+                           : network->get(server->url(c.path), seen.handlers());
+    EXPECT_TRUE(g6test::deliverUntil(
+        loop, [&] { return seen.finals > 0; }, 2s))
+        << c.path;
+    transfer.reset();
+    if (!seen.error) {
+      ADD_FAILURE() << c.path << ": no failure";
+      continue;
+    }
+    EXPECT_EQ(seen.error->kind, TransferErrorKind::HttpStatus)
+        << c.path << ": " << seen.errorText();
+    EXPECT_EQ(seen.error->text, "HTTP " + std::to_string(c.status)) << c.path;
+    EXPECT_EQ(seen.error->httpStatus, c.status) << c.path;
+    EXPECT_FALSE(seen.body.has_value()) << c.path;
+    EXPECT_EQ(seen.finals, 1) << c.path;
+  }
+  // What the sockets' buffers hold at most: the client stopped reading at the status.
+  EXPECT_LT(server->endlessBytesSent(), std::uint64_t{16} << 20);
+  EXPECT_EQ(loop.workInFlight(), 0);
+}
+
 // Accepts connections into its backlog and never answers, not even the TLS handshake.
 class SilentListener {
  public:

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../app/online_harness.hpp"
+#include "app/start_banner.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "platform/display/controls.hpp"
@@ -21,6 +22,7 @@ using g6test::TestServer;
 using namespace std::chrono_literals;
 
 constexpr const char* kLessonPath = "/quillora/grd06/olum/f3.zip";
+constexpr const char* kBannerPath = "/panel/storage/pictures/banners/default.jpg";
 
 class ReliabilityTest : public testing::OnlineAppTest {
  protected:
@@ -79,6 +81,7 @@ TEST_P(TransferFaultTest, BringsTheControlBackLeavesNothingAndALaterDownloadWork
   if (kind == "reset_mid_body") route = Route::dropped(archive, archive.size() / 2);
   if (kind == "not_found") route = Route::withStatus(404);
   if (kind == "server_error") route = Route::withStatus(500, "server trouble");
+  if (kind == "server_error_endless_body") route = Route::endlessBody(500);
   if (kind == "shorter_than_announced") route.announcedLength = archive.size() + 1000;
   server->route(kLessonPath, route);
   openOlum();
@@ -97,7 +100,7 @@ TEST_P(TransferFaultTest, BringsTheControlBackLeavesNothingAndALaterDownloadWork
 
 INSTANTIATE_TEST_SUITE_P(Reliability, TransferFaultTest,
                          ::testing::Values("reset_mid_body", "not_found", "server_error",
-                                           "shorter_than_announced"));
+                                           "server_error_endless_body", "shorter_than_announced"));
 
 // The probe itself fails: the server is taken as unreachable and the control stays.
 class UntrustedServerTest : public ReliabilityTest,
@@ -147,6 +150,21 @@ TEST_F(ReliabilityTest, ServerThatNeverAnswersTheProbeEndsUnreachableAfterThePro
   EXPECT_EQ(contentTree(), before);
   server->route("/", Route::bytes({}));
   goodDownloadSucceeds();
+}
+
+// The portal answers the banner with an error whose body never ends: the banner step ends on
+// the status, the start goes on to the main menu and nothing is stored.
+TEST_F(ReliabilityTest, BannerAnsweredWithAnEndlessErrorBodyLetsTheStartGoOn) {
+  makePacksReady();
+  server->route(kBannerPath, Route::endlessBody(500));
+  app->shell->launch();
+  ASSERT_TRUE(deliverUntil([&] { return app->shell->timeline().playing(); }));
+  EXPECT_EQ(app->shell->banner().playsSet(), 1);
+  EXPECT_EQ(server->requestCount(kBannerPath), 1);
+  EXPECT_FALSE(app->storage.exists("banner/default.jpg"));
+  app->advance(4000);
+  EXPECT_EQ(app->label(), "maina");
+  EXPECT_TRUE(deliverUntilQuiet());
 }
 
 TEST_F(ReliabilityTest, RedirectToAnotherHostIsFollowedAndTheLessonInstalls) {
@@ -211,9 +229,10 @@ class PackFaultTest : public ReliabilityTest, public ::testing::WithParamInterfa
 TEST_P(PackFaultTest, ShowsTheFailureKeepsNoArchiveAndANetworkChangeFetchesAgain) {
   const std::string kind = GetParam();
   platform::Bytes pack = archiveOf({{"tashvigh/", ""}, {"tashvigh/t1.movie", movie("t1")}});
-  server->route("/quillora/grd06/tashvigh.zip", kind == "reset_mid_body"
-                                                    ? Route::dropped(pack, pack.size() / 2)
-                                                    : Route::withStatus(500, "server trouble"));
+  Route route = Route::withStatus(500, "server trouble");
+  if (kind == "reset_mid_body") route = Route::dropped(pack, pack.size() / 2);
+  if (kind == "server_error_endless_body") route = Route::endlessBody(500);
+  server->route("/quillora/grd06/tashvigh.zip", route);
   app->startToMainMenu();
   ASSERT_TRUE(deliverUntilQuiet());
   auto* text = app->stage.screen().findAs<platform::TextField>("content_txt");
@@ -234,7 +253,8 @@ TEST_P(PackFaultTest, ShowsTheFailureKeepsNoArchiveAndANetworkChangeFetchesAgain
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, PackFaultTest,
-                         ::testing::Values("reset_mid_body", "server_error"));
+                         ::testing::Values("reset_mid_body", "server_error",
+                                           "server_error_endless_body"));
 
 }  // namespace
 }  // namespace grade6

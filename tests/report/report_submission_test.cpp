@@ -130,9 +130,14 @@ TEST_F(ReportSubmissionTest, OfflineShowsTheFailureOnly) {
 
 // A reply with an error status is no sent report card.
 TEST_F(ReportSubmissionTest, AnErrorStatusIsAFailure) {
-  for (int status : {500, 404}) {
-    SCOPED_TRACE(status);
-    reply(Route::withStatus(status));
+  const std::vector<std::pair<const char*, Route>> answers = {
+      {"500", Route::withStatus(500)},
+      {"404", Route::withStatus(404)},
+      {"500 with a body that never ends", Route::endlessBody(500)},
+  };
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
+    reply(answer);
     start();
     openReportCard();
     tap("sendscore_bt");
@@ -162,6 +167,23 @@ TEST_F(ReportSubmissionTest, EachTapPostsAndAShownSuccessStaysThroughALaterFailu
 
   app->shell->reportSubmission().karonAsyncError("late");
   EXPECT_EQ(app->log.count("onAsyncError: late"), 1);
+}
+
+// Sending again after a failure: the success takes the failure's place.
+TEST_F(ReportSubmissionTest, ASuccessAfterAFailureHidesTheFailure) {
+  reply(Route::withStatus(500));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  ASSERT_TRUE(shown("errorsend"));
+  ASSERT_FALSE(shown("sendcomp"));
+
+  reply(Route::bytes(g6test::bytesOf("ok=1")));
+  tap("sendscore_bt");
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_TRUE(shown("sendcomp"));
+  EXPECT_FALSE(shown("errorsend"));
 }
 
 TEST_F(ReportSubmissionTest, AReplyElsewhereChangesNothingAndTheMenuHidesBothAgain) {

@@ -6,8 +6,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/temp_dir.hpp"
 
@@ -124,6 +127,39 @@ TEST_F(StorageTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(storage.writeFile("db/banner", bytes("new")));
   EXPECT_TRUE(storage.isFolder("db/banner/inner"));
   EXPECT_EQ(namesIn("db"), (std::set<std::string>{"vemo.idf", "banner"}));
+}
+
+// What the file events tell of one call: ("sync", path) and ("rename", path) in their order.
+using FileEventList = std::vector<std::pair<std::string, fs::path>>;
+
+FileEventList recordFileEvents(Storage& storage, const std::function<void()>& call) {
+  FileEventList events;
+  storage.setFileEvents(
+      [&](std::string_view what, const fs::path& path) { events.emplace_back(what, path); });
+  call();
+  storage.setFileEvents({});
+  return events;
+}
+
+// A file that must survive a power cut (the banner) is on the disk before it takes its name;
+// one that lives for moments is only renamed.
+TEST_F(StorageTest, AWholeFileWriteFlushesItsTemporaryFileBeforeTheRenameByDefault) {
+  ASSERT_TRUE(storage.writeFile("banner/default.jpg", bytes("old")));
+  const fs::path target = storage.privatePath("banner/default.jpg");
+  auto flushed = recordFileEvents(
+      storage, [&] { ASSERT_TRUE(storage.writeFile("banner/default.jpg", bytes("new"))); });
+  ASSERT_EQ(flushed.size(), 2u);
+  EXPECT_EQ(flushed[0].first, "sync");
+  EXPECT_EQ(flushed[0].second.parent_path(), target.parent_path());
+  EXPECT_TRUE(platform::isInterruptedWrite(flushed[0].second.filename().string()))
+      << flushed[0].second;
+  EXPECT_EQ(flushed[1], (std::pair<std::string, fs::path>{"rename", target}));
+  EXPECT_EQ(read("banner/default.jpg"), "new");
+
+  auto unflushed = recordFileEvents(storage, [&] {
+    ASSERT_TRUE(storage.writeFile("orvin/f3.zip", bytes("archive"), platform::Flush::Never));
+  });
+  EXPECT_EQ(unflushed, (FileEventList{{"rename", storage.privatePath("orvin/f3.zip")}}));
 }
 
 TEST_F(StorageTest, AWriterKilledMidWriteLeavesNoPartialFile) {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/store/database_fixture.hpp"
 
@@ -18,6 +22,23 @@ TEST_F(DatabaseTest, FirstRunCopiesTheShippedFileAndReadsBoth) {
   EXPECT_EQ(bytesOf(workingPath()), bytesOf(shippedPath()));
   EXPECT_THAT(database->scores(), IsEmpty());
   EXPECT_EQ(database->username(), std::nullopt);
+}
+
+// The copy holds the scores from then on: it is on the disk before it takes the working name.
+TEST_F(DatabaseTest, TheFirstRunCopyIsFlushedBeforeItTakesItsName) {
+  std::vector<std::pair<std::string, std::filesystem::path>> events;
+  storage_->setFileEvents([&](std::string_view what, const std::filesystem::path& path) {
+    events.emplace_back(what, path);
+  });
+  auto database = start();
+  storage_->setFileEvents({});
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].first, "sync");
+  EXPECT_EQ(events[0].second.parent_path(), workingPath().parent_path());
+  EXPECT_TRUE(platform::isInterruptedWrite(events[0].second.filename().string()))
+      << events[0].second;
+  EXPECT_EQ(events[1].first, "rename");
+  EXPECT_EQ(events[1].second, workingPath());
 }
 
 TEST_F(DatabaseTest, LaterStartsKeepTheWorkingFileAsItWas) {

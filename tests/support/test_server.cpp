@@ -68,6 +68,12 @@ Route Route::late(std::chrono::milliseconds answerAfter, Bytes body) {
   return route;
 }
 
+Route Route::endlessBody(int code) {
+  Route route = withStatus(code, std::string(16 * 1024, 'x'));
+  route.endless = true;
+  return route;
+}
+
 struct TestServer::State {
   std::unique_ptr<httplib::Server> server;
   std::string scheme;
@@ -80,6 +86,7 @@ struct TestServer::State {
   std::map<std::string, Route> routes;
   std::vector<RecordedRequest> requests;
   int abandoned = 0;
+  std::uint64_t endlessSent = 0;
 
   void handle(const httplib::Request& request, httplib::Response& response);
   // Waits `delay`; false when the server stops meanwhile.
@@ -105,8 +112,27 @@ void TestServer::State::handle(const httplib::Request& request, httplib::Respons
   response.status = route.status;
   if (!route.location.empty()) response.set_header("Location", route.location);
   if (!route.dropAfter && !route.stallAfter && route.chunk == 0 && !route.chunked &&
-      !route.announcedLength) {
+      !route.announcedLength && !route.endless) {
     response.set_content(std::string(route.body.begin(), route.body.end()), route.contentType);
+    return;
+  }
+  if (route.endless) {
+    response.set_chunked_content_provider(
+        route.contentType,
+        [this, piece = std::move(route.body)](std::size_t, httplib::DataSink& sink) {
+          {
+            std::lock_guard lock(mutex);
+            if (stopped) return false;
+          }
+          if (!sink.write(reinterpret_cast<const char*>(piece.data()), piece.size())) {
+            std::lock_guard lock(mutex);
+            ++abandoned;
+            return false;
+          }
+          std::lock_guard lock(mutex);
+          endlessSent += piece.size();
+          return true;
+        });
     return;
   }
   auto body = std::make_shared<Bytes>(std::move(route.body));
@@ -230,6 +256,11 @@ int TestServer::requestCount(const std::string& path) const {
 int TestServer::abandoned() const {
   std::lock_guard lock(state_->mutex);
   return state_->abandoned;
+}
+
+std::uint64_t TestServer::endlessBytesSent() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->endlessSent;
 }
 
 }  // namespace g6test

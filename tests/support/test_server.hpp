@@ -39,6 +39,9 @@ struct Route {
   std::chrono::milliseconds delay{0};
   // Holds the whole answer, headers included, for this long.
   std::chrono::milliseconds answerAfter{0};
+  // Sends the body over and over in chunked encoding, never ending, until the client goes
+  // away or the server stops.
+  bool endless = false;
 
   static Route bytes(Bytes body, std::string contentType = "application/octet-stream");
   static Route withStatus(int code, std::string body = "");
@@ -48,6 +51,7 @@ struct Route {
   static Route stalled(Bytes body, std::size_t after);
   static Route redirect(std::string location, int code = 302);
   static Route late(std::chrono::milliseconds answerAfter, Bytes body = {});
+  static Route endlessBody(int code);
 };
 
 struct RecordedRequest {
@@ -76,6 +80,8 @@ class TestServer {
   int requestCount(const std::string& path) const;
   // Bodies the server could not finish because the client went away.
   int abandoned() const;
+  // Bytes of endless bodies the server has written to its connections so far.
+  std::uint64_t endlessBytesSent() const;
 
   // Stops listening and ends every answer in progress; the port then refuses connections.
   void stop();
