@@ -43,7 +43,11 @@ ModulePlayer::~ModulePlayer() {
 
 std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(AppShell& shell, const char* name) {
   platform::Platform& p = shell.platform();
-  return std::make_unique<platform::MovieLayer>(name, p.loop, p.stage, p.log, shell.player());
+  platform::MovieHost& host =
+      std::string_view(name) == kEncouragementLayer
+          ? static_cast<platform::MovieHost&>(shell.scoring().encouragementHost())
+          : shell.player();
+  return std::make_unique<platform::MovieLayer>(name, p.loop, p.stage, p.log, host);
 }
 
 platform::MovieLayer* ModulePlayer::showLayer(platform::Stage& stage,
