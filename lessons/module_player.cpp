@@ -156,7 +156,8 @@ void ModulePlayer::trackPlayback() {
 void ModulePlayer::knobPressed() {
   platform::Stage& stage = shell_.stage();
   platform::DisplayObject* k = knob();
-  if (!k) return;
+  platform::MovieLayer* layer = shownLayer();
+  if (!k || !layer || !layer->ready()) return;
   stage.releasedAnywhere().connect(kReleaseHandler,
                                    [this](const platform::PointerEvent&) { knobReleased(); });
   shell_.platform().loop.frameTicked().disconnect(kTrackHandler);

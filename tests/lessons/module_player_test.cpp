@@ -85,6 +85,26 @@ TEST_F(SeekTest, ReleasingTheKnobSendsTheModuleToItsShareOfTheFramesAndPlaysOn) 
   }
 }
 
+// Before the ready notice, and for a module that never gets one, the knob is not dragged.
+TEST_F(SeekTest, TheKnobStaysBeforeTheModuleIsReady) {
+  writeModule(kModule, "not a movie");
+  open();
+  ASSERT_EQ(layer()->state(), platform::MovieLayer::State::Empty);
+  const double rest = knob()->x();
+  seekTo(400);
+  EXPECT_DOUBLE_EQ(knob()->x(), rest);
+
+  writeModule(kModule, movie(100));
+  app.shell->tarnsationfxto("p5_3");
+  app.shell->player().openModule(kModule, "o_f3_i2", false);
+  ASSERT_EQ(layer()->state(), platform::MovieLayer::State::Loading);
+  seekTo(400);
+  EXPECT_DOUBLE_EQ(knob()->x(), rest);
+  EXPECT_FALSE(app.stage.dragging());
+  app.advance(0);
+  EXPECT_EQ(layer()->frame(), 1);
+}
+
 TEST_F(SeekTest, TheKnobFollowsPlaybackAndAOneFrameModuleStopsAtOnce) {
   writeModule(kModule, movie(1));
   open();
