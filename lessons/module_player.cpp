@@ -172,7 +172,8 @@ void ModulePlayer::knobReleased() {
   platform::MovieLayer* layer = shownLayer();
   platform::DisplayObject* k = knob();
   if (!layer || !layer->ready() || !k) return;
-  // A hair of tolerance, so that a knob put at 541.575 of 722.1 reads as three quarters.
+  // A hair of tolerance: the share of a knob put at 7 % of the track comes out just under 0.07,
+  // and would send a module of 100 frames to frame 6.
   double r = k->x() / kTrackLength;
   int frame = static_cast<int>(std::floor(layer->frameCount() * r + 1e-9));
   layer->go(frame < 1 ? 1 : frame);

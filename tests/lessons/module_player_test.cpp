@@ -77,7 +77,9 @@ TEST_F(SeekTest, ReleasingTheKnobSendsTheModuleToItsShareOfTheFramesAndPlaysOn) 
     double x;
     int frame;
   };
-  for (Case c : {Case{361.05, 50}, Case{541.575, 75}, Case{0, 1}, Case{722.1, 100}}) {
+  // At 7 % and 88 % the share of the track comes out a hair short of the frame.
+  for (Case c : {Case{361.05, 50}, Case{541.575, 75}, Case{0, 1}, Case{722.1, 100},
+                 Case{722.1 * 0.07, 7}, Case{722.1 * 0.88, 88}}) {
     seekTo(c.x);
     EXPECT_EQ(layer()->frame(), c.frame) << c.x;
     EXPECT_TRUE(layer()->playing() || c.frame == 100) << c.x;
