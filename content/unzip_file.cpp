@@ -132,22 +132,14 @@ struct Unpack {
 std::optional<std::string> Unpack::writeEntry(const platform::ZipArchive& zip,
                                               std::size_t index) const {
   const platform::ZipEntry& entry = zip.entries()[index];
-  bool inflating = false;
-  bool writeFailed = false;
+  // A file that could not be created or written names itself, and the archive's faults name
+  // the entry: each reason says once what it is about.
   auto written = storage.writeStagedFile(
       join(staging, entry.name), [&](const platform::Storage::Append& append) {
-        inflating = true;
-        return zip.inflateTo(index, limits.maxEntryBytes, [&](std::span<const std::uint8_t> piece) {
-          auto appended = append(piece);
-          writeFailed = !appended;
-          return appended;
-        });
+        return zip.inflateTo(index, limits.maxEntryBytes, append);
       });
   if (written) return std::nullopt;
-  // A file that could not be created or written says so itself; the archive's faults name
-  // the entry.
-  if (!inflating || writeFailed) return written.error();
-  return entry.name + ": " + written.error();
+  return written.error();
 }
 
 // The entries' results as the workers finish them, taken in archive order by the caller.

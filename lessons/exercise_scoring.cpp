@@ -44,7 +44,8 @@ std::string scoreForTime(double t, const std::array<double, 8>& p) {
   return "1";
 }
 
-ExerciseScoring::ExerciseScoring(AppShell& shell) : shell_(shell), uniform_(standardUniform()) {
+ExerciseScoring::ExerciseScoring(AppShell& shell)
+    : shell_(shell), uniform_(standardUniform()), encouragementHost_(shell) {
   HandlerRegistry& handlers = shell_.handlers();
   handlers.add("timerListener", [this] { timerListener(); });
   handlers.add("welldone", [this] { welldone(); });
@@ -96,6 +97,7 @@ void ExerciseScoring::welldone() {
       layer->unload();
     } else {
       state.encouragementBytes = std::move(*bytes);
+      encouragementHost_.shown(file);
       layer->load(state.encouragementBytes, file);
       state.encouragementBytes.clear();
     }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "lessons/encouragement_host.hpp"
 #include "platform/loop/event_loop.hpp"
 
 namespace grade6 {
@@ -37,6 +38,8 @@ class ExerciseScoring {
   // player was left.
   void cancelReturn();
   bool returnPending() const { return pendingReturn_.has_value(); }
+  // The host of the encouragement layer's script.
+  EncouragementHost& encouragementHost() { return encouragementHost_; }
 
   // The uniform draw in [0, 1); tests replace it.
   void setRandom(std::function<double()> uniform) { uniform_ = std::move(uniform); }
@@ -44,6 +47,7 @@ class ExerciseScoring {
  private:
   AppShell& shell_;
   std::function<double()> uniform_;
+  EncouragementHost encouragementHost_;
   std::optional<platform::EventLoop::TimeoutId> pendingReturn_;
 };
 

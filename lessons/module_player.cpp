@@ -43,7 +43,11 @@ ModulePlayer::~ModulePlayer() {
 
 std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(AppShell& shell, const char* name) {
   platform::Platform& p = shell.platform();
-  return std::make_unique<platform::MovieLayer>(name, p.loop, p.stage, p.log, shell.player());
+  platform::MovieHost& host =
+      std::string_view(name) == kEncouragementLayer
+          ? static_cast<platform::MovieHost&>(shell.scoring().encouragementHost())
+          : shell.player();
+  return std::make_unique<platform::MovieLayer>(name, p.loop, p.stage, p.log, host);
 }
 
 platform::MovieLayer* ModulePlayer::showLayer(platform::Stage& stage,
@@ -152,7 +156,8 @@ void ModulePlayer::trackPlayback() {
 void ModulePlayer::knobPressed() {
   platform::Stage& stage = shell_.stage();
   platform::DisplayObject* k = knob();
-  if (!k) return;
+  platform::MovieLayer* layer = shownLayer();
+  if (!k || !layer || !layer->ready()) return;
   stage.releasedAnywhere().connect(kReleaseHandler,
                                    [this](const platform::PointerEvent&) { knobReleased(); });
   shell_.platform().loop.frameTicked().disconnect(kTrackHandler);
@@ -167,7 +172,8 @@ void ModulePlayer::knobReleased() {
   platform::MovieLayer* layer = shownLayer();
   platform::DisplayObject* k = knob();
   if (!layer || !layer->ready() || !k) return;
-  // A hair of tolerance, so that a knob put at 541.575 of 722.1 reads as three quarters.
+  // A hair of tolerance: the share of a knob put at 7 % of the track comes out just under 0.07,
+  // and would send a module of 100 frames to frame 6.
   double r = k->x() / kTrackLength;
   int frame = static_cast<int>(std::floor(layer->frameCount() * r + 1e-9));
   layer->go(frame < 1 ? 1 : frame);

@@ -8,12 +8,14 @@
 // scoring the encouragement layer `loadert`. Off the display the two layers are kept in the
 // application state, made once and reused.
 //
-// It is also what a module's script reaches: app.evaluate and app.home.
+// It is also what a module's script reaches: app.evaluate and app.home. An encouragement's
+// script reaches lessons/encouragement_host.hpp instead.
 
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/movie/movie_host.hpp"
@@ -57,7 +59,10 @@ class ModulePlayer final : public platform::MovieHost {
   void ply_Clicked();
   void updnbt_Clicked();
 
-  // The layers the player shows; made by the initialisation step.
+  static constexpr std::string_view kEncouragementLayer = "loadert";
+
+  // The layers the player shows; made by the initialisation step. The encouragement layer's
+  // script reaches the encouragement host, every other layer's the player.
   static std::unique_ptr<platform::MovieLayer> makeLayer(AppShell& shell, const char* name);
   // A layer on the stage's top level: the one shown there under `name`, else `kept` moved there.
   // Null when neither is there.

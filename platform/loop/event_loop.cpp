@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -46,7 +47,8 @@ void EventLoop::unregisterTimer(Timer* timer) {
 
 EventLoop::TimeoutId EventLoop::setTimeout(Micros delay, std::function<void()> action) {
   TimeoutId id = ++seq_;
-  timeouts_.emplace(id, Timeout{now() + std::max<Micros>(delay, 0), std::move(action)});
+  std::uint64_t afterFrame = inTimeout_ && delay <= 0 ? frameCount_ + 1 : 0;
+  timeouts_.emplace(id, Timeout{now() + std::max<Micros>(delay, 0), std::move(action), afterFrame});
   return id;
 }
 
@@ -63,8 +65,11 @@ std::optional<Micros> EventLoop::nextTimerDue() const {
 
 std::optional<Micros> EventLoop::nextTimeoutDue() const {
   std::optional<Micros> due;
-  for (const auto& [id, timeout] : timeouts_)
-    if (!due || timeout.due < *due) due = timeout.due;
+  for (const auto& [id, timeout] : timeouts_) {
+    Micros at =
+        timeout.afterFrame > frameCount_ ? std::max(timeout.due, nextFrameDue()) : timeout.due;
+    if (!due || at < *due) due = at;
+  }
   return due;
 }
 
@@ -117,7 +122,8 @@ void EventLoop::deliverFrame() {
 }
 
 // Delivers the earliest event due at or before `target`: timers and timeouts before a frame
-// tick due at the same moment, and among timers and timeouts the one scheduled first.
+// tick due at the same moment, and among timers and timeouts the one scheduled first. A timeout
+// waiting for the next frame tick is not a candidate until that tick has run.
 bool EventLoop::deliverNextDueBy(Micros target) {
   Micros frameDue = nextFrameDue();
   Timer* timer = nullptr;
@@ -125,6 +131,7 @@ bool EventLoop::deliverNextDueBy(Micros target) {
   Micros due = frameDue;
   std::uint64_t bestSeq = UINT64_MAX;
   for (const auto& [id, timeout] : timeouts_) {
+    if (timeout.afterFrame > frameCount_) continue;
     if (timeout.due < due || (timeout.due == due && id < bestSeq)) {
       due = timeout.due;
       bestSeq = id;
@@ -150,7 +157,9 @@ bool EventLoop::deliverNextDueBy(Micros target) {
     finishEvent();
   } else if (timeoutId != 0) {
     auto node = timeouts_.extract(timeoutId);
+    bool outer = std::exchange(inTimeout_, true);
     node.mapped().action();
+    inTimeout_ = outer;
     finishEvent();
   } else {
     deliverPosted();

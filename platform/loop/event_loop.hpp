@@ -9,6 +9,11 @@
 // dropped and the next one comes a frame after it is free again. On the manual clock nothing
 // happens until advance() moves app time, and every tick is delivered; before each frame it
 // delivers the completions that have arrived, without waiting for any.
+//
+// A timeout that a timeout sets with no delay waits for the next frame tick: a chain of them
+// that keeps re-arming itself runs one link a frame, with frames, input and completions between
+// its links, instead of holding app time still. Set from a frame tick, a completion or a timer,
+// a timeout with no delay still runs before the next frame.
 
 #include <condition_variable>
 #include <cstdint>
@@ -69,9 +74,10 @@ class EventLoop {
 
   TimeoutId setTimeout(Micros delay, std::function<void()> action);
   void clearTimeout(TimeoutId id);
-  // Earliest due time of a pending timeout or running timer, if any.
+  // Earliest due time of a pending timeout or running timer, if any. A timeout waiting for the
+  // next frame tick counts as due no earlier than that tick.
   std::optional<Micros> nextTimerDue() const;
-  // Earliest due time of a pending one-shot timeout, if any.
+  // Earliest due time of a pending one-shot timeout, if any, counted the same way.
   std::optional<Micros> nextTimeoutDue() const;
 
   // Thread-safe: runs `action` on the loop's thread as its own event.
@@ -108,6 +114,9 @@ class EventLoop {
   struct Timeout {
     Micros due;
     std::function<void()> action;
+    // It runs only once frameCount_ has reached this: 0, or the tick after the one under way
+    // when a timeout set it with no delay.
+    std::uint64_t afterFrame = 0;
   };
 
   void deliverUntil(Micros target);
@@ -129,6 +138,7 @@ class EventLoop {
   std::vector<Timer*> timers_;
   std::function<void()> afterEvent_;
   int inFlight_ = 0;
+  bool inTimeout_ = false;
   bool quitRequested_ = false;
   int exitCode_ = 0;
 

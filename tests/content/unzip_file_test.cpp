@@ -349,10 +349,10 @@ TEST_P(FirstFailureTest, TheFirstBrokenEntryInArchiveOrderIsReported) {
           ? storeAndUnpack(storage, log, archive, content, "olum", "orvin/grd06/olum/f3", limits)
           : unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3", limits);
   ASSERT_FALSE(unpacked);
-  EXPECT_EQ(unpacked.error(), "f3/big.movie: f3/big.movie: CRC mismatch");
+  EXPECT_EQ(unpacked.error(), "f3/big.movie: CRC mismatch");
   std::vector<std::string> expected = linesInOrder(entries, ZipWriter::Method::Store, firstBroken);
   if (GetParam().inMemory) expected.insert(expected.begin(), "The file is written.");
-  expected.push_back("unzip failed: " + archive + ": " + unpacked.error());
+  expected.push_back("unzip failed: orvin/grd06/olum/f3.zip: f3/big.movie: CRC mismatch");
   EXPECT_EQ(log.lines(), expected);
   EXPECT_EQ(tree(), treeWith({}));
 }
@@ -381,6 +381,7 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
   const std::string archive = "orvin/grd06/olum/f3.zip";
   UnpackLimits limits;
   std::string why = "";
+  std::string entryFault;  // the whole reason, for a fault of one entry: it names the entry once
   if (kind == "empty") {
     auto writer = ZipWriter::create(storage.privatePath(archive));
     ASSERT_TRUE(writer);
@@ -397,15 +398,16 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
   } else if (kind == "overLimit") {
     makeArchive(archive, {{"f3/", ""}, {"f3/big.movie", std::string(2 << 20, 'b')}});
     limits.maxEntryBytes = (2 << 20) - 1;
-    why = "more than";
+    entryFault = "f3/big.movie: entry of 2097152 bytes, more than 2097151";
   } else if (kind == "bomb") {
     ASSERT_TRUE(storage.writeFile(archive, *platform::readWholeFile(kFixtures / "bomb_3gib.zip")));
-    why = "more than";
+    entryFault = "f3/zeros.movie: entry of 3221225472 bytes, more than 268435456";
   } else if (kind == "claimsFewer" || kind == "claimsMore") {
     makeArchive(archive, {{"f3/a.movie", std::string(4000, 'a')}});
     auto content = *storage.readFile(archive);
     patchSize(content, kind == "claimsFewer" ? 3999 : 4001);
     ASSERT_TRUE(storage.writeFile(archive, content));
+    entryFault = "f3/a.movie: size differs from the directory";
   } else if (kind == "noSpace" || kind == "noSpaceTogether") {
     auto free = storage.availableBytes();
     ASSERT_TRUE(free) << free.error();
@@ -424,6 +426,7 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
       auto at = std::search(content.begin(), content.end(), payload.begin(), payload.begin() + 100);
       ASSERT_NE(at, content.end());
       at[50] = 'b';  // the CRC no longer matches
+      entryFault = "f3/second.movie: CRC mismatch";
     } else {
       content.resize(content.size() / 2);
     }
@@ -433,6 +436,9 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
   auto unpacked = unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3", limits);
   ASSERT_FALSE(unpacked);
   EXPECT_NE(unpacked.error().find(why), std::string::npos) << unpacked.error();
+  if (!entryFault.empty()) {
+    EXPECT_EQ(unpacked.error(), entryFault);
+  }
   // No lesson folder, no staging folder, no archive, nothing else.
   EXPECT_EQ(tree(), treeWith({}));
   EXPECT_EQ(failureLines(), 1);

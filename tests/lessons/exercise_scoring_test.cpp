@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "player_fixture.hpp"
+#include "store/sql_connection.hpp"
 
 namespace grade6 {
 namespace {
@@ -42,6 +45,13 @@ class ScoringTest : public PlayerTest {
     PlayerTest::SetUp();
     writeModule(kModule, movie(3000));
     writeEncouragements();
+  }
+  // How many attempts the working database holds, read over a connection of the test's own.
+  std::string testsRows() {
+    SqlConnection connection;
+    EXPECT_TRUE(connection.open(app.storage.privatePath("db/vemo.idf")).ok());
+    auto result = connection.run("SELECT COUNT(*) AS n FROM TESTS");
+    return result.ok() ? result->value(0, "n").value_or("") : result.error();
   }
 };
 
@@ -109,6 +119,37 @@ TEST_F(ScoringTest, AMissingEncouragementStillStoresTheScoreAndReturns) {
   EXPECT_EQ(app.shell->database().score("o_f3_i2v"), "4");
   app.advance(5000);
   EXPECT_EQ(app.label(), "p5_3");
+}
+
+// An encouragement plays over a scoring already made. Its script's app.evaluate, at its top level
+// and on every frame, is refused with one line, instead of scoring again and loading another
+// encouragement whose top level runs again before the next frame, for ever; app.home works.
+TEST_F(ScoringTest, AnEncouragementCallingEvaluateScoresNothingAndTheReturnComes) {
+  const std::string evaluate = "app.evaluate(0,100,0,0,0,0,0,0)";
+  for (int n = 1; n <= ExerciseScoring::kEncouragements; ++n)
+    writeModule("orvin/grd06/tashvigh/t" + std::to_string(n),
+                movie(30, evaluate + " function on_frame(n) " + evaluate + " end"));
+  open();
+  app.shell->scoring().evaluate(kBands);
+  const std::string rows = testsRows();
+  const auto started = std::chrono::steady_clock::now();
+  app.advance(100);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_EQ(testsRows(), rows);
+  EXPECT_EQ(app.log.count("encouragement app.evaluate ignored: orvin/grd06/tashvigh/t1.movie"), 1);
+  EXPECT_EQ(app.log.count("orvin/grd06/tashvigh/t1.movie"), 1);
+  app.advance(5000);
+  EXPECT_EQ(app.label(), "p5_3");
+
+  // The next encouragement shown says so again.
+  writeModule("orvin/grd06/tashvigh/t1",
+              movie(30, evaluate + " function on_frame(n) app.home() end"));
+  open();
+  app.shell->scoring().evaluate(kBands);
+  app.advance(100);
+  EXPECT_EQ(app.log.count("encouragement app.evaluate ignored: orvin/grd06/tashvigh/t1.movie"), 2);
+  EXPECT_EQ(app.label(), "maina");
+  EXPECT_TRUE(aboveScreen().empty());
 }
 
 TEST_F(ScoringTest, AnUnscoredModuleStoresUnderTheEmptyTestId) {

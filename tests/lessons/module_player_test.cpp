@@ -77,12 +77,34 @@ TEST_F(SeekTest, ReleasingTheKnobSendsTheModuleToItsShareOfTheFramesAndPlaysOn) 
     double x;
     int frame;
   };
-  for (Case c : {Case{361.05, 50}, Case{541.575, 75}, Case{0, 1}, Case{722.1, 100}}) {
+  // At 7 % and 88 % the share of the track comes out a hair short of the frame.
+  for (Case c : {Case{361.05, 50}, Case{541.575, 75}, Case{0, 1}, Case{722.1, 100},
+                 Case{722.1 * 0.07, 7}, Case{722.1 * 0.88, 88}}) {
     seekTo(c.x);
     EXPECT_EQ(layer()->frame(), c.frame) << c.x;
     EXPECT_TRUE(layer()->playing() || c.frame == 100) << c.x;
     EXPECT_FALSE(app.stage.dragging());
   }
+}
+
+// Before the ready notice, and for a module that never gets one, the knob is not dragged.
+TEST_F(SeekTest, TheKnobStaysBeforeTheModuleIsReady) {
+  writeModule(kModule, "not a movie");
+  open();
+  ASSERT_EQ(layer()->state(), platform::MovieLayer::State::Empty);
+  const double rest = knob()->x();
+  seekTo(400);
+  EXPECT_DOUBLE_EQ(knob()->x(), rest);
+
+  writeModule(kModule, movie(100));
+  app.shell->tarnsationfxto("p5_3");
+  app.shell->player().openModule(kModule, "o_f3_i2", false);
+  ASSERT_EQ(layer()->state(), platform::MovieLayer::State::Loading);
+  seekTo(400);
+  EXPECT_DOUBLE_EQ(knob()->x(), rest);
+  EXPECT_FALSE(app.stage.dragging());
+  app.advance(0);
+  EXPECT_EQ(layer()->frame(), 1);
 }
 
 TEST_F(SeekTest, TheKnobFollowsPlaybackAndAOneFrameModuleStopsAtOnce) {

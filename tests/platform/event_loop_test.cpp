@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -118,6 +120,46 @@ TEST_F(EventLoopTest, QuitStopsDeliveryAtOnce) {
   EXPECT_EQ(loop.exitCode(), 7);
 }
 
+// A timeout that re-arms itself at zero delay from inside itself waits for the next frame tick
+// each time: frames and completions run between its links, and advance() returns.
+TEST_F(EventLoopTest, AZeroDelayChainOfTimeoutsYieldsToEachFrame) {
+  std::vector<std::string> order;
+  loop.frameTicked().connect("frame", [&] { order.push_back("frame"); });
+  std::function<void()> link = [&] {
+    order.push_back("link");
+    loop.post([&] { order.push_back("posted"); });
+    loop.setTimeout(0, link);
+  };
+  loop.setTimeout(0, link);
+  loop.advance(millis(100));
+  EXPECT_EQ(order, (std::vector<std::string>{"link", "posted", "frame", "link", "posted", "frame",
+                                             "link", "posted", "frame", "link"}));
+  EXPECT_EQ(loop.frameCount(), 3u);
+  EXPECT_EQ(clock.now(), millis(100));
+}
+
+// Outside a chain the order stays: a zero-delay timeout set by a frame tick, a completion or a
+// timer runs before the next frame, and so does one a timeout sets with a delay short of it.
+TEST_F(EventLoopTest, ZeroDelayTimeoutsFromTicksAndCompletionsRunBeforeTheNextFrame) {
+  std::vector<std::string> order;
+  loop.frameTicked().connect("frame", [&] {
+    order.push_back("frame");
+    if (loop.frameCount() == 1) loop.setTimeout(0, [&] { order.push_back("from frame"); });
+  });
+  loop.post([&] { loop.setTimeout(0, [&] { order.push_back("from post"); }); });
+  Timer timer(loop, millis(40), [&] {
+    order.push_back("timer");
+    loop.setTimeout(0, [&] {
+      order.push_back("from timer");
+      loop.setTimeout(millis(1), [&] { order.push_back("1 ms later"); });
+    });
+  });
+  timer.start();
+  loop.advance(millis(50));
+  EXPECT_EQ(order, (std::vector<std::string>{"frame", "from post", "from frame", "timer",
+                                             "from timer", "1 ms later"}));
+}
+
 // Frame ticks come paced by real time, and a completion posted from a worker thread runs on the
 // loop's thread as the next event: a quit posted during the third tick leaves no fourth.
 TEST(EventLoopRealClockTest, RunDeliversPostsAndQuits) {
@@ -160,4 +202,27 @@ TEST(EventLoopRealClockTest, TicksMissedWhileBusyAreDropped) {
   EXPECT_GE(ticksAfter, 1);
   EXPECT_LE(ticksAfter, 4);
   EXPECT_EQ(loop.frameCount(), static_cast<std::uint64_t>(ticksAfter));
+}
+
+// On the real clock, too, a chain re-arming itself at zero delay runs one link a frame rather
+// than as fast as the loop can go, and the loop sleeps until the next tick instead of spinning
+// on the link that waits for it.
+TEST(EventLoopRealClockTest, AZeroDelayChainRunsOneLinkAFrame) {
+  platform::RealClock clock;
+  EventLoop loop(clock);
+  int links = 0;
+  std::function<void()> link = [&] {
+    ++links;
+    loop.setTimeout(0, link);
+  };
+  loop.setTimeout(0, link);
+  loop.frameTicked().connect("quitter", [&] {
+    if (loop.frameCount() == 5) loop.quit(0);
+  });
+  auto cpuBefore = std::clock();
+  loop.run();
+  double cpuMicros = 1e6 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
+  EXPECT_EQ(links, 5);
+  // Sleeping, it takes well under 1 % of the time; polling for the tick, a quarter or more.
+  EXPECT_LT(cpuMicros, clock.now() / 10.0);
 }
