@@ -24,14 +24,24 @@ void SdlInput::handle(const SDL_Event& event, int windowWidth, int windowHeight)
       loop_.quit(0);
       break;
     // Touches come as finger events; the mouse events SDL makes of them are left out.
+    case SDL_WINDOWEVENT:
+      // The window sees no release once its focus has gone. Leaving it is no loss: while the
+      // button is held the window keeps the mouse and sees the release wherever it happens.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) cancel();
+      break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
-          !finger_)
+          !finger_) {
+        cancel();  // a press the window saw no release of
         press(mouse(event.button.x, event.button.y), event.button.timestamp);
+      }
       break;
     case SDL_MOUSEMOTION:
-      if (event.motion.which != SDL_TOUCH_MOUSEID && !finger_)
+      if (event.motion.which != SDL_TOUCH_MOUSEID && !finger_) {
+        // The button came up where the window did not see it.
+        if (!(event.motion.state & SDL_BUTTON_LMASK)) cancel();
         stage_.pointerMove(mouse(event.motion.x, event.motion.y));
+      }
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT &&
@@ -76,6 +86,11 @@ void SdlInput::release(Point p, std::uint32_t millis) {
   // A fling ends the press without a tap on what lies under it, then swipes.
   stage_.pointerUp(kNowhere);
   stage_.swipe(offset);
+}
+
+void SdlInput::cancel() {
+  finger_.reset();
+  stage_.pointerCancel();
 }
 
 void SdlInput::key(const SDL_Event& event) {

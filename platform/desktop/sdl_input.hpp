@@ -1,8 +1,9 @@
 #pragma once
 // Window events in, stage input out: the mouse and the first finger on a touch screen give the
-// stage's pointer, mapped through the letterbox; a fling or the left and right arrow keys give
-// a swipe; Escape, Backspace and the system's back key are the hardware back key; closing the
-// window quits the loop.
+// stage's pointer, mapped through the letterbox; a press whose release the window cannot see
+// (its focus went, or the button came up outside it) is cancelled; a fling or the left and
+// right arrow keys give a swipe; Escape, Backspace and the system's back key are the hardware
+// back key; closing the window quits the loop.
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,8 @@ class SdlInput {
  private:
   void press(Point stagePoint, std::uint32_t millis);
   void release(Point stagePoint, std::uint32_t millis);
+  // Ends a press whose release the window will not see: no tap, no swipe.
+  void cancel();
   void key(const SDL_Event& event);
 
   EventLoop& loop_;

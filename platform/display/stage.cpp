@@ -91,7 +91,15 @@ void Stage::pointerUp(Point p) {
   DisplayObject* target = hit(p);
   if (target) bubble(target, p, &DisplayObject::released);
   releasedAnywhere_.emit(PointerEvent{p, target, nullptr});
+  drag_.reset();
   if (target && target == pressed && onDisplay(target)) bubble(target, p, &DisplayObject::tapped);
+}
+
+void Stage::pointerCancel() {
+  if (!pressTarget_) return;
+  pressTarget_.reset();
+  releasedAnywhere_.emit(PointerEvent{pointer_, nullptr, nullptr});
+  drag_.reset();
 }
 
 void Stage::startDrag(DisplayObject& object, Rect limits) {

@@ -58,13 +58,18 @@ class Stage {
   void pointerDown(Point p);
   void pointerMove(Point p);
   void pointerUp(Point p);
+  // Ends a press whose release the window will never see (the focus went, or the button came
+  // up outside it): no object under the pointer is released or tapped, since a release there
+  // may act like a tap; the release anywhere still runs, so whoever listens for it ends its
+  // work, and a drag stops where it is.
+  void pointerCancel();
   Point pointer() const { return pointer_; }
   bool pointerIsDown() const { return pressTarget_.has_value(); }
   // A release anywhere on the stage, after the release of the object under the pointer.
   PointerSignal& releasedAnywhere() { return releasedAnywhere_; }
 
   // Moves `object` with the pointer, keeping the offset at which it was grabbed, its origin
-  // clamped to `limits` (in its parent's coordinates).
+  // clamped to `limits` (in its parent's coordinates), until stopped or the press ends.
   void startDrag(DisplayObject& object, Rect limits);
   void stopDrag();
   bool dragging() const { return drag_.has_value(); }

@@ -166,6 +166,7 @@ void MovieLayer::unload() {
   // Retired rather than destroyed: a tap handler of one of them may be running.
   for (DisplayObject* object : scriptObjects_) stage_.discard(*object);
   scriptObjects_.clear();
+  scriptTextBytes_ = 0;
   if (picture_) stage_.discard(*picture_);
   picture_ = nullptr;
   animation_.reset();
@@ -210,17 +211,36 @@ bool MovieLayer::canAdd(std::string_view name) const {
   return scriptObject(name) || scriptObjects_.size() < kMaxScriptObjects;
 }
 
+std::size_t MovieLayer::textBytes(const DisplayObject* object) {
+  if (!object) return 0;
+  if (auto* field = dynamic_cast<const TextField*>(object)) return field->text().size();
+  return object->look().caption.size();
+}
+
+bool MovieLayer::roomForText(const DisplayObject* replaced, std::size_t bytes) {
+  if (scriptTextBytes_ - textBytes(replaced) + bytes <= kMaxScriptTextBytes) return true;
+  log_.write("Movie module " + moduleName_ +
+             " script stopped: its labels and buttons would hold more than " +
+             std::to_string(kMaxScriptTextBytes) + " bytes of text");
+  dropScript();
+  return false;
+}
+
 void MovieLayer::remove(std::string_view name) {
   DisplayObject* object = scriptObject(name);
   if (!object) return;
+  scriptTextBytes_ -= textBytes(object);
   std::erase(scriptObjects_, object);
   stage_.discard(*object);
 }
 
 void MovieLayer::button(const std::string& name, Rect box, const std::string& label) {
-  if (DisplayObject* existing = scriptObject(name); existing && existing->kind() == Kind::Button) {
+  DisplayObject* existing = scriptObject(name);
+  if (!roomForText(existing, label.size())) return;
+  if (existing && existing->kind() == Kind::Button) {
     existing->setPosition(box.x, box.y);
     existing->setBounds({0, 0, box.width, box.height});
+    scriptTextBytes_ += label.size() - existing->look().caption.size();
     existing->look().caption = label;
     return;
   }
@@ -235,12 +255,16 @@ void MovieLayer::button(const std::string& name, Rect box, const std::string& la
     runScript([&name](ModuleScript& s) { return s.onTap(name); });
   });
   scriptObjects_.push_back(button);
+  scriptTextBytes_ += label.size();
 }
 
 void MovieLayer::label(const std::string& name, Point at, const std::string& text) {
-  if (auto* existing = dynamic_cast<TextField*>(scriptObject(name))) {
-    existing->setPosition(at.x, at.y);
-    existing->setText(text);
+  DisplayObject* existing = scriptObject(name);
+  if (!roomForText(existing, text.size())) return;
+  if (auto* field = dynamic_cast<TextField*>(existing)) {
+    field->setPosition(at.x, at.y);
+    scriptTextBytes_ += text.size() - field->text().size();
+    field->setText(text);
     return;
   }
   remove(name);
@@ -248,6 +272,7 @@ void MovieLayer::label(const std::string& name, Point at, const std::string& tex
   field->setPosition(at.x, at.y);
   field->look().fontSize = kScriptFontSize;
   scriptObjects_.push_back(field);
+  scriptTextBytes_ += text.size();
 }
 
 void MovieLayer::evaluate(const std::array<double, 8>& values) {

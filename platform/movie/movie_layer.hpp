@@ -17,11 +17,13 @@
 // module's units under the layer's own position and scale), then the script's buttons and labels
 // in the order they were made. A label's text is centred on its point.
 //
-// A script that errors, runs out of instructions or exceeds its memory is stopped for good: one
-// log line, and the animation plays on. Unloading ends everything the module runs: the script
-// state, its buttons and labels and the layer's frame-tick subscription. Modules have no sound of
-// their own, so there are no sounds to end. The script may unload its own module from inside a
-// call (app.home() does, through the app): the script state is closed when that call returns.
+// A script that errors, runs out of instructions or exceeds its memory, or whose labels and
+// buttons would hold more text than kMaxScriptTextBytes, is stopped for good: one log line, and
+// the animation plays on; what it had set stays. Unloading ends everything the module runs: the
+// script state, its buttons and labels and the layer's frame-tick subscription. Modules have no
+// sound of their own, so there are no sounds to end. The script may unload its own module from
+// inside a call (app.home() does, through the app): the script state is closed when that call
+// returns.
 //
 // The loop, stage, log and host outlive the layer. A layer whose script is running is not to be
 // destroyed by the call it makes; taking it off the display (Stage::discard, or removeChild and
@@ -51,6 +53,13 @@ class MovieLayer : public Container, private ScriptBindings {
  public:
   // Display objects one module's script may have at a time.
   static constexpr std::size_t kMaxScriptObjects = 256;
+  // Bytes of text its labels and button captions may hold at a time. Each text is laid out when
+  // it is drawn, and again whenever it changes: about 0.15 ms a KiB in a release build, so that
+  // 256 labels of 4 KiB set anew on every frame took 155 ms a frame (docs/PERFORMANCE.md). At
+  // 16 KiB in all the dearest module costs under 6 ms a frame there, which leaves a device
+  // several times slower a usable frame rate; that still holds 64 bytes in each of the 256
+  // objects, or four of the longest texts, far more than any lesson's page shows at once.
+  static constexpr std::size_t kMaxScriptTextBytes = std::size_t{16} << 10;
   // A module document larger than this loads as nothing: a lesson's page has no use for more,
   // and parsing it would hold up the loop.
   static constexpr std::size_t kMaxDocumentBytes = std::size_t{16} << 20;
@@ -94,6 +103,10 @@ class MovieLayer : public Container, private ScriptBindings {
   template <class Call>
   void runScript(Call call);
   DisplayObject* scriptObject(std::string_view name) const;
+  static std::size_t textBytes(const DisplayObject* object);
+  // Whether `bytes` of text in place of what `replaced` (or null) holds stay within
+  // kMaxScriptTextBytes; if not, the script is stopped, with its line.
+  bool roomForText(const DisplayObject* replaced, std::size_t bytes);
 
   // ScriptBindings
   int frames() const override { return frameCount_; }
@@ -129,6 +142,7 @@ class MovieLayer : public Container, private ScriptBindings {
   std::unique_ptr<VectorAnimation> animation_;
   Picture* picture_ = nullptr;
   std::vector<DisplayObject*> scriptObjects_;
+  std::size_t scriptTextBytes_ = 0;  // in the labels and captions of scriptObjects_
   std::unique_ptr<ModuleScript> script_;
   std::unique_ptr<ModuleScript> finishing_;  // unloaded while running; closed when the call returns
   int scriptDepth_ = 0;

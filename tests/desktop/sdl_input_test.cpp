@@ -14,12 +14,14 @@ using platform::Point;
 
 namespace {
 
-// Window events made by hand, as SDL would deliver them; no display is needed.
-SDL_Event mouse(Uint32 type, int x, int y, Uint32 millis, Uint32 which = 0) {
+// Window events made by hand, as SDL would deliver them; no display is needed. A motion has
+// the left button held unless `buttons` says otherwise.
+SDL_Event mouse(Uint32 type, int x, int y, Uint32 millis, Uint32 which = 0,
+                Uint32 buttons = SDL_BUTTON_LMASK) {
   SDL_Event e{};
   e.type = type;
   if (type == SDL_MOUSEMOTION) {
-    e.motion = SDL_MouseMotionEvent{type, millis, 1, which, 0, x, y, 0, 0};
+    e.motion = SDL_MouseMotionEvent{type, millis, 1, which, buttons, x, y, 0, 0};
   } else {
     e.button.type = type;
     e.button.timestamp = millis;
@@ -38,6 +40,17 @@ SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, Uint32 millis) 
   e.tfinger.fingerId = id;
   e.tfinger.x = x;
   e.tfinger.y = y;
+  return e;
+}
+
+SDL_Event hover(int x, int y, Uint32 millis) {
+  return mouse(SDL_MOUSEMOTION, x, y, millis, 0, 0);
+}
+
+SDL_Event window(SDL_WindowEventID id) {
+  SDL_Event e{};
+  e.window.type = SDL_WINDOWEVENT;
+  e.window.event = id;
   return e;
 }
 
@@ -163,6 +176,78 @@ TEST_F(SdlInputTest, AFastDragDoesNotSwipe) {
   send(mouse(SDL_MOUSEBUTTONUP, 400, 300, 100));
   EXPECT_EQ(log, std::vector<std::string>{});
   EXPECT_DOUBLE_EQ(knob->x(), 395);
+}
+
+struct LostPress {
+  const char* name;
+  std::vector<SDL_Event> events;  // after the knob is pressed and dragged to x 695
+  std::vector<std::string> log;
+  double knobX;
+};
+
+void PrintTo(const LostPress& l, std::ostream* os) {
+  *os << l.name;
+}
+
+class LostPressTest : public SdlInputTest, public ::testing::WithParamInterface<LostPress> {};
+
+// The seek knob is held and dragged when the window loses the press: the release anywhere runs
+// once, so the seek ends where the knob is, nothing is tapped, and the knob no longer follows
+// the mouse nor takes a button-up that comes later.
+TEST_P(LostPressTest, APressTheWindowLosesEndsOnceWithoutATap) {
+  const LostPress& l = GetParam();
+  auto* knob = stage.root().make<platform::Button>("knob", platform::Rect{0, 0, 10, 10}, "");
+  knob->setPosition(595, 295);
+  knob->pressed().connect("drag", [&](const platform::PointerEvent&) {
+    stage.startDrag(*knob, {0, 295, 1000, 0});
+    stage.releasedAnywhere().connect("seek", [&](const platform::PointerEvent&) {
+      stage.releasedAnywhere().disconnect("seek");
+      stage.stopDrag();
+      log.push_back("seek at " + std::to_string(int(knob->x())));
+    });
+  });
+  send(mouse(SDL_MOUSEBUTTONDOWN, 600, 300, 0));
+  send(mouse(SDL_MOUSEMOTION, 700, 300, 100));
+  for (const SDL_Event& e : l.events) send(e);
+  EXPECT_EQ(log, l.log);
+  send(hover(800, 300, 5000));
+  send(mouse(SDL_MOUSEBUTTONUP, 800, 300, 5100));
+  EXPECT_EQ(log, l.log);
+  EXPECT_DOUBLE_EQ(knob->x(), l.knobX);
+  EXPECT_FALSE(stage.pointerIsDown());
+  EXPECT_FALSE(stage.dragging());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losses, LostPressTest,
+    ::testing::Values(
+        LostPress{"the_focus_goes", {window(SDL_WINDOWEVENT_FOCUS_LOST)}, {"seek at 695"}, 695},
+        // The button came up where the window did not see it: the next motion says so.
+        LostPress{"a_motion_without_the_button", {hover(900, 300, 200)}, {"seek at 695"}, 695},
+        LostPress{"a_press_with_no_release_before_it",
+                  {mouse(SDL_MOUSEBUTTONDOWN, 100, 100, 200)},
+                  {"seek at 695", "press left 100,100"},
+                  695},
+        // Leaving with the button held is no loss: the window keeps the mouse until the release.
+        LostPress{"out_and_back_with_the_button_held",
+                  {window(SDL_WINDOWEVENT_LEAVE), mouse(SDL_MOUSEMOTION, 1200, 300, 200),
+                   window(SDL_WINDOWEVENT_ENTER), mouse(SDL_MOUSEMOTION, 650, 300, 300),
+                   mouse(SDL_MOUSEBUTTONUP, 650, 300, 400)},
+                  {"seek at 645"},
+                  645}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A finger down when the focus goes is lifted with it, though the window never sees it lifted:
+// the mouse and new fingers work again.
+TEST_F(SdlInputTest, TheFocusGoingLiftsTheFinger) {
+  send(finger(SDL_FINGERDOWN, 7, 0.3f, 0.5f, 0), 2000, 720);
+  send(window(SDL_WINDOWEVENT_FOCUS_LOST), 2000, 720);
+  send(mouse(SDL_MOUSEBUTTONDOWN, 600, 100, 1000), 2000, 720);
+  send(mouse(SDL_MOUSEBUTTONUP, 600, 100, 1050), 2000, 720);
+  send(finger(SDL_FINGERDOWN, 8, 0.625f, 0.5f, 2000), 2000, 720);  // window (1250, 360)
+  send(finger(SDL_FINGERUP, 8, 0.625f, 0.5f, 2050), 2000, 720);
+  EXPECT_EQ(log, (std::vector<std::string>{"press left 100,360", "press left 100,100", "tap left",
+                                           "press right 750,360", "tap right"}));
 }
 
 // The first finger holds the pointer (its coordinates are fractions of the window); a second

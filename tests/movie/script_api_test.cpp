@@ -202,6 +202,98 @@ INSTANTIATE_TEST_SUITE_P(
                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct TextBound {
+  const char* name;
+  std::string script;
+  bool stopped;
+};
+
+void PrintTo(const TextBound& t, std::ostream* os) {
+  *os << t.name;
+}
+
+class ScriptTextTest : public MovieTest, public ::testing::WithParamInterface<TextBound> {
+ protected:
+  // Bytes of text the module's labels and buttons hold.
+  std::size_t heldText() const {
+    std::size_t bytes = 0;
+    for (const auto& child : layer->children()) {
+      if (auto* field = dynamic_cast<const TextField*>(child.get()))
+        bytes += field->text().size();
+      else if (dynamic_cast<const Button*>(child.get()))
+        bytes += child->look().caption.size();
+    }
+    return bytes;
+  }
+};
+
+// Every row fills the bound exactly, with 256 labels of 64 bytes or four of 4 KiB (`long(i)`),
+// and some then pass it. Past it the script is stopped with one line, the texts it set stay and
+// the animation plays on.
+TEST_P(ScriptTextTest, LabelsAndCaptionsHoldAtMostTheBoundOfTextInAll) {
+  ASSERT_EQ(platform::MovieLayer::kMaxScriptTextBytes, 256u * 64);
+  const std::string helpers =
+      "local function long(i) return ('x'):rep(4090) .. string.format('%06d', i) end\n"
+      "local function four() for i = 1, 4 do movie.label('l' .. i, 0, 0, long(i)) end end\n";
+  loadReady(module(10, helpers + GetParam().script));
+  tick(3);
+  if (GetParam().stopped) {
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0],
+              "Movie module m script stopped: its labels and buttons would hold more than 16384 "
+              "bytes of text");
+  } else {
+    EXPECT_EQ(log.lines(), std::vector<std::string>{});
+  }
+  EXPECT_EQ(layer->scriptRunning(), !GetParam().stopped);
+  EXPECT_EQ(heldText(), platform::MovieLayer::kMaxScriptTextBytes);
+  EXPECT_EQ(layer->frame(), 3);
+
+  // The next module starts with none of it.
+  const std::size_t lines = log.lines().size();
+  loadReady(module(10, helpers + "four()"), "next");
+  EXPECT_EQ(log.lines().size(), lines);
+  EXPECT_TRUE(layer->scriptRunning());
+  EXPECT_EQ(heldText(), platform::MovieLayer::kMaxScriptTextBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, ScriptTextTest,
+    ::testing::Values(
+        TextBound{"AtTheBound", "for i = 1, 256 do movie.label('l' .. i, 0, 0, ('y'):rep(64)) end",
+                  false},
+        TextBound{"OneBytePastIt",
+                  "for i = 1, 256 do movie.label('l' .. i, 0, 0, ('y'):rep(64)) end\n"
+                  "movie.label('l256', 0, 0, ('y'):rep(65))",
+                  true},
+        // 256 labels of 4 KiB, new on every frame: stopped at the fifth on the first frame.
+        TextBound{"LongLabelsEveryFrame",
+                  "function on_frame(n)\n"
+                  "  for i = 1, 256 do movie.label('l' .. i, 0, 0, long(n * 1000 + i)) end\n"
+                  "end",
+                  true},
+        TextBound{"ANewTextReplacesTheOld", "function on_frame(n) for r = 1, 20 do four() end end",
+                  false},
+        TextBound{"RemovingGivesBackTheText",
+                  "four() movie.remove('l1') movie.label('l5', 0, 0, long(5))", false},
+        TextBound{"ALongerTextCountsItsNewLength",
+                  "movie.label('l1', 0, 0, 'x') four() movie.label('z', 0, 0, 'z')", true},
+        TextBound{"ACaptionCounts", "four() movie.button('b', 0, 0, 10, 10, 'x')", true},
+        TextBound{"ACaptionMadeFirstCounts", "movie.button('b', 0, 0, 10, 10, long(0)) four()",
+                  true},
+        TextBound{"ALongerCaptionCountsItsNewLength",
+                  "movie.button('b', 0, 0, 10, 10, 'x') movie.button('b', 0, 0, 10, 10, long(0)) "
+                  "for i = 1, 3 do movie.label('l' .. i, 0, 0, long(i)) end "
+                  "movie.label('z', 0, 0, 'z')",
+                  true},
+        TextBound{"ALabelMadeAButtonGivesBackItsText",
+                  "four() movie.button('l1', 0, 0, 10, 10, long(1))", false},
+        TextBound{"AButtonMadeALabelGivesBackItsCaption",
+                  "movie.button('b', 0, 0, 10, 10, long(0)) for i = 1, 3 do "
+                  "movie.label('l' .. i, 0, 0, long(i)) end movie.label('b', 0, 0, long(4))",
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MovieTest, TopLevelThatGoesHomeGivesNoReadyNotice) {
   host.onHome = [&] { layer->unload(); };
   loadReady(module(10, "app.home()"));

@@ -135,6 +135,51 @@ TEST_F(StageTest, DragKeepsTheGrabOffsetAndStaysWithinItsLimits) {
   EXPECT_DOUBLE_EQ(kar.y(), -1200);
 }
 
+// A press ends by a release, or by a cancel when the window loses it: either way the release
+// anywhere runs and the drag goes with the press, even when no handler stops it. A cancel
+// neither moves the drag to a point nor releases or taps what lies under the pointer.
+TEST_F(StageTest, ADragLastsNoLongerThanThePressThatStartedIt) {
+  struct Ending {
+    const char* name;
+    void (*end)(Stage&);
+    std::vector<std::string> events;
+    double knobX;
+  } endings[] = {
+      {"released on the control",
+       [](Stage& s) {
+         s.pointerUp({50, 50});
+       },
+       {"a press a", "a release", "anywhere 200", "a tap"},
+       200},
+      {"cancelled", [](Stage& s) { s.pointerCancel(); }, {"a press a", "anywhere 300"}, 300},
+  };
+  DisplayObject& a = box(stage.root(), "a", {0, 0, 100, 100});
+  DisplayObject& knob = box(stage.root(), "knob", {0, 0, 10, 10}, 200, 600);
+  record(a, "a");
+  a.pressed().connect("drag", [&](const PointerEvent&) {
+    stage.startDrag(knob, {0, 600, 700, 0});
+  });
+  stage.releasedAnywhere().connect("rec", [&](const PointerEvent&) {
+    events.push_back("anywhere " + std::to_string(int(knob.x())));
+  });
+  for (const Ending& e : endings) {
+    SCOPED_TRACE(e.name);
+    events.clear();
+    knob.setPosition(200, 600);
+    stage.pointerDown({50, 50});
+    stage.pointerMove({150, 50});
+    ASSERT_DOUBLE_EQ(knob.x(), 300);
+    e.end(stage);
+    EXPECT_EQ(events, e.events);
+    EXPECT_FALSE(stage.dragging());
+    EXPECT_FALSE(stage.pointerIsDown());
+    stage.pointerMove({600, 50});
+    EXPECT_DOUBLE_EQ(knob.x(), e.knobX);
+    stage.pointerCancel();  // no press left to cancel
+    EXPECT_EQ(events, e.events);
+  }
+}
+
 TEST_F(StageTest, HandlerMayDiscardTheControlWhoseEventIsRunning) {
   auto* screen = &stage.resetScreen();
   DisplayObject& button = box(*screen, "button", {0, 0, 100, 100});

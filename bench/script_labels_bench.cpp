@@ -1,0 +1,126 @@
+// A module whose script sets many long labels on every frame: the frame tick (the script's
+// on_frame) and the whole frame drawn onto a surface of the stage's size. `Labels/COUNT/BYTES/NEW`
+// sets COUNT labels of BYTES bytes each; with NEW 1 every label's text is new on every frame, so
+// no kept layout can serve it, with 0 the texts stay the same. The anchor, as in
+// bench_screen_frame, is a clear and a copy of a surface of the same size; `x_anchor` is the
+// frame's time over the anchor's, and `text_kib` the script text the layer holds afterwards. A
+// script that would hold more text than the layer allows is stopped, and says so.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/display/controls.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
+#include "platform/loop/event_loop.hpp"
+#include "platform/movie/movie_layer.hpp"
+#include "platform/render/renderer.hpp"
+#include "platform/render/surface.hpp"
+
+namespace {
+
+struct NoHost : platform::MovieHost {
+  void evaluate(const std::array<double, 8>&) override {}
+  void home() override {}
+};
+
+// Words of Latin letters, so that the text is broken into runs and shaped as a real one is.
+std::string script(int count, int bytes, bool fresh) {
+  return "local base = ('lorem ipsum dolor '):rep(" + std::to_string(bytes / 18 + 1) + "):sub(1, " +
+         std::to_string(bytes - 8) +
+         ")\n"
+         "function on_frame(n)\n"
+         "  for i = 1, " +
+         std::to_string(count) +
+         " do\n"
+         "    movie.label('l' .. i, (i % 16) * 50, (i // 16) * 40, base .. string.format('%08d', " +
+         (fresh ? "n * 1000 + i" : "i") +
+         "))\n"
+         "  end\n"
+         "end\n";
+}
+
+std::string document(const std::string& source) {
+  std::string quoted;
+  for (char c : source) {
+    if (c == '\n')
+      quoted += "\\n";
+    else if (c == '"' || c == '\\')
+      quoted += std::string("\\") + c;
+    else
+      quoted += c;
+  }
+  return R"({"movie": 1, "width": 800, "height": 600, "frames": 1000000, "script": ")" + quoted +
+         "\"}";
+}
+
+double anchorSeconds(const platform::Surface& surface) {
+  const std::size_t bytes = static_cast<std::size_t>(surface.stride()) * surface.height();
+  std::vector<std::uint8_t> target(bytes), scratch(bytes);
+  constexpr int kRounds = 200;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRounds; ++i) {
+    std::memset(scratch.data(), 0xff, bytes);
+    std::memcpy(target.data(), surface.data(), bytes);
+    benchmark::DoNotOptimize(target.data());
+    benchmark::DoNotOptimize(scratch.data());
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
+}
+
+void BM_Labels(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const int bytes = static_cast<int>(state.range(1));
+  const bool fresh = state.range(2) != 0;
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  platform::Stage stage{loop, 1000, 720};
+  platform::DebugLog log;
+  log.setSink([](std::string_view) {});
+  log.startRecording();
+  NoHost host;
+  auto* layer = stage.root().make<platform::MovieLayer>("loader", loop, stage, log, host);
+  layer->load(document(script(count, bytes, fresh)), "labels");
+  loop.advance(0);
+  platform::Renderer renderer;
+  auto surface = std::move(*platform::Surface::create(1000, 720));
+  const double anchor = anchorSeconds(*surface);
+
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    loop.advanceOneFrame();
+    benchmark::DoNotOptimize(renderer.draw(stage, *surface).ok());
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.counters["x_anchor"] = seconds / static_cast<double>(state.iterations()) / anchor;
+  std::size_t text = 0;
+  for (const auto& child : layer->children())
+    if (auto* field = dynamic_cast<const platform::TextField*>(child.get()))
+      text += field->text().size();
+  state.counters["text_kib"] = static_cast<double>(text) / 1024;
+  if (!layer->scriptRunning()) state.SetLabel("script stopped");
+}
+BENCHMARK(BM_Labels)
+    ->ArgNames({"count", "bytes", "new"})
+    ->Args({8, 64, 1})
+    ->Args({256, 64, 1})
+    ->Args({4, 4096, 1})
+    ->Args({16, 1024, 0})
+    ->Args({16, 1024, 1})
+    ->Args({64, 1024, 1})
+    ->Args({16, 4096, 0})
+    ->Args({16, 4096, 1})
+    ->Args({64, 4096, 0})
+    ->Args({64, 4096, 1})
+    ->Args({256, 1024, 1})
+    ->Args({256, 4096, 0})
+    ->Args({256, 4096, 1})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
