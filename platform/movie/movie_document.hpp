@@ -2,7 +2,9 @@
 // The `.movie` module document: a JSON object
 //   { "movie": 1, "width": W, "height": H, "frames": N, "animation": {Lottie}, "script": "Lua" }
 // `frames` may be left out when an animation is given (the animation's own count wins anyway);
-// `animation` and `script` are optional. Anything else is not a module and is refused whole.
+// `animation` and `script` are optional. Anything else is not a module and is refused whole. The
+// animation's image assets must be pictures it embeds ("data:" addresses marked "e": 1), PNG or
+// JPEG, within the size limits below.
 
 #include <cstdint>
 #include <optional>
