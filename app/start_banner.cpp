@@ -68,7 +68,8 @@ void StartBanner::loadBackground() {
 }
 
 void StartBanner::onCompleteHandler(platform::PictureResult picture) {
-  // A picture that fails to load leaves the start-up screens without a banner.
+  // A picture that fails to load (none, no picture, or one too large to show: the loader refuses
+  // those from their header) leaves the start-up screens without a banner.
   if (!picture) return;
   image_ = std::move(picture.value());
   platform::Container& root = shell_.stage().root();
@@ -79,7 +80,8 @@ void StartBanner::onCompleteHandler(platform::PictureResult picture) {
 }
 
 void StartBanner::removeBgLoader() {
-  // Dropping a load still under way cancels it, so no banner shows over the main menu.
+  // Dropping a load still under way cancels it, so no banner shows over the main menu; the drop
+  // does not wait for the decode, which ends on its own thread.
   bgLoader_.reset();
   image_.reset();
   platform::Stage& stage = shell_.stage();

@@ -35,8 +35,9 @@ class StartBanner {
   void downloadBanner(const std::string& address);
   // Starts loading the background: `imageFile` if storage holds it, else the shipped banner.
   void loadBackground();
-  // Frame-tick handler from the first main-menu entry on: releases the background load and
-  // takes the banner and the loading display off the display, each only if it is shown.
+  // Frame-tick handler from the first main-menu entry on: releases the background load (at once,
+  // also with a decode under way) and takes the banner and the loading display off the display,
+  // each only if it is shown.
   void removeBgLoader();
 
   const std::string& banner() const { return banner_; }

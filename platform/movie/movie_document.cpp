@@ -5,6 +5,10 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <vector>
+
+#include "platform/picture/picture_header.hpp"
 
 namespace platform {
 
@@ -123,6 +127,87 @@ class ShapeCount {
   double total_ = 0;
 };
 
+// The bytes after the first comma of a "data:" address, where the vector library reads them
+// from. Strictly the base64 alphabet with padding only at the end, so that this reading and the
+// library's own decoding cannot come to different bytes.
+std::optional<std::vector<std::uint8_t>> embeddedBytes(std::string_view address) {
+  auto comma = address.find(',');
+  if (comma == std::string_view::npos) return std::nullopt;
+  std::string_view text = address.substr(comma + 1);
+  std::size_t padding = 0;
+  while (padding < 2 && !text.empty() && text.back() == '=') {
+    text.remove_suffix(1);
+    ++padding;
+  }
+  if (text.size() % 4 == 1 || (padding > 0 && (text.size() + padding) % 4 != 0))
+    return std::nullopt;
+  auto sextet = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 4 * 3 + 2);
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int v = sextet(c);
+    if (v < 0) return std::nullopt;
+    bits = bits << 6 | static_cast<std::uint32_t>(v);
+    if (++count % 4 == 0) {
+      bytes.push_back(static_cast<std::uint8_t>(bits >> 16));
+      bytes.push_back(static_cast<std::uint8_t>(bits >> 8));
+      bytes.push_back(static_cast<std::uint8_t>(bits));
+      bits = 0;
+    }
+  }
+  if (count % 4 == 2) bytes.push_back(static_cast<std::uint8_t>(bits >> 4));
+  if (count % 4 == 3) {
+    bytes.push_back(static_cast<std::uint8_t>(bits >> 10));
+    bytes.push_back(static_cast<std::uint8_t>(bits >> 2));
+  }
+  return bytes;
+}
+
+// Every image asset: embedded ("data:" address), never a file of the device named by path, and
+// of a size read from its header within the limits, alone and together (kMaxImagePixels...).
+Status checkImages(const Json& animation) {
+  auto assets = animation.find("assets");
+  if (assets == animation.end() || !assets->is_array()) return {};
+  std::uint64_t total = 0;
+  for (const Json& asset : *assets) {
+    if (!asset.is_object()) continue;
+    auto path = asset.find("p");
+    if (path == asset.end()) continue;
+    // The vector library takes an address as embedded only where "e" is 1; otherwise it opens the
+    // file the address names, "data:" or not.
+    auto embedded = asset.find("e");
+    if (!path->is_string() || path->get<std::string>().rfind("data:", 0) != 0 ||
+        embedded == asset.end() || !embedded->is_number_integer() || *embedded != 1)
+      return Error{"the animation names an image outside itself"};
+    auto bytes = embeddedBytes(path->get<std::string>());
+    if (!bytes) return Error{"an image of the animation is not base64"};
+    auto header = readPictureHeader(*bytes);
+    if (!header) return Error{"an image of the animation cannot be read: " + header.error()};
+    auto size = std::to_string(header->width) + "x" + std::to_string(header->height);
+    if (std::uint64_t(header->width) > MovieDocument::kMaxImageSide ||
+        std::uint64_t(header->height) > MovieDocument::kMaxImageSide)
+      return Error{"an image of the animation is " + size + ", past " +
+                   std::to_string(MovieDocument::kMaxImageSide) + " a side"};
+    if (header->pixels() > MovieDocument::kMaxImagePixels)
+      return Error{"an image of the animation is " + size + ", past " +
+                   std::to_string(MovieDocument::kMaxImagePixels) + " pixels"};
+    total += header->pixels();
+    if (total > MovieDocument::kMaxImagePixelsTotal)
+      return Error{"the images of the animation are past " +
+                   std::to_string(MovieDocument::kMaxImagePixelsTotal) + " pixels in all"};
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
@@ -165,14 +250,9 @@ Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
           *it = static_cast<std::int64_t>(v);
       }
     }
-    // A downloaded animation shows only what it carries: an image asset must be embedded
-    // ("data:" address), never a file of the device named by path.
-    if (auto assets = animation.find("assets"); assets != animation.end() && assets->is_array())
-      for (const Json& asset : *assets)
-        if (auto path = asset.find("p");
-            asset.is_object() && path != asset.end() &&
-            (!path->is_string() || path->get<std::string>().rfind("data:", 0) != 0))
-          return Error{"the animation names an image outside itself"};
+    // A downloaded animation shows only what it carries, and nothing that decodes to more memory
+    // than a module may take.
+    if (Status images = checkImages(animation); !images) return Error{images.error()};
     if (ShapeCount(animation).total() > MovieDocument::kMaxShapes)
       return Error{"the animation draws too many shapes"};
     doc.animation = animation.dump();

@@ -2,8 +2,11 @@
 // The `.movie` module document: a JSON object
 //   { "movie": 1, "width": W, "height": H, "frames": N, "animation": {Lottie}, "script": "Lua" }
 // `frames` may be left out when an animation is given (the animation's own count wins anyway);
-// `animation` and `script` are optional. Anything else is not a module and is refused whole.
+// `animation` and `script` are optional. Anything else is not a module and is refused whole. The
+// animation's image assets must be pictures it embeds ("data:" addresses marked "e": 1), PNG or
+// JPEG, within the size limits below.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,14 @@ struct MovieDocument {
   // gigabytes or minutes. Also refused: precompositions nested deeper than kMaxDepth (which
   // includes one that refers to itself).
   static constexpr double kMaxShapes = 20'000;
+  // Pictures embedded in the animation ("data:" image assets): the vector library decodes every
+  // one in full at load, four bytes a pixel, so a few kilobytes of PNG could otherwise take
+  // gigabytes. Each one's size is read from its header first; a side past kMaxImageSide, a
+  // picture past kMaxImagePixels (32 MiB decoded) or all of them together past
+  // kMaxImagePixelsTotal (64 MiB) refuse the module.
+  static constexpr std::uint64_t kMaxImageSide = 4096;
+  static constexpr std::uint64_t kMaxImagePixels = 4096 * 2048;
+  static constexpr std::uint64_t kMaxImagePixelsTotal = 4096 * 4096;
 
   double width = 0;
   double height = 0;

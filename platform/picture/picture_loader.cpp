@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
 
 #include "platform/loop/event_loop.hpp"
+#include "platform/picture/picture_header.hpp"
 #include "platform/storage/storage.hpp"
 
 namespace platform {
@@ -23,6 +25,17 @@ Error sdlError(const char* what) {
   return Error{std::string(what) + ": " + SDL_GetError()};
 }
 
+Status withinLimits(const PictureHeader& header) {
+  auto size = std::to_string(header.width) + "x" + std::to_string(header.height);
+  if (header.width > PictureLimits::kMaxSide || header.height > PictureLimits::kMaxSide)
+    return Error{"picture: " + size + " has a side past " +
+                 std::to_string(PictureLimits::kMaxSide)};
+  if (header.pixels() > PictureLimits::kMaxPixels)
+    return Error{"picture: " + size + " is more than " + std::to_string(PictureLimits::kMaxPixels) +
+                 " pixels"};
+  return {};
+}
+
 PictureResult loadFile(const std::filesystem::path& file) {
   auto bytes = readWholeFile(file);
   if (!bytes) return Error{bytes.error()};
@@ -33,11 +46,21 @@ PictureResult loadFile(const std::filesystem::path& file) {
 
 PictureResult decodePicture(const Bytes& bytes) {
   if (bytes.empty()) return Error{"picture: no bytes"};
+  auto header = readPictureHeader(bytes);
+  if (!header) return Error{"picture: " + header.error()};
+  if (Status fits = withinLimits(*header); !fits) return Error{fits.error()};
+
   SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!stream) return sdlError("picture");
-  SurfacePtr decoded(IMG_Load_RW(stream, /*freesrc=*/1));
+  // The decoder of the format whose header was read, and no other.
+  SurfacePtr decoded(header->format == PictureFormat::Png ? IMG_LoadPNG_RW(stream)
+                                                          : IMG_LoadJPG_RW(stream));
+  SDL_RWclose(stream);
   if (!decoded) return sdlError("picture");
+  if (decoded->w != header->width || decoded->h != header->height)
+    return Error{"picture: decoded at another size than its header gives"};
   SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  decoded.reset();
   if (!argb) return sdlError("picture");
 
   auto image = std::make_shared<Image>();
@@ -51,66 +74,59 @@ PictureResult decodePicture(const Bytes& bytes) {
   return std::shared_ptr<const Image>(std::move(image));
 }
 
-// Loop thread only: nothing here is touched by the decoding thread.
-struct PictureLoad::State {
-  explicit State(EventLoop& loop, std::function<void(PictureResult)> onDone)
-      : loop(loop), onDone(std::move(onDone)) {}
-
-  // Ends the load's count as work in flight, once.
-  void settle() {
-    if (!counted) return;
-    counted = false;
-    loop.workFinished();
-  }
-
-  EventLoop& loop;
-  std::function<void(PictureResult)> onDone;
-  bool counted = true;
-  bool cancelled = false;
-  bool finished = false;
-};
-
-// The decoding thread; joined when the load is dropped.
-class PictureLoad::Worker {
- public:
-  Worker(EventLoop& loop, std::filesystem::path file, std::shared_ptr<State> state)
-      : thread_([&loop, file = std::move(file), state = std::move(state)]() mutable {
-          PictureResult result = loadFile(file);
-          // SDL keeps its error text per thread; a thread it did not make must free it.
-          SDL_TLSCleanup();
-          loop.post([state = std::move(state), result = std::move(result)]() mutable {
-            state->settle();
-            if (state->cancelled) return;
-            state->finished = true;
-            auto onDone = std::move(state->onDone);
-            onDone(std::move(result));
-          });
-        }) {}
-  ~Worker() { thread_.join(); }
-
- private:
-  std::thread thread_;
+// The one thing the loop side and the decoding thread share. Dropping the load closes it; the
+// thread posts its result only while it is open, under the lock, so nothing is posted once the
+// load is gone (and with it, by contract, possibly the loop).
+struct PictureLoad::Mailbox {
+  Mailbox(EventLoop& loop, PictureLoad& owner) : loop(&loop), owner(&owner) {}
+  std::mutex mutex;
+  EventLoop* loop;  // null once closed
+  // Loop thread only: the load that takes the result, null once dropped.
+  PictureLoad* owner;
 };
 
 std::unique_ptr<PictureLoad> PictureLoad::start(EventLoop& loop, std::filesystem::path file,
                                                 std::function<void(PictureResult)> onDone) {
-  auto state = std::make_shared<State>(loop, std::move(onDone));
+  std::unique_ptr<PictureLoad> load(new PictureLoad(loop, std::move(onDone)));
   loop.workStarted();
-  auto worker = std::make_unique<Worker>(loop, std::move(file), state);
-  return std::unique_ptr<PictureLoad>(new PictureLoad(std::move(state), std::move(worker)));
+  // Detached: the thread holds only the mailbox and its own result, so it may outlive the load.
+  std::thread([mailbox = load->mailbox_, file = std::move(file)] {
+    PictureResult result = loadFile(file);
+    // SDL keeps its error text per thread; a thread it did not make must free it.
+    SDL_TLSCleanup();
+    std::lock_guard lock(mailbox->mutex);
+    if (!mailbox->loop) return;
+    mailbox->loop->post([mailbox, result = std::move(result)]() mutable {
+      if (PictureLoad* owner = mailbox->owner) owner->deliver(std::move(result));
+    });
+  }).detach();
+  return load;
 }
 
-PictureLoad::PictureLoad(std::shared_ptr<State> state, std::unique_ptr<Worker> worker)
-    : state_(std::move(state)), worker_(std::move(worker)) {}
+PictureLoad::PictureLoad(EventLoop& loop, std::function<void(PictureResult)> onDone)
+    : loop_(loop), onDone_(std::move(onDone)), mailbox_(std::make_shared<Mailbox>(loop, *this)) {}
 
 PictureLoad::~PictureLoad() {
-  state_->cancelled = true;
-  worker_.reset();
-  state_->settle();
+  {
+    std::lock_guard lock(mailbox_->mutex);
+    mailbox_->loop = nullptr;
+  }
+  mailbox_->owner = nullptr;
+  settle();
 }
 
-bool PictureLoad::finished() const {
-  return state_->finished;
+void PictureLoad::deliver(PictureResult result) {
+  settle();
+  mailbox_->owner = nullptr;
+  finished_ = true;
+  auto onDone = std::move(onDone_);
+  onDone(std::move(result));  // may drop this load
+}
+
+void PictureLoad::settle() {
+  if (!counted_) return;
+  counted_ = false;
+  loop_.workFinished();
 }
 
 }  // namespace platform

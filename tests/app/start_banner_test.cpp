@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +16,7 @@
 #include "app/start_banner.hpp"
 #include "online_harness.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/render/renderer.hpp"
 #include "store/sql_connection.hpp"
 #include "tests/picture/picture_files.hpp"
 
@@ -28,6 +32,16 @@ constexpr Rgba kStored{30, 170, 60};
 constexpr Rgba kShipped{20, 40, 200};
 constexpr const char* kPortalPath = "/panel/storage/pictures/banners/default.jpg";
 constexpr const char* kStoredFile = "banner/default.jpg";
+using Clock = std::chrono::steady_clock;
+constexpr auto kPrompt = std::chrono::seconds(2);
+constexpr long kModestMemoryKb = 256 * 1024;
+
+// The largest resident size of this process so far (ctest runs each test in a process of its own).
+long peakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 class StartBannerFixture : public testing::OnlineAppTest {
  protected:
@@ -230,6 +244,55 @@ TEST_F(OfflineBannerTest, ALoadUnderWayOnTheMainMenuNeverShows) {
   EXPECT_EQ(app->loop.workInFlight(), 0);
   g6test::deliverFor(app->loop, std::chrono::milliseconds(100));
   EXPECT_EQ(background(), nullptr);
+}
+
+// A stored picture that is too large to show: a few kilobytes that decode to gigabytes, or a side
+// the renderer cannot draw (fixtures/make-pngs.py). The load fails, so there is no banner; the
+// start goes on at once with the loading display, and every frame draws.
+class TooLargeBannerTest : public OfflineBannerTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TooLargeBannerTest, ShowsNoBannerAndTheStartGoesOnAndDraws) {
+  auto picture = platform::readWholeFile(std::string(G6_PICTURE_FIXTURES "/") + GetParam());
+  ASSERT_TRUE(picture);
+  store(*picture);
+  platform::Renderer renderer;
+  long residentBefore = peakResidentKb();
+  auto started = Clock::now();
+
+  toInitialisation();
+  EXPECT_EQ(background(), nullptr);
+  for (const char* name : {"loader_txt", "loadprogress"})
+    EXPECT_NE(app->stage.root().find(name), nullptr) << name;
+  auto frame = renderer.render(app->stage);
+  EXPECT_TRUE(frame.ok()) << frame.error();
+  app->advance(4000);
+  EXPECT_EQ(app->label(), "maina");
+  EXPECT_LT(Clock::now() - started, kPrompt);
+  EXPECT_LT(peakResidentKb() - residentBefore, kModestMemoryKb);
+  frame = renderer.render(app->stage);
+  EXPECT_TRUE(frame.ok()) << frame.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, TooLargeBannerTest,
+                         ::testing::Values("huge-20000x20000.png", "wide-40000x8.png"),
+                         [](const auto& info) {
+                           return std::string(info.param).starts_with("huge") ? "huge" : "wide";
+                         });
+
+// The main menu drops a background load still under way; the loop goes on at once, however long
+// the load's thread still takes (here a read that never ends until the test lets it).
+TEST_F(OfflineBannerTest, ALoadStillUnderWayDoesNotHoldTheMainMenu) {
+  makePacksReady();
+  g6test::BlockedFile blocked(app->storage.privatePath(kStoredFile), std::chrono::seconds(20));
+  app->shell->launch();
+  ASSERT_TRUE(deliverUntil([&] { return app->shell->timeline().playing(); }));
+  auto started = Clock::now();
+  app->advance(15000);
+  EXPECT_LT(Clock::now() - started, kPrompt);
+  EXPECT_EQ(app->label(), "maina");
+  EXPECT_EQ(background(), nullptr);
+  EXPECT_EQ(app->loop.workInFlight(), 0);
 }
 
 }  // namespace

@@ -133,9 +133,11 @@ std::string without(const char* key) {
   return doc.dump();
 }
 
-Json withAsset(Json animation, const char* folder, const char* path) {
-  animation["assets"] =
-      Json::array({{{"id", "image_0"}, {"w", 10}, {"h", 10}, {"u", folder}, {"p", path}}});
+// An image asset marked embedded ("e": 1, or `embedded` as given; none: left out).
+Json withAsset(Json animation, const char* folder, const char* path, Json embedded = 1) {
+  Json asset = {{"id", "image_0"}, {"w", 10}, {"h", 10}, {"u", folder}, {"p", path}};
+  if (!embedded.is_null()) asset["e"] = std::move(embedded);
+  animation["assets"] = Json::array({asset});
   return animation;
 }
 
@@ -170,34 +172,45 @@ Json noFrames() {
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, BadDocumentTest,
-    ::testing::Values(BadDocument{"Empty", "", "not JSON"},
-                      BadDocument{"BrokenJson", "{\"movie\": 1,", "not JSON"},
-                      BadDocument{"TrailingGarbage", goodDocument().dump() + "x", "not JSON"},
-                      BadDocument{"NotAnObject", "[1, 2]", "not a movie document"},
-                      BadDocument{"NoVersion", without("movie"), "not a movie document"},
-                      BadDocument{"VersionTwo", with("movie", 2), "unsupported movie version"},
-                      BadDocument{"VersionAsText", with("movie", "1"), "unsupported movie version"},
-                      BadDocument{"NoWidth", without("width"), "bad width or height"},
-                      BadDocument{"ZeroHeight", with("height", 0), "bad width or height"},
-                      BadDocument{"HugeWidth", with("width", 5000), "bad width or height"},
-                      BadDocument{"ZeroFrames", with("frames", 0), "bad frame count"},
-                      BadDocument{"FractionalFrames", with("frames", 2.5), "bad frame count"},
-                      BadDocument{"TooManyFrames", with("frames", 2'000'000), "bad frame count"},
-                      BadDocument{"NoFramesNoAnimation", without("frames"), "no frame count"},
-                      BadDocument{"AnimationNotAnObject", with("animation", "lottie"),
-                                  "the animation is not a Lottie object"},
-                      BadDocument{"BrokenAnimation", with("animation", {{"layers", 3}}),
-                                  "the animation cannot be played"},
-                      BadDocument{"AnimationWithoutFrames", with("animation", noFrames()),
-                                  "the animation has no frames"},
-                      BadDocument{"AnimationWithTooManyFrames",
-                                  with("animation", lottie(2'000'000)),
-                                  "the animation has too many frames"},
-                      BadDocument{"AnimationNamingAFile",
-                                  with("animation", withAsset(lottie(10), "/etc/", "passwd")),
-                                  "the animation names an image outside itself"},
-                      BadDocument{"ScriptNotText", with("script", 42), "the script is not text"},
-                      BadDocument{"NestedTooDeeply", nested(200), "nested too deeply"}),
+    ::testing::Values(
+        BadDocument{"Empty", "", "not JSON"},
+        BadDocument{"BrokenJson", "{\"movie\": 1,", "not JSON"},
+        BadDocument{"TrailingGarbage", goodDocument().dump() + "x", "not JSON"},
+        BadDocument{"NotAnObject", "[1, 2]", "not a movie document"},
+        BadDocument{"NoVersion", without("movie"), "not a movie document"},
+        BadDocument{"VersionTwo", with("movie", 2), "unsupported movie version"},
+        BadDocument{"VersionAsText", with("movie", "1"), "unsupported movie version"},
+        BadDocument{"NoWidth", without("width"), "bad width or height"},
+        BadDocument{"ZeroHeight", with("height", 0), "bad width or height"},
+        BadDocument{"HugeWidth", with("width", 5000), "bad width or height"},
+        BadDocument{"ZeroFrames", with("frames", 0), "bad frame count"},
+        BadDocument{"FractionalFrames", with("frames", 2.5), "bad frame count"},
+        BadDocument{"TooManyFrames", with("frames", 2'000'000), "bad frame count"},
+        BadDocument{"NoFramesNoAnimation", without("frames"), "no frame count"},
+        BadDocument{"AnimationNotAnObject", with("animation", "lottie"),
+                    "the animation is not a Lottie object"},
+        BadDocument{"BrokenAnimation", with("animation", {{"layers", 3}}),
+                    "the animation cannot be played"},
+        BadDocument{"AnimationWithoutFrames", with("animation", noFrames()),
+                    "the animation has no frames"},
+        BadDocument{"AnimationWithTooManyFrames", with("animation", lottie(2'000'000)),
+                    "the animation has too many frames"},
+        BadDocument{"AnimationNamingAFile",
+                    with("animation", withAsset(lottie(10), "/etc/", "passwd")),
+                    "the animation names an image outside itself"},
+        // A file name with "data:" inside it is still a file the module chose.
+        BadDocument{"AnimationNamingAFileWithDataInItsName",
+                    with("animation", withAsset(lottie(10), "", "pic-data:.png")),
+                    "the animation names an image outside itself"},
+        // Not marked embedded, a "data:" address is opened as a file name.
+        BadDocument{"AnimationNamingADataFile",
+                    with("animation", withAsset(lottie(10), "/tmp/", "data:x.png", nullptr)),
+                    "the animation names an image outside itself"},
+        BadDocument{"AnimationNamingADataFileNotEmbedded",
+                    with("animation", withAsset(lottie(10), "/tmp/", "data:x.png", 0)),
+                    "the animation names an image outside itself"},
+        BadDocument{"ScriptNotText", with("script", 42), "the script is not text"},
+        BadDocument{"NestedTooDeeply", nested(200), "nested too deeply"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MovieTest, AnEmbeddedImageAssetLoads) {
@@ -220,6 +233,22 @@ TEST_F(MovieTest, AFiftyMegabyteModuleLoadsAsNothingAndTheLayerGoesOn) {
   EXPECT_EQ(log.lines()[0].rfind("Movie module huge not loaded: larger than", 0), 0u);
   loadReady(module(5));
   EXPECT_TRUE(layer->ready());
+}
+
+// Padded with the whitespace JSON allows, a good document of exactly the limit loads.
+TEST_F(MovieTest, ADocumentOfTheSizeLimitLoadsAndOneByteMoreDoesNot) {
+  std::string document = goodDocument().dump();
+  document.append(MovieLayer::kMaxDocumentBytes - document.size(), ' ');
+  loadReady(document, "edge");
+  EXPECT_TRUE(layer->ready());
+  EXPECT_TRUE(log.lines().empty());
+
+  document.push_back('\n');
+  layer->load(document, "past");
+  loop.advance(0);
+  EXPECT_EQ(layer->state(), MovieLayer::State::Empty);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "Movie module past not loaded: larger than 16777216 bytes");
 }
 
 TEST_F(MovieTest, DeepButSaneNestingLoads) {

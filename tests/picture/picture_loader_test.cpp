@@ -1,7 +1,10 @@
 #include "platform/picture/picture_loader.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,6 +20,17 @@ using g6test::PictureFormat;
 using g6test::Rgba;
 using platform::PictureLoad;
 using platform::PictureResult;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPrompt = std::chrono::seconds(2);
+constexpr long kModestMemoryKb = 256 * 1024;
+
+// The largest resident size of this process so far (ctest runs each test in a process of its own).
+long peakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 class PictureLoaderTest : public ::testing::Test {
  protected:
@@ -127,6 +141,75 @@ TEST_F(PictureLoaderTest, TheResultHandlerMayDropItsOwnLoad) {
   ASSERT_TRUE(g6test::deliverUntilQuiet(loop));
   EXPECT_EQ(deliveries, 1);
   EXPECT_EQ(load, nullptr);
+}
+
+// Real pictures, decodable if a guard let them through: a few kilobytes of PNG that decode to
+// gigabytes, a side past the renderer's, and each limit's edge (fixtures/make-pngs.py).
+struct LimitCase {
+  const char* file;
+  bool loads;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+  *os << c.file;
+}
+
+class PictureLimitTest : public PictureLoaderTest,
+                         public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(PictureLimitTest, APicturePastTheLimitsFailsBeforeItIsDecoded) {
+  const LimitCase& c = GetParam();
+  long residentBefore = peakResidentKb();
+  auto started = Clock::now();
+  auto result = loadWhole(std::string(G6_PICTURE_FIXTURES "/") + c.file);
+  ASSERT_TRUE(result);
+  if (c.loads) {
+    ASSERT_TRUE(result->ok()) << result->error();
+    EXPECT_GT(result->value()->width, 4000);
+    return;
+  }
+  EXPECT_LT(Clock::now() - started, kPrompt);
+  EXPECT_LT(peakResidentKb() - residentBefore, kModestMemoryKb);
+  ASSERT_FALSE(result->ok());
+  EXPECT_EQ(result->error().rfind("picture: ", 0), 0u) << result->error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, PictureLimitTest,
+                         ::testing::Values(LimitCase{"huge-20000x20000.png", false},
+                                           LimitCase{"wide-40000x8.png", false},
+                                           LimitCase{"limit-4096x4096.png", true},
+                                           LimitCase{"limit-4097x4096.png", false},
+                                           LimitCase{"limit-32767x1.png", true},
+                                           LimitCase{"limit-32768x1.png", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.file;
+                           name = name.substr(0, name.find('.'));
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// A load whose read never ends (a named pipe) dropped: the drop returns at once, the loop may go
+// away, and the thread, let go afterwards, ends without touching it (ASan would see a post to
+// the destroyed loop).
+TEST_F(PictureLoaderTest, DroppingALoadNeverWaitsForItsThread) {
+  int threadsBefore = g6test::threadCount();
+  g6test::BlockedFile blocked(dir / "pipe.png", std::chrono::seconds(20));
+  auto ownLoop = std::make_unique<platform::EventLoop>(clock);
+  auto load = PictureLoad::start(*ownLoop, dir / "pipe.png", [&](PictureResult) { ++deliveries; });
+  EXPECT_EQ(ownLoop->workInFlight(), 1);
+
+  auto dropping = Clock::now();
+  load.reset();
+  EXPECT_LT(Clock::now() - dropping, kPrompt);
+  EXPECT_EQ(ownLoop->workInFlight(), 0);
+  ownLoop.reset();
+
+  blocked.release();
+  auto end = Clock::now() + std::chrono::seconds(10);
+  while (g6test::threadCount() > threadsBefore + 1 && Clock::now() < end)  // the watchdog stays
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(g6test::threadCount(), threadsBefore + 1);
+  EXPECT_EQ(deliveries, 0);
 }
 
 }  // namespace
