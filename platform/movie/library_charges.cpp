@@ -57,12 +57,10 @@ double stringArguments(lua_State* state, int first) {
   return total;
 }
 
-// The library function in upvalue 1, called with the arguments as they are.
+// The library function in upvalue 1, run as if it had been called itself: on the same stack, so
+// that the errors it raises name the function the script called.
 int forward(lua_State* state) {
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
+  return lua_tocfunction(state, lua_upvalueindex(1))(state);
 }
 
 // --- string ---
@@ -286,11 +284,12 @@ int codesStep(lua_State* state) {
 }
 
 int codes(lua_State* state) {
-  int results = forward(state);
-  if (results >= 1 && lua_tocfunction(state, 1)) {
-    lua_pushvalue(state, 1);
+  const int results = forward(state);
+  const int iterator = lua_gettop(state) - results + 1;
+  if (results >= 1 && lua_tocfunction(state, iterator)) {
+    lua_pushvalue(state, iterator);
     lua_pushcclosure(state, &codesStep, 1);
-    lua_replace(state, 1);
+    lua_replace(state, iterator);
   }
   return results;
 }

@@ -99,5 +99,102 @@ INSTANTIATE_TEST_SUITE_P(
                 "work budget exhausted"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Work no charge sees: each comparison of two long texts is one instruction. The real time
+// stops it.
+TEST_F(MovieTest, ComparisonsOfLongTextsAreStoppedByTheTimeBudget) {
+  const auto start = steady_clock::now();
+  loadReady(module(10, R"lua(
+    a = ('a'):rep(2000000) b = ('a'):rep(2000000)
+    function on_frame(n)
+      app.evaluate(n)
+      if n == 2 then while true do local _ = a < b end end
+    end
+  )lua"),
+            "slow");
+  loop.advance(platform::millis(150));
+  EXPECT_LT(steady_clock::now() - start, kBound);
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"Movie module slow script stopped: time budget exhausted"}));
+  EXPECT_GE(layer->frame(), 4);
+}
+
+TEST_F(MovieTest, TheTimeBudgetIsALimitOfItsOwn) {
+  // An instruction budget that never ends: only the 20 ms stop the loop, also through pcall.
+  platform::MovieLayer timed("timed", loop, stage, log, host,
+                             {8u << 20, std::int64_t{1} << 50, std::chrono::milliseconds(20)});
+  const auto start = steady_clock::now();
+  timed.load(module(10, R"lua(
+    function on_frame(n)
+      app.evaluate(n)
+      if n == 2 then while true do pcall(function() while true do end end) end end
+    end
+  )lua"),
+             "endless");
+  loop.advance(platform::millis(150));
+  EXPECT_LT(steady_clock::now() - start, kBound);
+  EXPECT_TRUE(timed.ready());
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2}));
+  EXPECT_EQ(
+      log.lines(),
+      (std::vector<std::string>{"Movie module endless script stopped: time budget exhausted"}));
+  EXPECT_GE(timed.frame(), 4);
+}
+
+// The charges change no result: what each expression prints, as the library alone prints it.
+TEST_F(MovieTest, ChargedLibraryCallsGiveTheirResults) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"('abc'):byte(-2, -1)", "98\t99"},
+      {"('abc'):byte(10)", ""},
+      {"string.char(72, 105)", "Hi"},
+      {"string.format('%s=%5.1f %q', 'x', 2.25, 'a\\0')", "x=  2.2 \"a\\0\""},
+      {"('Ab'):upper(), ('Ab'):lower(), ('Ab'):reverse()", "AB\tab\tbA"},
+      {"('ab'):rep(3, ','), ('x'):rep(0), ('x'):rep(-5)", "ab,ab,ab\t\t"},
+      {"#string.pack('>I2 s1 z', 258, 'ab', 'c'), string.packsize('i4 i8')", "7\t12"},
+      {"string.unpack('>I2 z', '\\1\\2ab\\0')", "258\tab\t6"},
+      {"('hello world'):find('o w', 1, true), ('hello'):find('l'), ('hello'):find('xyz', 1, true)",
+       "5\t3\tnil"},
+      {"('a,b,,c'):gsub(',', ';', 2)", "a;b;,c\t2"},
+      {"table.concat({1, 2, 3}, '-'), table.concat({'a', 'b', 'c'}, '', 2, 3), table.concat({})",
+       "1-2-3\tbc\t"},
+      {"(function() local t = {1, 2} table.insert(t, 1, 0) table.insert(t, 9) "
+       "return table.concat(t, ',') end)()",
+       "0,1,2,9"},
+      {"(function() local t = {1, 2, 3} return table.remove(t, 1), table.remove(t), "
+       "table.remove({}), #t end)()",
+       "1\t3\tnil\t1"},
+      {"table.concat(table.move({1, 2, 3}, 1, 3, 2), ',')", "1,1,2,3"},
+      {"table.pack(1, nil, 3).n, table.unpack({1, 2, 3}, 2)", "3\t2\t3"},
+      {"(function() local t = {3, 1, 2} table.sort(t) local u = {'b', 'c', 'a'} "
+       "table.sort(u, function(x, y) return x > y end) return table.concat(t) .. "
+       "table.concat(u) end)()",
+       "123cba"},
+      {"utf8.char(0x633, 0x644), utf8.len('سلام'), utf8.codepoint('سلام', 1, 3)",
+       "سل\t4\t1587\t1604"},
+      {"utf8.offset('سلام', 3), utf8.len('\\xff')", "5\tnil\t1"},
+      {"(function() local n = 0 for p, c in utf8.codes('aسb') do n = n + c end return n end)()",
+       "1782"},
+      {"tonumber('  12  '), tonumber('ff', 16), tonumber('x'), tonumber(5)", "12\t255\tnil\t5"},
+      // What the library refuses, it still refuses with its own error.
+      {"select(2, pcall(table.insert, {}, 5, 1))",
+       "bad argument #2 to 'table.insert' (position out of bounds)"},
+      {"select(2, pcall(table.concat, 'x'))",
+       "bad argument #1 to 'table.concat' (table expected, got string)"},
+      {"select(2, pcall(string.rep, 'x', 2, {}))",
+       "bad argument #3 to 'string.rep' (string expected, got table)"},
+      {"select(2, pcall(string.upper))",
+       "bad argument #1 to 'string.upper' (string expected, got no value)"},
+  };
+  std::string script;
+  std::vector<std::string> expected;
+  for (const auto& [expression, printed] : cases) {
+    script += "print(" + expression + ")\n";
+    expected.push_back("Movie module m: " + printed);
+  }
+  loadReady(module(10, script));
+  EXPECT_EQ(log.lines(), expected);
+  EXPECT_TRUE(layer->scriptRunning());
+}
+
 }  // namespace
 }  // namespace g6test
