@@ -328,14 +328,11 @@ void ModuleScript::countHook(lua_State* state, lua_Debug*) {
 void ModuleScript::charge(lua_State* state, double instructions, Charge kind) {
   ModuleScript& script = Access::owner(state);
   if (script.stop_ == Stop::None) {
-    if (instructions > script.left_)
-      script.halt(kind == Charge::Pattern ? Stop::Pattern : Stop::Work);
-    else if (std::chrono::steady_clock::now() >= script.deadline_)
-      script.halt(Stop::Time);
-    else {
+    if (instructions <= script.left_) {
       script.left_ -= instructions;
       return;
     }
+    script.halt(kind == Charge::Pattern ? Stop::Pattern : Stop::Work);
   }
   luaL_error(state, "stopped");
 }

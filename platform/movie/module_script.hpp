@@ -15,8 +15,8 @@
 // built, elements moved, compared or pushed, and pattern matching its worst case
 // (pattern_cost.hpp). Every byte the state allocates during a call is charged as built. A call
 // that would cost more than is left stops the script as the instruction budget does. The real
-// time is a backstop, checked every 1000 instructions and at every charged library call: work
-// the charges do not see (a comparison of long strings, say) cannot hold the loop either.
+// time is a backstop, checked every 1000 instructions: work the charges do not see (a
+// comparison of long texts, say) cannot hold the loop either.
 //
 // What the script reaches of the outside is the ScriptBindings it is given: its module's
 // timeline and display objects, and the two entry points into the app.
@@ -90,8 +90,8 @@ class ModuleScript {
   bool detached() const { return stop_ == Stop::Detached; }
 
   // For the library wrappers: charges `instructions` of work to the call under way before the
-  // library does it. When more is asked than is left, or the call's time is up, the script is
-  // stopped for good and the wrapper's C call raises (it does not return).
+  // library does it. When more is asked than is left, the script is stopped for good and the
+  // wrapper's C call raises (it does not return).
   enum class Charge { Library, Pattern };
   static void charge(lua_State* state, double instructions, Charge kind = Charge::Library);
   // What the call under way has left, for estimates that stop counting past it.

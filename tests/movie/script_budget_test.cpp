@@ -7,6 +7,7 @@
 #include <string>
 
 #include "movie_fixture.hpp"
+#include "platform/movie/pattern_cost.hpp"
 
 namespace g6test {
 namespace {
@@ -82,6 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "for i = 1, 1e6 do table.sort(t) end", "work budget exhausted"},
         Hostile{"UpperInALoop", "s = ('a'):rep(1000000)", "for i = 1, 1e6 do s:upper() end",
                 "work budget exhausted"},
+        Hostile{"LowerInALoop", "s = ('A'):rep(1000000)", "for i = 1, 1e6 do s:lower() end",
+                "work budget exhausted"},
+        Hostile{"ReverseInALoop", "s = ('a'):rep(1000000)", "for i = 1, 1e6 do s:reverse() end",
+                "work budget exhausted"},
         Hostile{"Utf8LenInALoop", "s = ('a'):rep(1000000)", "for i = 1, 1e6 do utf8.len(s) end",
                 "work budget exhausted"},
         Hostile{"ConcatenationInALoop", "s = ('a'):rep(2000000)",
@@ -96,8 +101,49 @@ INSTANTIATE_TEST_SUITE_P(
                 "for i = 1, 1e6 do table.concat(t) end", "work budget exhausted"},
         Hostile{"UnpackOfATable", "t = {('x'):rep(100000):byte(1, -1)}",
                 "for i = 1, 1e6 do local _ = select('#', table.unpack(t)) end",
+                "work budget exhausted"},
+        // Each charged function once, where its charge is what stops it.
+        Hostile{"ByteOfALongSlice", "s = ('a'):rep(100000)", "for i = 1, 1e6 do s:byte(1, -1) end",
+                "work budget exhausted"},
+        Hostile{"CharOfManyArguments", "t = {('a'):rep(30000):byte(1, -1)}",
+                "(function(...) for i = 1, 1e6 do string.char(...) end end)(table.unpack(t))",
+                "work budget exhausted"},
+        Hostile{"Utf8CharOfManyArguments", "t = {('a'):rep(30000):byte(1, -1)}",
+                "(function(...) for i = 1, 1e6 do utf8.char(...) end end)(table.unpack(t))",
+                "work budget exhausted"},
+        Hostile{"PackOfManyArguments", "t = {('a'):rep(30000):byte(1, -1)}",
+                "(function(...) for i = 1, 1e6 do table.pack(...) end end)(table.unpack(t))",
+                "work budget exhausted"},
+        Hostile{"PackOfATextWithAZero", "s = ('a'):rep(3000000) .. '\\0'",
+                "local p, f = pcall, string.pack for i = 1, 1e6 do p(f, 'z', s) end",
+                "work budget exhausted"},
+        Hostile{"PackSizeOfALongFormat", "f = ('b'):rep(3000000)",
+                "for i = 1, 1e6 do string.packsize(f) end", "work budget exhausted"},
+        Hostile{"ReplacementReadAtEveryMatch", "s = ('a'):rep(10000) r = ('%0'):rep(100000)",
+                "for i = 1, 1e6 do s:gsub('', r) end", "work budget exhausted"},
+        Hostile{"CodepointsOfALongSlice", "s = ('a'):rep(100000)",
+                "for i = 1, 1e6 do utf8.codepoint(s, 1, -1) end", "work budget exhausted"},
+        Hostile{"OffsetPastTheEnd", "s = ('a'):rep(2000000)",
+                "for i = 1, 1e6 do utf8.offset(s, 3000000) end", "work budget exhausted"},
+        Hostile{"CodesOverContinuationBytes", "s = 'a' .. ('\\x80'):rep(3000000)",
+                "local f = utf8.codes(s) for i = 1, 1e6 do f(s, 1) end", "work budget exhausted"},
+        Hostile{"NumberOfALongText", "s = ('1'):rep(3000000)", "for i = 1, 1e6 do tonumber(s) end",
                 "work budget exhausted"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The estimate itself: a row above that it gets wrong runs in C for hours instead of failing.
+TEST(PatternCostTest, QuantifiersMultiplyTheirRunsAndLiteralBytesAddUp) {
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += "a*";
+  // At each of 201 starts, every split of the run among six quantifiers: about 201^6 ways.
+  EXPECT_GT(
+      platform::patternCost(std::string(200, 'a'), six + "b", platform::Anchoring::Honoured, 1e12),
+      1e12);
+  // A literal prefix is compared byte by byte at every start.
+  EXPECT_GT(platform::patternCost(std::string(900000, 'a'), std::string(20000, 'a') + "%d",
+                                  platform::Anchoring::Honoured, 1e12),
+            900000.0 * 20000);
+}
 
 // Work no charge sees: each comparison of two long texts is one instruction. The real time
 // stops it.
