@@ -73,13 +73,15 @@ int byte(lua_State* state) {
   return forward(state);
 }
 
-// string.char, utf8.char, table.pack: one element each argument.
+// utf8.char: one element each argument. (string.char and table.pack build as many bytes or
+// slots as they take arguments, and what is built is charged where it is allocated.)
 int perArgument(lua_State* state) {
   charge(state, lua_gettop(state));
   return forward(state);
 }
 
-// string.upper, lower, reverse: every byte of the subject.
+// string.packsize and utf8.offset: every byte of the first argument. (string.upper, lower and
+// reverse build as many bytes as they read, charged where they are allocated.)
 int wholeSubject(lua_State* state) {
   std::size_t length = 0;
   luaL_checklstring(state, 1, &length);
@@ -260,11 +262,6 @@ int utf8Length(lua_State* state) {
   return forward(state);
 }
 
-// utf8.offset may walk the whole subject, a byte at a time.
-int offset(lua_State* state) {
-  return wholeSubject(state);
-}
-
 bool continuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
@@ -320,11 +317,7 @@ void chargeLibraries(lua_State* state) {
   wrap(state, "tonumber", &toNumber);
   wrapAll(state, LUA_STRLIBNAME,
           {{"byte", &byte},
-           {"char", &perArgument},
            {"format", &formatted},
-           {"lower", &wholeSubject},
-           {"upper", &wholeSubject},
-           {"reverse", &wholeSubject},
            {"rep", &rep},
            {"pack", &formatted},
            {"packsize", &wholeSubject},
@@ -338,14 +331,13 @@ void chargeLibraries(lua_State* state) {
            {"insert", &insert},
            {"remove", &remove},
            {"move", &move},
-           {"pack", &perArgument},
            {"unpack", &unpack},
            {"sort", &sort}});
   wrapAll(state, LUA_UTF8LIBNAME,
           {{"char", &perArgument},
            {"codepoint", &codepoint},
            {"len", &utf8Length},
-           {"offset", &offset},
+           {"offset", &wholeSubject},
            {"codes", &codes}});
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "movie_fixture.hpp"
 #include "platform/movie/pattern_cost.hpp"
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"SortOfAHugeTable", "t = {('abcdefgh'):rep(12500):byte(1, -1)}",
                 "for i = 1, 1e6 do table.sort(t) end", "work budget exhausted"},
         Hostile{"SortOfLongEqualStrings",
-                "local s = ('x'):rep(100000) t = {} for i = 1, 1000 do t[i] = s end",
+                "local s = ('x'):rep(1000000) t = {} for i = 1, 100 do t[i] = s end",
                 "for i = 1, 1e6 do table.sort(t) end", "work budget exhausted"},
         Hostile{"UpperInALoop", "s = ('a'):rep(1000000)", "for i = 1, 1e6 do s:upper() end",
                 "work budget exhausted"},
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"UnpackOfAnUnfinishedString", "s = ('a'):rep(3000000)",
                 "local p, u = pcall, string.unpack for i = 1, 1e6 do p(u, 'z', s) end",
                 "work budget exhausted"},
-        Hostile{"ConcatOfATable", "t = {} for i = 1, 50000 do t[i] = 'ab' end",
+        Hostile{"ConcatOfATable", "t = {} for i = 1, 50000 do t[i] = '' end",
                 "for i = 1, 1e6 do table.concat(t) end", "work budget exhausted"},
         Hostile{"UnpackOfATable", "t = {('x'):rep(100000):byte(1, -1)}",
                 "for i = 1, 1e6 do local _ = select('#', table.unpack(t)) end",
@@ -185,6 +186,20 @@ TEST_F(MovieTest, TheTimeBudgetIsALimitOfItsOwn) {
       log.lines(),
       (std::vector<std::string>{"Movie module endless script stopped: time budget exhausted"}));
   EXPECT_GE(timed.frame(), 4);
+}
+
+TEST_F(MovieTest, TheTimeBudgetIsPerCall) {
+  // Each call is quick, but together they take longer than one call may.
+  platform::MovieLayer timed("timed", loop, stage, log, host,
+                             {8u << 20, 1'000'000, std::chrono::milliseconds(20)});
+  timed.load(module(10, "function on_frame(n) for i = 1, 5000 do end app.evaluate(n) end"), "m");
+  loop.advance(0);
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    loop.advanceOneFrame();
+  }
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
 }
 
 // The charges change no result: what each expression prints, as the library alone prints it.
