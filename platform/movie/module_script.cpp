@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/movie/pattern_cost.hpp"
+#include "platform/movie/library_charges.hpp"
 
 // Lua reports errors with longjmp, which skips C++ destructors: in the functions below every
 // call that may raise a Lua error happens while no object with a destructor is alive.
@@ -18,45 +18,14 @@ namespace {
 
 // The budget is checked every this many instructions.
 constexpr int kHookStep = 1000;
+// Bytes the state allocates during a call for the cost of one instruction: they are written in
+// bulk, so a byte built costs less than a byte a library loop reads one at a time. An honest
+// call builds far less; one that fills the memory cap again and again is stopped.
+constexpr double kBuiltBytesPerInstruction = 64;
 // Coordinates beyond this are refused: they only ever come from a broken script.
 constexpr double kMaxCoordinate = 1e6;
 // Longest error message kept for the log line.
 constexpr std::size_t kMaxMessage = 300;
-// Library loops that run in C, where the instruction budget cannot reach them, get a count
-// limit instead: string.rep of an empty string and table.move over an empty range cost no
-// memory, only time.
-constexpr lua_Unsigned kMaxRepeat = 1u << 24;
-
-// The library function in upvalue 1, called with the arguments as they are.
-int forward(lua_State* state) {
-  lua_pushvalue(state, lua_upvalueindex(1));
-  lua_insert(state, 1);
-  lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
-  return lua_gettop(state);
-}
-
-int limitedRep(lua_State* state) {
-  lua_Integer n = luaL_checkinteger(state, 2);
-  if (n > 0 && static_cast<lua_Unsigned>(n) > kMaxRepeat)
-    luaL_error(state, "resulting string too large");
-  return forward(state);
-}
-
-int limitedMove(lua_State* state) {
-  lua_Integer from = luaL_checkinteger(state, 2);
-  lua_Integer to = luaL_checkinteger(state, 3);
-  if (to >= from && static_cast<lua_Unsigned>(to) - static_cast<lua_Unsigned>(from) >= kMaxRepeat)
-    luaL_error(state, "too many elements to move");
-  return forward(state);
-}
-
-// Replaces table[name] (the table on top of the stack) by `limited` around the original.
-void wrap(lua_State* state, const char* name, lua_CFunction limited) {
-  lua_getfield(state, -1, name);
-  lua_pushcclosure(state, limited, 1);
-  lua_setfield(state, -2, name);
-}
-
 struct Entry {
   const char* function;
   int frame;
@@ -208,33 +177,6 @@ struct ModuleScript::Access {
     return 0;
   }
 
-  // string.find, match, gmatch and gsub (the original in upvalue 1): the match's worst case is
-  // charged to the call's instruction budget before the library runs it, and a match that would
-  // cost more than is left stops the script for good. The subject and the pattern are checked
-  // here, so that a wrong argument is reported under the function's own name.
-  static int guardedMatch(lua_State* state, Anchoring anchoring, int plainArgument) {
-    ModuleScript& script = owner(state);
-    if (script.stop_ != Stop::None) luaL_error(state, "stopped");
-    std::size_t subjectLength = 0, patternLength = 0;
-    const char* subject = luaL_checklstring(state, 1, &subjectLength);
-    const char* pattern = luaL_checklstring(state, 2, &patternLength);
-    if (!(plainArgument && lua_toboolean(state, plainArgument))) {
-      const double left = static_cast<double>(script.left_);
-      double cost =
-          patternCost({subject, subjectLength}, {pattern, patternLength}, anchoring, left);
-      if (cost > left) {
-        script.halt(Stop::Pattern);
-        luaL_error(state, "stopped");
-      }
-      script.left_ -= static_cast<std::int64_t>(cost);
-    }
-    return forward(state);
-  }
-  static int find(lua_State* state) { return guardedMatch(state, Anchoring::Honoured, 4); }
-  static int match(lua_State* state) { return guardedMatch(state, Anchoring::Honoured, 0); }
-  static int gmatch(lua_State* state) { return guardedMatch(state, Anchoring::Literal, 0); }
-  static int gsub(lua_State* state) { return guardedMatch(state, Anchoring::Honoured, 0); }
-
   static int openSandbox(lua_State* state) {
     auto* script = static_cast<ModuleScript*>(lua_touserdata(state, 1));
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
@@ -256,15 +198,8 @@ struct ModuleScript::Access {
     lua_getfield(state, -1, LUA_STRLIBNAME);
     lua_pushnil(state);
     lua_setfield(state, -2, "dump");
-    wrap(state, "rep", &limitedRep);
-    wrap(state, "find", &Access::find);
-    wrap(state, "match", &Access::match);
-    wrap(state, "gmatch", &Access::gmatch);
-    wrap(state, "gsub", &Access::gsub);
     lua_pop(state, 1);
-    lua_getfield(state, -1, LUA_TABLIBNAME);
-    wrap(state, "move", &limitedMove);
-    lua_pop(state, 1);
+    chargeLibraries(state);
 
     static const luaL_Reg movie[] = {
         {"frame", &Access::frame}, {"frames", &Access::frames}, {"stop", &Access::stop},
@@ -328,8 +263,10 @@ Status ModuleScript::onTap(const std::string& name) {
 
 Status ModuleScript::call(const char* function, int frame, const std::string* name) {
   if (stop_ != Stop::None) return {};
-  left_ = limits_.instructions;
+  left_ = static_cast<double>(limits_.instructions);
+  deadline_ = std::chrono::steady_clock::now() + limits_.time;
   memoryRefused_ = false;
+  inCall_ = true;
   int rc;
   if (!function) {
     rc = lua_pcall(state_, 0, 0, 0);  // the compiled chunk, left on the stack by create()
@@ -339,6 +276,7 @@ Status ModuleScript::call(const char* function, int frame, const std::string* na
     lua_pushlightuserdata(state_, &entry);
     rc = lua_pcall(state_, 1, 0, 0);
   }
+  inCall_ = false;
   if (rc == LUA_OK) return {};
 
   std::string why;
@@ -346,8 +284,12 @@ Status ModuleScript::call(const char* function, int frame, const std::string* na
     why.clear();
   else if (stop_ == Stop::Budget)
     why = "instruction budget exhausted";
+  else if (stop_ == Stop::Work)
+    why = "work budget exhausted";
   else if (stop_ == Stop::Pattern)
     why = "pattern matching too costly";
+  else if (stop_ == Stop::Time)
+    why = "time budget exhausted";
   else if (rc == LUA_ERRMEM || memoryRefused_)
     why = "memory cap exceeded";
   else
@@ -373,10 +315,42 @@ void ModuleScript::countHook(lua_State* state, lua_Debug*) {
   auto* script = static_cast<ModuleScript*>(self);
   if (script->stop_ == Stop::None) {
     script->left_ -= kHookStep;
-    if (script->left_ > 0) return;
-    script->halt(Stop::Budget);
+    if (script->left_ <= 0)
+      script->halt(Stop::Budget);
+    else if (std::chrono::steady_clock::now() >= script->deadline_)
+      script->halt(Stop::Time);
+    else
+      return;
   }
   luaL_error(state, "stopped");
+}
+
+void ModuleScript::charge(lua_State* state, double instructions, Charge kind) {
+  ModuleScript& script = Access::owner(state);
+  if (script.stop_ == Stop::None) {
+    if (instructions <= script.left_) {
+      script.left_ -= instructions;
+      return;
+    }
+    script.halt(kind == Charge::Pattern ? Stop::Pattern : Stop::Work);
+  }
+  luaL_error(state, "stopped");
+}
+
+double ModuleScript::workLeft(lua_State* state) {
+  return std::max(Access::owner(state).left_, 0.0);
+}
+
+bool ModuleScript::chargeBuilt(std::size_t size) {
+  if (stop_ == Stop::Detached || stop_ == Stop::Closing) return true;
+  if (stop_ != Stop::None) return false;
+  const double cost = static_cast<double>(size) / kBuiltBytesPerInstruction;
+  if (cost > left_) {
+    halt(Stop::Work);
+    return false;
+  }
+  left_ -= cost;
+  return true;
 }
 
 void* ModuleScript::allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize) {
@@ -389,9 +363,14 @@ void* ModuleScript::allocate(void* self, void* block, std::size_t oldSize, std::
   }
   // Shrinking must never fail; growing fails past the cap, and the script sees an out-of-memory
   // error (after the collector has had its try).
-  if (newSize > old && script->used_ - old + newSize > script->limits_.memoryBytes) {
-    script->memoryRefused_ = true;
-    return nullptr;
+  if (newSize > old) {
+    if (script->used_ - old + newSize > script->limits_.memoryBytes) {
+      script->memoryRefused_ = true;
+      return nullptr;
+    }
+    // What a call builds is work too, charged before the bytes are written. A stopped script
+    // gets no more, so that the library call under way cannot go on with its loop.
+    if (script->inCall_ && !script->chargeBuilt(newSize)) return nullptr;
   }
   void* grown = std::realloc(block, newSize);
   if (!grown) return nullptr;

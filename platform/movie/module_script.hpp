@@ -4,19 +4,25 @@
 // and the string (without string.dump), table, math and utf8 libraries; no io, os, package,
 // debug or coroutine. Only text chunks are accepted, never precompiled ones.
 //
-// Every call into the script (its top level, on_frame, on_tap) has an instruction budget, and
-// the whole state a memory cap. A call that errors, runs out of instructions or memory fails
-// with the reason; the owner then drops the script. A script cannot catch its own stop: once a
-// limit is hit every further instruction fails too, so a pcall in the script does not save it.
-// The budget counts interpreter instructions, so library loops that run in C are out of its
-// reach: string.rep and table.move get a count limit of their own, and pattern matching (find,
-// match, gmatch, gsub) is charged its worst case (pattern_cost.hpp) before it runs; a match
-// that would cost more than the call has left stops the script as the budget does.
+// Every call into the script (its top level, on_frame, on_tap) has a budget of work and of real
+// time, and the whole state a memory cap. A call that errors, runs out of work, time or memory
+// fails with the reason; the owner then drops the script. A script cannot catch its own stop:
+// once a limit is hit every further instruction fails too, so a pcall in the script does not
+// save it.
+//
+// The work is counted in interpreter instructions, and library calls that loop in C are charged
+// what they do in the same unit before they run (library_charges.hpp): bytes scanned, copied or
+// built, elements moved, compared or pushed, and pattern matching its worst case
+// (pattern_cost.hpp). Every byte the state allocates during a call is charged as built. A call
+// that would cost more than is left stops the script as the instruction budget does. The real
+// time is a backstop, checked every 1000 instructions: work the charges do not see (a
+// comparison of long texts, say) cannot hold the loop either.
 //
 // What the script reaches of the outside is the ScriptBindings it is given: its module's
 // timeline and display objects, and the two entry points into the app.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,7 +60,11 @@ class ModuleScript {
   struct Limits {
     std::size_t memoryBytes = 8u << 20;
     std::int64_t instructions = 1'000'000;
+    // Far above what an honest call needs, even in a debug build on a loaded machine.
+    std::chrono::milliseconds time{250};
   };
+  // Bytes a library loop scans or copies one at a time for the cost of one instruction.
+  static constexpr double kBytesPerInstruction = 16;
   // Longest name, label or text the script may hand over, in bytes.
   static constexpr std::size_t kMaxText = 4096;
 
@@ -79,22 +89,33 @@ class ModuleScript {
   void detach();
   bool detached() const { return stop_ == Stop::Detached; }
 
+  // For the library wrappers: charges `instructions` of work to the call under way before the
+  // library does it. When more is asked than is left, the script is stopped for good and the
+  // wrapper's C call raises (it does not return).
+  enum class Charge { Library, Pattern };
+  static void charge(lua_State* state, double instructions, Charge kind = Charge::Library);
+  // What the call under way has left, for estimates that stop counting past it.
+  static double workLeft(lua_State* state);
+
   // For the C functions of this file.
   struct Access;
 
  private:
-  enum class Stop { None, Budget, Pattern, Memory, Detached, Closing };
+  enum class Stop { None, Budget, Work, Pattern, Time, Detached, Closing };
 
   ModuleScript(ScriptBindings& bindings, Limits limits);
   Status call(const char* function, int frame, const std::string* name);
   void halt(Stop why);
+  bool chargeBuilt(std::size_t size);
   static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);
   static void countHook(lua_State* state, ::lua_Debug* debug);
 
   ScriptBindings* bindings_;
   Limits limits_;
   std::size_t used_ = 0;
-  std::int64_t left_ = 0;
+  double left_ = 0;
+  std::chrono::steady_clock::time_point deadline_;
+  bool inCall_ = false;
   bool memoryRefused_ = false;
   Stop stop_ = Stop::None;
   lua_State* state_ = nullptr;

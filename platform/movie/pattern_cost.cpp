@@ -112,14 +112,17 @@ double patternCost(std::string_view subject, std::string_view pattern, Anchoring
     starts = 1;
     i = 1;
   }
-  double paths = 1;  // per start
+  double paths = 1;  // ways to reach the item at i, per start
+  double tried = 1;  // items tried, per start
   double scanned = 0;
-  while (i < pattern.size() && starts * paths + scanned <= limit) {
+  while (i < pattern.size() && starts * tried + scanned <= limit) {
     char c = pattern[i];
     if (c == '(' || c == ')' || (c == '$' && i + 1 == pattern.size())) {
       ++i;
       continue;
     }
+    // Every item, a literal byte as much as a class, is tried once on each path that reaches it.
+    tried += paths;
     if (c == '%' && i + 1 < pattern.size()) {
       char next = pattern[i + 1];
       if (next == 'b') {
@@ -153,7 +156,7 @@ double patternCost(std::string_view subject, std::string_view pattern, Anchoring
       paths *= static_cast<double>(longestRun(subject, item)) + 1;
     }
   }
-  return starts * paths + scanned;
+  return starts * tried + scanned;
 }
 
 }  // namespace platform

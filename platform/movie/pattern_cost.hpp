@@ -5,12 +5,13 @@
 // so the work can grow as a power of the subject's length. The sandbox charges the estimate to
 // the call's budget before it lets the library match.
 //
-// The estimate counts, for each start the match may be tried at, the paths through the pattern:
-// a quantified item multiplies them by one more than the longest run of subject bytes its class
-// matches (so "%s*" on ordinary text costs little, "a*" on a run of a's much); "?" doubles them;
-// a balance "%b" or a back reference "%1" scans up to the whole subject. A quantified item at the
-// very end of the pattern never backtracks, so a pattern without backtracking costs one pass per
-// start. The scans over the subject that the estimate makes are counted in it too.
+// The estimate counts, for each start the match may be tried at, the items tried on every path
+// through the pattern: each item, a literal byte too, once on each path that reaches it (so a
+// literal prefix of m bytes costs m a start), and a quantified item multiplies the paths after it
+// by one more than the longest run of subject bytes its class matches (so "%s*" on ordinary text
+// costs little, "a*" on a run of a's much); "?" doubles them; a balance "%b" or a back reference
+// "%1" scans up to the whole subject. A quantified item at the very end of the pattern never
+// backtracks. The scans over the subject that the estimate makes are counted in it too.
 
 #include <cstdint>
 #include <string_view>
