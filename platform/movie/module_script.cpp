@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/movie/library_charges.hpp"
+#include "platform/movie/script_watchdog.hpp"
 
 // Lua reports errors with longjmp, which skips C++ destructors: in the functions below every
 // call that may raise a Lua error happens while no object with a destructor is alive.
@@ -265,6 +266,8 @@ Status ModuleScript::call(const char* function, int frame, const std::string* na
   if (stop_ != Stop::None) return {};
   left_ = static_cast<double>(limits_.instructions);
   deadline_ = std::chrono::steady_clock::now() + limits_.time;
+  const std::uint64_t watch =
+      ScriptWatchdog::instance().watch(state_, &ModuleScript::countHook, deadline_);
   memoryRefused_ = false;
   inCall_ = true;
   int rc;
@@ -277,6 +280,10 @@ Status ModuleScript::call(const char* function, int frame, const std::string* na
     rc = lua_pcall(state_, 1, 0, 0);
   }
   inCall_ = false;
+  // The watchdog's hook runs at every instruction; a call that ended before it stopped anything
+  // gets the usual count back.
+  if (ScriptWatchdog::instance().unwatch(watch) && stop_ == Stop::None)
+    lua_sethook(state_, &ModuleScript::countHook, LUA_MASKCOUNT, kHookStep);
   if (rc == LUA_OK) return {};
 
   std::string why;
@@ -314,11 +321,12 @@ void ModuleScript::countHook(lua_State* state, lua_Debug*) {
   lua_getallocf(state, &self);
   auto* script = static_cast<ModuleScript*>(self);
   if (script->stop_ == Stop::None) {
+    // Time first: the watchdog makes this run at every instruction once the deadline passes.
     script->left_ -= kHookStep;
-    if (script->left_ <= 0)
-      script->halt(Stop::Budget);
-    else if (std::chrono::steady_clock::now() >= script->deadline_)
+    if (std::chrono::steady_clock::now() >= script->deadline_)
       script->halt(Stop::Time);
+    else if (script->left_ <= 0)
+      script->halt(Stop::Budget);
     else
       return;
   }

@@ -15,8 +15,9 @@
 // built, elements moved, compared or pushed, and pattern matching its worst case
 // (pattern_cost.hpp). Every byte the state allocates during a call is charged as built. A call
 // that would cost more than is left stops the script as the instruction budget does. The real
-// time is a backstop, checked every 1000 instructions: work the charges do not see (a
-// comparison of long texts, say) cannot hold the loop either.
+// time is a backstop, checked every 1000 instructions and, once the deadline passes, at the very
+// next one (script_watchdog.hpp): work the charges do not see (a comparison of long texts, say)
+// holds the loop at most the time budget and one instruction longer.
 //
 // What the script reaches of the outside is the ScriptBindings it is given: its module's
 // timeline and display objects, and the two entry points into the app.

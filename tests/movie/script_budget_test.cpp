@@ -166,6 +166,29 @@ TEST_F(MovieTest, ComparisonsOfLongTextsAreStoppedByTheTimeBudget) {
   EXPECT_GE(layer->frame(), 4);
 }
 
+TEST_F(MovieTest, OneInstructionOfLongWorkIsStoppedSoonAfterTheDeadline) {
+  // Each `<` of texts of zero bytes compares them piece by piece in C, milliseconds for one
+  // instruction: a thousand of them come between two checks of the count hook. The deadline is
+  // kept by the watchdog, which stops the call at the instruction after it.
+  platform::MovieLayer timed("timed", loop, stage, log, host,
+                             {8u << 20, std::int64_t{1} << 50, std::chrono::milliseconds(100)});
+  const auto start = steady_clock::now();
+  timed.load(module(10, R"lua(
+    a = ('\0'):rep(2000000) b = a .. 'b'
+    function on_frame(n)
+      app.evaluate(n)
+      if n == 2 then while true do local _ = a < b end end
+    end
+  )lua"),
+             "zeros");
+  loop.advance(platform::millis(150));
+  EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(evaluated(), (std::vector<double>{1, 2}));
+  EXPECT_EQ(log.lines(),
+            (std::vector<std::string>{"Movie module zeros script stopped: time budget exhausted"}));
+  EXPECT_GE(timed.frame(), 4);
+}
+
 TEST_F(MovieTest, TheTimeBudgetIsALimitOfItsOwn) {
   // An instruction budget that never ends: only the 20 ms stop the loop, also through pcall.
   platform::MovieLayer timed("timed", loop, stage, log, host,
