@@ -11,7 +11,7 @@
 
 #include "app/app_state.hpp"
 #include "app/handler_registry.hpp"
-#include "app/server_settings.hpp"
+#include "shell/server_settings.hpp"
 #include "content/catalogue.hpp"
 #include "platform/platform.hpp"
 #include "store/database.hpp"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/server_settings.hpp"
+#include "shell/server_settings.hpp"
 #include "platform/net/network.hpp"
 #include "platform/storage/permission.hpp"
 
