@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/app_state.hpp"
-#include "app/handler_registry.hpp"
+#include "shell/app_state.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/navigation.hpp"
 #include "shell/server_settings.hpp"
 #include "content/catalogue.hpp"
 #include "platform/platform.hpp"
@@ -35,10 +36,10 @@ class ReportCard;
 class ReportScreens;
 class ReportSubmission;
 
-class AppShell {
+class AppShell : public Navigation {
  public:
   explicit AppShell(platform::Platform& platform, ServerSettings servers = {});
-  ~AppShell();
+  virtual ~AppShell();
   AppShell(const AppShell&) = delete;
   AppShell& operator=(const AppShell&) = delete;
 
@@ -46,16 +47,16 @@ class AppShell {
   void launch();
 
   // Enters the screen with that label, holds there and runs its entry action.
-  void tarnsationfxto(std::string_view label);
+  void tarnsationfxto(std::string_view label) override;
   // The back rule, decided by the first two characters of `label`.
-  void gotobacksatage(std::string_view label);
+  void gotobacksatage(std::string_view label) override;
   void back_Clicked();
   void onKey(platform::KeyEvent& event);
-  void home_Clicked();
+  void home_Clicked() override;
   void exitApp();
   void karnameh_Clicked();
 
-  std::string currentLabel() const { return timeline_.currentLabel(); }
+  std::string currentLabel() const override { return timeline_.currentLabel(); }
 
   platform::Platform& platform() { return platform_; }
   const ServerSettings& servers() const { return servers_; }
