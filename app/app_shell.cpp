@@ -33,10 +33,15 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       messageBox_(std::make_unique<MessageBox>(*this)),
       items_(std::make_unique<LessonItems>(*catalogue_)) {
   registerHandlers();
-  subjectScreens_ = std::make_unique<SubjectScreens>(*this);
+  subjectScreens_ = std::make_unique<SubjectScreens>(platform.stage, platform.storage, platform.log,
+                                                     *catalogue_, handlers_, *this);
   lessonScreens_ = std::make_unique<LessonScreens>(*this);
-  downloads_ = std::make_unique<LessonDownloads>(*this);
-  packs_ = std::make_unique<SharedPacks>(*this);
+  downloads_ = std::make_unique<LessonDownloads>(
+      platform.network, platform.storage, platform.log, servers_, *catalogue_, handlers_,
+      *subjectScreens_, [this](const std::string& text) { messageBox_->showForAWhile(text); });
+  packs_ = std::make_unique<SharedPacks>(platform.stage, platform.storage, platform.log,
+                                         platform.network, platform.networkWatch, servers_,
+                                         *catalogue_, *this);
   portalLinks_ = std::make_unique<PortalLinks>(*this);
   player_ = std::make_unique<ModulePlayer>(*this);
   scoring_ = std::make_unique<ExerciseScoring>(*this);

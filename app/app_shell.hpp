@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "content/catalogue.hpp"
+#include "platform/platform.hpp"
 #include "shell/app_state.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/navigation.hpp"
 #include "shell/server_settings.hpp"
-#include "content/catalogue.hpp"
-#include "platform/platform.hpp"
 #include "store/database.hpp"
 
 namespace grade6 {
