@@ -11,8 +11,8 @@
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "content/subject_screens.hpp"
-#include "lessons/lesson_items.hpp"
 #include "lessons/exercise_scoring.hpp"
+#include "lessons/lesson_items.hpp"
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_card.hpp"
@@ -35,7 +35,6 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
   registerHandlers();
   subjectScreens_ = std::make_unique<SubjectScreens>(platform.stage, platform.storage, platform.log,
                                                      *catalogue_, handlers_, *this);
-  lessonScreens_ = std::make_unique<LessonScreens>(*this);
   downloads_ = std::make_unique<LessonDownloads>(
       platform.network, platform.storage, platform.log, servers_, *catalogue_, handlers_,
       *subjectScreens_, [this](const std::string& text) { messageBox_->showForAWhile(text); });
@@ -43,8 +42,14 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
                                          platform.network, platform.networkWatch, servers_,
                                          *catalogue_, *this);
   portalLinks_ = std::make_unique<PortalLinks>(*this);
-  player_ = std::make_unique<ModulePlayer>(*this);
-  scoring_ = std::make_unique<ExerciseScoring>(*this);
+  scoring_ = std::make_unique<ExerciseScoring>(platform.loop, platform.stage, platform.storage,
+                                               platform.log, state_, *database_, handlers_, *this,
+                                               [this] { return player_->testid(); });
+  player_ =
+      std::make_unique<ModulePlayer>(platform.loop, platform.stage, platform.storage, platform.log,
+                                     platform.sound, state_, handlers_, *this, *scoring_);
+  lessonScreens_ = std::make_unique<LessonScreens>(platform.stage, platform.storage, *catalogue_,
+                                                   *items_, *database_, handlers_, *player_);
   reportCard_ = std::make_unique<ReportCard>(*this);
   reportScreens_ = std::make_unique<ReportScreens>(*this, reportCard_->values());
   reportSubmission_ = std::make_unique<ReportSubmission>(*this, reportCard_->values());

@@ -68,11 +68,11 @@ void StartUp::initialisationStep() {
   s.myresult.clear();
   s.myTimer = std::make_unique<platform::Timer>(
       loop, platform::millis(1000), [this] { shell_.handlers().call("timerListener"); });
-  s.loadert = ModulePlayer::makeLayer(shell_, "loadert");
+  s.loadert = shell_.player().makeLayer("loadert");
   s.encouragementBytes.clear();
   shell_.stage().keyPressed().connect("onKey",
                                       [this](platform::KeyEvent& event) { shell_.onKey(event); });
-  s.loader = ModulePlayer::makeLayer(shell_, "loader");
+  s.loader = shell_.player().makeLayer("loader");
   s.moduleBytes.clear();
   shell_.timeline().hold();
   initialised_ = true;
