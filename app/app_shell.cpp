@@ -50,9 +50,13 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
                                      platform.sound, state_, handlers_, *this, *scoring_);
   lessonScreens_ = std::make_unique<LessonScreens>(platform.stage, platform.storage, *catalogue_,
                                                    *items_, *database_, handlers_, *player_);
-  reportCard_ = std::make_unique<ReportCard>(*this);
-  reportScreens_ = std::make_unique<ReportScreens>(*this, reportCard_->values());
-  reportSubmission_ = std::make_unique<ReportSubmission>(*this, reportCard_->values());
+  reportCard_ = std::make_unique<ReportCard>(*database_, platform.log, *catalogue_, *items_, *this,
+                                             [this] { mainMenu_->leave(); });
+  reportScreens_ =
+      std::make_unique<ReportScreens>(platform.stage, handlers_, *this, reportCard_->values());
+  reportSubmission_ =
+      std::make_unique<ReportSubmission>(platform.stage, platform.log, platform.network, servers_,
+                                         *database_, handlers_, reportCard_->values());
   screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
   art::buildLoadingDisplay(stage().root());
   stage().setTextShown(art::persianText);
