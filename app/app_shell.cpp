@@ -8,16 +8,18 @@
 #include "app/start_up.hpp"
 #include "art/persian_texts.hpp"
 #include "art/screens.hpp"
+#include "content/catalogue.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "content/subject_screens.hpp"
-#include "lessons/lesson_items.hpp"
 #include "lessons/exercise_scoring.hpp"
+#include "lessons/lesson_items.hpp"
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_card.hpp"
 #include "report/report_screens.hpp"
 #include "report/report_submission.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 
@@ -27,25 +29,49 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       timeline_(platform.loop, platform.stage),
       catalogue_(std::make_unique<Catalogue>(platform.storage)),
       database_(std::make_unique<Database>(platform.storage, platform.log)),
-      startUp_(std::make_unique<StartUp>(*this)),
-      banner_(std::make_unique<StartBanner>(*this)),
-      mainMenu_(std::make_unique<MainMenu>(*this)),
-      messageBox_(std::make_unique<MessageBox>(*this)),
-      items_(std::make_unique<LessonItems>(*catalogue_)) {
+      items_(std::make_unique<LessonItems>(*catalogue_)),
+      messageBox_(std::make_unique<MessageBox>(platform.stage, platform.loop)),
+      subjectScreens_(std::make_unique<SubjectScreens>(
+          platform.stage, platform.storage, platform.log, *catalogue_, handlers_, *this)),
+      downloads_(std::make_unique<LessonDownloads>(
+          platform.network, platform.storage, platform.log, servers_, *catalogue_, handlers_,
+          *subjectScreens_, [this](const std::string& text) { messageBox_->showForAWhile(text); })),
+      packs_(std::make_unique<SharedPacks>(platform.stage, platform.storage, platform.log,
+                                           platform.network, platform.networkWatch, servers_,
+                                           *catalogue_, *this)),
+      scoring_(std::make_unique<ExerciseScoring>(platform.loop, platform.stage, platform.storage,
+                                                 platform.log, state_, *database_, handlers_, *this,
+                                                 [this] { return player_->testid(); })),
+      player_(std::make_unique<ModulePlayer>(platform.loop, platform.stage, platform.storage,
+                                             platform.log, platform.sound, state_, handlers_, *this,
+                                             *scoring_)),
+      lessonScreens_(std::make_unique<LessonScreens>(platform.stage, platform.storage, *catalogue_,
+                                                     *items_, *database_, handlers_, *player_)),
+      reportCard_(std::make_unique<ReportCard>(*database_, platform.log, *catalogue_, *items_,
+                                               *this, [this] { mainMenu_->leave(); })),
+      reportScreens_(
+          std::make_unique<ReportScreens>(platform.stage, handlers_, *this, reportCard_->values())),
+      reportSubmission_(std::make_unique<ReportSubmission>(platform.stage, platform.log,
+                                                           platform.network, servers_, *database_,
+                                                           handlers_, reportCard_->values())),
+      portalLinks_(
+          std::make_unique<PortalLinks>(platform.browser, servers_, *catalogue_, handlers_)),
+      banner_(std::make_unique<StartBanner>(platform.loop, platform.stage, platform.storage,
+                                            platform.network, servers_, *database_, timeline_)),
+      mainMenu_(std::make_unique<MainMenu>(platform.loop, platform.stage, platform.sound, timeline_,
+                                           state_, handlers_, *this, *catalogue_, *database_,
+                                           *packs_, *banner_)),
+      startUp_(std::make_unique<StartUp>(
+          platform.loop, platform.stage, platform.storage, platform.log, platform.permission,
+          timeline_, state_, handlers_, servers_, *catalogue_, *database_, *banner_, *player_,
+          StartUp::Exits{[this] { exitApp(); },
+                         [this](platform::KeyEvent& event) { onKey(event); }})),
+      screens_(std::make_unique<ScreenGraph>(timeline_, handlers_, *catalogue_, *items_, *startUp_,
+                                             *mainMenu_, *subjectScreens_, *lessonScreens_,
+                                             *player_, *reportScreens_)) {
   registerHandlers();
-  subjectScreens_ = std::make_unique<SubjectScreens>(*this);
-  lessonScreens_ = std::make_unique<LessonScreens>(*this);
-  downloads_ = std::make_unique<LessonDownloads>(*this);
-  packs_ = std::make_unique<SharedPacks>(*this);
-  portalLinks_ = std::make_unique<PortalLinks>(*this);
-  player_ = std::make_unique<ModulePlayer>(*this);
-  scoring_ = std::make_unique<ExerciseScoring>(*this);
-  reportCard_ = std::make_unique<ReportCard>(*this);
-  reportScreens_ = std::make_unique<ReportScreens>(*this, reportCard_->values());
-  reportSubmission_ = std::make_unique<ReportSubmission>(*this, reportCard_->values());
-  screens_ = std::make_unique<ScreenGraph>(*this, *catalogue_);
-  art::buildLoadingDisplay(stage().root());
-  stage().setTextShown(art::persianText);
+  art::buildLoadingDisplay(platform.stage.root());
+  platform.stage.setTextShown(art::persianText);
 }
 
 AppShell::~AppShell() {
@@ -73,7 +99,7 @@ void AppShell::launch() {
 
 void AppShell::tarnsationfxto(std::string_view label) {
   if (!timeline_.positionOf(label)) {
-    log().write("no screen labelled " + std::string(label));
+    platform_.log.write("no screen labelled " + std::string(label));
     return;
   }
   // The carousel never outlives its screen, whichever way the menu is left.
@@ -82,7 +108,7 @@ void AppShell::tarnsationfxto(std::string_view label) {
 }
 
 void AppShell::gotobacksatage(std::string_view label) {
-  stage().collectMemory();
+  platform_.stage.collectMemory();
   std::string_view head = label.substr(0, 2);
   if (head == "ma") {
     exitApp();

@@ -50,8 +50,8 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
 
   AppShell shell(platform, options.servers);
   if (hooks.frameDone)
-    window.value()->setFrameDone(
-        [&shell, &win = *window.value(), hook = std::move(hooks.frameDone)] { hook(shell, win); });
+    window.value()->setFrameDone([&shell, &stage, &win = *window.value(),
+                                  hook = std::move(hooks.frameDone)] { hook(shell, stage, win); });
   shell.launch();
   if (loop.quitting()) return loop.exitCode();
   return loop.run();

@@ -9,7 +9,8 @@
 
 namespace platform {
 class DesktopWindow;
-}
+class Stage;
+}  // namespace platform
 
 namespace grade6 {
 
@@ -23,7 +24,7 @@ inline constexpr int kNoDisplay = 69;
 
 struct DesktopHooks {
   // After each frame tick's input and frame, on the loop's thread (tests drive the window here).
-  std::function<void(AppShell&, platform::DesktopWindow&)> frameDone;
+  std::function<void(AppShell&, platform::Stage&, platform::DesktopWindow&)> frameDone;
 };
 
 // Opens the window and runs the app until it quits; returns its exit status, or kNoDisplay,

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/server_settings.hpp"
 #include "platform/net/network.hpp"
 #include "platform/storage/permission.hpp"
+#include "shell/server_settings.hpp"
 
 namespace grade6 {
 

@@ -6,18 +6,32 @@
 
 #include <string>
 
+#include "content/catalogue.hpp"
 #include "platform/display/container.hpp"
+#include "platform/display/screen_timeline.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/loop/event_loop.hpp"
+#include "platform/sound/sound_player.hpp"
+#include "shell/app_state.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/navigation.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 
-class AppShell;
+class SharedPacks;
+class StartBanner;
 
 class MainMenu {
  public:
   static constexpr double kGlide = 0.2;
   static constexpr double kTapSlop = 10;  // pixels the pointer may move between press and release
 
-  explicit MainMenu(AppShell& shell);
+  // Registers "planetdown" and "planetclicked".
+  MainMenu(platform::EventLoop& loop, platform::Stage& stage, platform::SoundPlayer& sound,
+           platform::ScreenTimeline& timeline, AppState& state, HandlerRegistry& handlers,
+           Navigation& navigation, const Catalogue& catalogue, Database& database,
+           SharedPacks& packs, StartBanner& banner);
   ~MainMenu();
 
   // The entry action of "maina"; runs on every entry.
@@ -38,7 +52,17 @@ class MainMenu {
   void buildHolder();
   void addPlanets();
 
-  AppShell& shell_;
+  platform::EventLoop& loop_;
+  platform::Stage& stage_;
+  platform::SoundPlayer& sound_;
+  platform::ScreenTimeline& timeline_;
+  AppState& state_;
+  HandlerRegistry& handlers_;
+  Navigation& navigation_;
+  const Catalogue& catalogue_;
+  Database& database_;
+  SharedPacks& packs_;
+  StartBanner& banner_;
   platform::Container* holder_ = nullptr;  // owned by the display while it is shown
 };
 

@@ -1,12 +1,11 @@
 #include "app/message_box.hpp"
 
-#include "app/app_shell.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
 
 void MessageBox::showMsg(const std::string& text, bool visible) {
-  auto* box = dynamic_cast<platform::Container*>(shell_.stage().screen().find("msg_box"));
+  auto* box = dynamic_cast<platform::Container*>(stage_.screen().find("msg_box"));
   if (!box) return;
   if (auto* field = box->findAs<platform::TextField>("msg_txt")) field->setText(text);
   box->setVisible(visible);
@@ -14,7 +13,7 @@ void MessageBox::showMsg(const std::string& text, bool visible) {
 
 void MessageBox::showForAWhile(const std::string& text) {
   showMsg(text, true);
-  shell_.platform().loop.setTimeout(platform::millis(kHideAfterMs), [this] { showMsg("", false); });
+  loop_.setTimeout(platform::millis(kHideAfterMs), [this] { showMsg("", false); });
 }
 
 }  // namespace grade6

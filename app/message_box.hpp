@@ -3,15 +3,16 @@
 
 #include <string>
 
-namespace grade6 {
+#include "platform/display/stage.hpp"
+#include "platform/loop/event_loop.hpp"
 
-class AppShell;
+namespace grade6 {
 
 class MessageBox {
  public:
   static constexpr double kHideAfterMs = 3000;
 
-  explicit MessageBox(AppShell& shell) : shell_(shell) {}
+  MessageBox(platform::Stage& stage, platform::EventLoop& loop) : stage_(stage), loop_(loop) {}
 
   // Puts the text into `msg_txt` and shows or hides the box; does nothing on a screen that has
   // no message box.
@@ -21,7 +22,8 @@ class MessageBox {
   void showForAWhile(const std::string& text);
 
  private:
-  AppShell& shell_;
+  platform::Stage& stage_;
+  platform::EventLoop& loop_;
 };
 
 }  // namespace grade6

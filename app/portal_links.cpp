@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "app/app_shell.hpp"
-
 namespace grade6 {
 
 namespace {
@@ -17,14 +15,16 @@ constexpr Link kLinks[] = {{"friendbt_Clicked", "/panel/friend"},
                            {"aboutbt_Clicked", "/panel/about"}};
 }  // namespace
 
-PortalLinks::PortalLinks(AppShell& shell) : shell_(shell) {
+PortalLinks::PortalLinks(platform::Browser& browser, const ServerSettings& servers,
+                         const Catalogue& catalogue, HandlerRegistry& handlers)
+    : browser_(browser), servers_(servers), catalogue_(catalogue) {
   for (const Link& link : kLinks)
-    shell_.handlers().add(link.handler, [this, path = link.path] { open(path); });
+    handlers.add(link.handler, [this, path = link.path] { open(path); });
 }
 
 void PortalLinks::open(const char* path) {
-  if (!shell_.catalogue().packsReady()) return;
-  shell_.platform().browser.open(shell_.servers().portalBase() + path, "_blank");
+  if (!catalogue_.packsReady()) return;
+  browser_.open(servers_.portalBase() + path, "_blank");
 }
 
 }  // namespace grade6

@@ -1,6 +1,5 @@
 #include "app/screen_graph.hpp"
 
-#include "app/app_shell.hpp"
 #include "app/main_menu.hpp"
 #include "app/start_up.hpp"
 #include "content/subject_screens.hpp"
@@ -15,28 +14,40 @@ namespace grade6 {
 using art::ScreenInfo;
 using art::ScreenKind;
 
-ScreenGraph::ScreenGraph(AppShell& shell, const Catalogue& catalogue) : shell_(shell) {
-  screens_ = art::buildScreens(shell_.timeline(), catalogue, shell_.items());
+ScreenGraph::ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& handlers,
+                         const Catalogue& catalogue, const LessonItems& items, StartUp& startUp,
+                         MainMenu& mainMenu, SubjectScreens& subjectScreens,
+                         LessonScreens& lessonScreens, ModulePlayer& player,
+                         ReportScreens& reportScreens)
+    : timeline_(timeline),
+      catalogue_(catalogue),
+      startUp_(startUp),
+      mainMenu_(mainMenu),
+      subjectScreens_(subjectScreens),
+      lessonScreens_(lessonScreens),
+      player_(player),
+      reportScreens_(reportScreens) {
+  screens_ = art::buildScreens(timeline_, catalogue, items);
   for (const ScreenInfo& screen : screens_) {
     std::function<void()> action;
     switch (screen.kind) {
       case ScreenKind::Start:
-        action = [this] { shell_.startUp().startStep(); };
+        action = [this] { startUp_.startStep(); };
         break;
       case ScreenKind::Initialisation:
-        action = [this] { shell_.startUp().initialisationStep(); };
+        action = [this] { startUp_.initialisationStep(); };
         break;
       case ScreenKind::StartAnimation:
         break;
       case ScreenKind::MainMenu:
-        action = [this] { shell_.mainMenu().enter(); };
+        action = [this] { mainMenu_.enter(); };
         break;
       case ScreenKind::Subject:
         action = [this, &screen] { enterSubject(screen); };
         break;
       case ScreenKind::LessonPage:
         action = [this, &screen] {
-          shell_.lessonScreens().enterPage(screen.planet, screen.lesson, screen.page);
+          lessonScreens_.enterPage(screen.planet, screen.lesson, screen.page);
         };
         break;
       case ScreenKind::Player:
@@ -49,16 +60,16 @@ ScreenGraph::ScreenGraph(AppShell& shell, const Catalogue& catalogue) : shell_(s
         // No back control: the hardware back key is its only way back.
         for (const ReportSubject& subject : kReportSubjects)
           if (screen.label == subject.screen)
-            action = [this, &subject] { shell_.reportScreens().enterReport(subject); };
+            action = [this, &subject] { reportScreens_.enterReport(subject); };
         break;
     }
-    if (action) shell_.timeline().setEntryAction(screen.position, std::move(action));
+    if (action) timeline_.setEntryAction(screen.position, std::move(action));
   }
   for (const LessonPage& page : pagedLessonPages()) {
-    if (page.next && !shell_.handlers().has(page.next->handler))
-      shell_.handlers().add(page.next->handler, [this] { nextPage(); });
-    if (page.previous && !shell_.handlers().has(page.previous->handler))
-      shell_.handlers().add(page.previous->handler, [this] { previousPage(); });
+    if (page.next && !handlers.has(page.next->handler))
+      handlers.add(page.next->handler, [this] { nextPage(); });
+    if (page.previous && !handlers.has(page.previous->handler))
+      handlers.add(page.previous->handler, [this] { previousPage(); });
   }
 }
 
@@ -68,32 +79,32 @@ const ScreenInfo* ScreenGraph::screenAt(int position) const {
 }
 
 const ScreenInfo* ScreenGraph::currentScreen() const {
-  return screenAt(shell_.timeline().position());
+  return screenAt(timeline_.position());
 }
 
 void ScreenGraph::enterSubject(const ScreenInfo& screen) {
-  if (const SubjectRecord* subject = shell_.catalogue().subjectByLabel(screen.label))
-    shell_.subjectScreens().enter(*subject);
+  if (const SubjectRecord* subject = catalogue_.subjectByLabel(screen.label))
+    subjectScreens_.enter(*subject);
 }
 
 void ScreenGraph::enterPlayer() {
-  shell_.player().enter();
+  player_.enter();
 }
 
 void ScreenGraph::enterReportMenu() {
-  shell_.reportScreens().enterMenu();
+  reportScreens_.enterMenu();
 }
 
 void ScreenGraph::nextPage() {
   const ScreenInfo* screen = currentScreen();
   if (screen && screen->kind == ScreenKind::LessonPage && screen->page < screen->pages)
-    shell_.timeline().gotoPosition(screen->position + 1);
+    timeline_.gotoPosition(screen->position + 1);
 }
 
 void ScreenGraph::previousPage() {
   const ScreenInfo* screen = currentScreen();
   if (screen && screen->kind == ScreenKind::LessonPage && screen->page > 1)
-    shell_.timeline().gotoPosition(screen->position - 1);
+    timeline_.gotoPosition(screen->position - 1);
 }
 
 }  // namespace grade6

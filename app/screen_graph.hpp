@@ -8,14 +8,27 @@
 
 #include "art/screens.hpp"
 #include "content/catalogue.hpp"
+#include "lessons/lesson_items.hpp"
+#include "platform/display/screen_timeline.hpp"
+#include "shell/handler_registry.hpp"
 
 namespace grade6 {
 
-class AppShell;
+class StartUp;
+class MainMenu;
+class SubjectScreens;
+class LessonScreens;
+class ModulePlayer;
+class ReportScreens;
 
 class ScreenGraph {
  public:
-  ScreenGraph(AppShell& shell, const Catalogue& catalogue);
+  // Puts every screen on the timeline and gives each its entry action; registers the page
+  // handlers of the paged lesson screens.
+  ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& handlers,
+              const Catalogue& catalogue, const LessonItems& items, StartUp& startUp,
+              MainMenu& mainMenu, SubjectScreens& subjectScreens, LessonScreens& lessonScreens,
+              ModulePlayer& player, ReportScreens& reportScreens);
 
   const std::vector<art::ScreenInfo>& screens() const { return screens_; }
   const art::ScreenInfo* screenAt(int position) const;
@@ -30,7 +43,14 @@ class ScreenGraph {
   void enterPlayer();
   void enterReportMenu();
 
-  AppShell& shell_;
+  platform::ScreenTimeline& timeline_;
+  const Catalogue& catalogue_;
+  StartUp& startUp_;
+  MainMenu& mainMenu_;
+  SubjectScreens& subjectScreens_;
+  LessonScreens& lessonScreens_;
+  ModulePlayer& player_;
+  ReportScreens& reportScreens_;
   std::vector<art::ScreenInfo> screens_;
 };
 

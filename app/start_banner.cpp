@@ -1,15 +1,24 @@
 #include "app/start_banner.hpp"
 
-#include "app/app_shell.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
 
-StartBanner::StartBanner(AppShell& shell) : shell_(shell) {}
+StartBanner::StartBanner(platform::EventLoop& loop, platform::Stage& stage,
+                         const platform::Storage& storage, platform::Network& network,
+                         const ServerSettings& servers, Database& database,
+                         platform::ScreenTimeline& timeline)
+    : loop_(loop),
+      stage_(stage),
+      storage_(storage),
+      network_(network),
+      servers_(servers),
+      database_(database),
+      timeline_(timeline) {}
 StartBanner::~StartBanner() = default;
 
 void StartBanner::fetchBanner() {
-  Database& database = shell_.database();
+  Database& database = database_;
   database.initdb();
   database.fetchBannerName();
   banner_ = database.banner();
@@ -23,9 +32,8 @@ void StartBanner::downloadBanner(const std::string& address) {
   address_ = address;
   // The probe's report is a later event, so the start step holds the timeline before any
   // outcome sets it playing.
-  monitor_ = shell_.platform().network.probe(
-      shell_.servers().contentBase() + "/",
-      [this](platform::Reachability status) { announceStatus(status); });
+  monitor_ = network_.probe(servers_.contentBase() + "/",
+                            [this](platform::Reachability status) { announceStatus(status); });
 }
 
 void StartBanner::announceStatus(platform::Reachability status) {
@@ -42,28 +50,28 @@ void StartBanner::announceStatus(platform::Reachability status) {
     urlStream_.reset();
     setPlaying();
   };
-  urlStream_ = shell_.platform().network.get(address_, std::move(handlers));
+  urlStream_ = network_.get(address_, std::move(handlers));
 }
 
 void StartBanner::loaded(platform::Bytes body) {
   urlStream_.reset();
   // A failed write leaves the earlier file whole (a temporary file renamed over it); the
   // start-up goes on either way.
-  (void)shell_.platform().storage.writeFile(imageFile_, body);
+  (void)storage_.writeFile(imageFile_, body);
   setPlaying();
 }
 
 void StartBanner::setPlaying() {
   ++playsSet_;
-  shell_.timeline().play();
+  timeline_.play();
 }
 
 void StartBanner::loadBackground() {
-  const platform::Storage& storage = shell_.platform().storage;
+  const platform::Storage& storage = storage_;
   auto file = storage.exists(imageFile_) ? storage.privatePath(imageFile_)
                                          : storage.installPath(kShippedBanner);
   bgLoader_ = platform::PictureLoad::start(
-      shell_.platform().loop, std::move(file),
+      loop_, std::move(file),
       [this](platform::PictureResult picture) { onCompleteHandler(std::move(picture)); });
 }
 
@@ -72,7 +80,7 @@ void StartBanner::onCompleteHandler(platform::PictureResult picture) {
   // those from their header) leaves the start-up screens without a banner.
   if (!picture) return;
   image_ = std::move(picture.value());
-  platform::Container& root = shell_.stage().root();
+  platform::Container& root = stage_.root();
   auto* background = root.make<platform::Picture>("background", image_);
   for (const char* name : {"loader_txt", "loadprogress"})
     if (auto* shown = root.child(name)) root.bringToTop(*shown);
@@ -84,7 +92,7 @@ void StartBanner::removeBgLoader() {
   // does not wait for the decode, which ends on its own thread.
   bgLoader_.reset();
   image_.reset();
-  platform::Stage& stage = shell_.stage();
+  platform::Stage& stage = stage_;
   for (const char* name : {"background", "loader_txt", "loadprogress"})
     if (auto* shown = stage.root().child(name)) stage.discard(*shown);
 }

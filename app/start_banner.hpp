@@ -7,7 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/display/screen_timeline.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/loop/event_loop.hpp"
+#include "platform/net/network.hpp"
 #include "platform/picture/picture_loader.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/server_settings.hpp"
+#include "store/database.hpp"
 
 namespace platform {
 class Probe;
@@ -17,15 +24,15 @@ enum class Reachability;
 
 namespace grade6 {
 
-class AppShell;
-
 class StartBanner {
  public:
   // The folder of the stored banner, in private storage as in the install directory.
   static constexpr std::string_view kFolder = "banner/";
   static constexpr const char* kShippedBanner = "banner/default.jpg";
 
-  explicit StartBanner(AppShell& shell);
+  StartBanner(platform::EventLoop& loop, platform::Stage& stage, const platform::Storage& storage,
+              platform::Network& network, const ServerSettings& servers, Database& database,
+              platform::ScreenTimeline& timeline);
   ~StartBanner();
 
   // Opens the database and reads the banner name; sets `banner` and `imageFile`.
@@ -50,7 +57,13 @@ class StartBanner {
   void onCompleteHandler(platform::PictureResult picture);
   void setPlaying();
 
-  AppShell& shell_;
+  platform::EventLoop& loop_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  platform::Network& network_;
+  const ServerSettings& servers_;
+  Database& database_;
+  platform::ScreenTimeline& timeline_;
   std::string banner_ = "default.jpg";
   std::string imageFile_ = "banner/default.jpg";
   std::string address_;

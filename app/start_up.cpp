@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "app/app_shell.hpp"
 #include "app/leftover_sweep.hpp"
 #include "app/start_banner.hpp"
 #include "content/storage_layout.hpp"
@@ -16,22 +15,41 @@ namespace {
 constexpr const char* kBannerPath = "/panel/storage/pictures/banners/";
 }
 
-StartUp::StartUp(AppShell& shell) : shell_(shell) {}
+StartUp::StartUp(platform::EventLoop& loop, platform::Stage& stage,
+                 const platform::Storage& storage, platform::DebugLog& log,
+                 platform::StoragePermission& permission, platform::ScreenTimeline& timeline,
+                 AppState& state, const HandlerRegistry& handlers, const ServerSettings& servers,
+                 const Catalogue& catalogue, Database& database, StartBanner& banner,
+                 ModulePlayer& player, Exits exits)
+    : loop_(loop),
+      stage_(stage),
+      storage_(storage),
+      log_(log),
+      permission_(permission),
+      timeline_(timeline),
+      state_(state),
+      handlers_(handlers),
+      servers_(servers),
+      catalogue_(catalogue),
+      database_(database),
+      banner_(banner),
+      player_(player),
+      exits_(std::move(exits)) {}
 
 StartUp::~StartUp() {
-  shell_.platform().loop.frameTicked().disconnect("loading");
+  loop_.frameTicked().disconnect("loading");
   if (file_) file_->answered().disconnect("onPerm");
 }
 
 void StartUp::startStep() {
-  file_ = &shell_.platform().permission;
+  file_ = &permission_;
   if (file_->status() == "granted") {
     bannerStep();
   } else {
     file_->request();
   }
   file_->answered().connect("onPerm", [this](const std::string& status) { onPerm(status); });
-  shell_.timeline().hold();
+  timeline_.hold();
 }
 
 void StartUp::onPerm(const std::string& status) {
@@ -39,55 +57,54 @@ void StartUp::onPerm(const std::string& status) {
   if (status == "granted") {
     bannerStep();
   } else {
-    shell_.exitApp();
+    exits_.exitApp();
   }
 }
 
 void StartUp::bannerStep() {
   // First, while nothing is written or unpacking yet: the database and the banner are next.
-  sweepLeftovers(shell_.platform().storage, shell_.catalogue(), shell_.log());
-  StartBanner& banner = shell_.banner();
+  sweepLeftovers(storage_, catalogue_, log_);
+  StartBanner& banner = banner_;
   banner.fetchBanner();
-  banner.downloadBanner(shell_.servers().portalBase() + kBannerPath + banner.banner());
+  banner.downloadBanner(servers_.portalBase() + kBannerPath + banner.banner());
 }
 
 void StartUp::initialisationStep() {
-  AppState& s = shell_.state();
-  auto& loop = shell_.platform().loop;
+  AppState& s = state_;
+  auto& loop = loop_;
   s.index = 0;
   s.baseDir = layout::baseDir;
   s.tizer = layout::tizer;
   s.tashvigh = layout::tashvigh;
   s.tashvighZip = layout::tashvighZip;
   s.tizerZip = layout::tizerZip;
-  shell_.banner().loadBackground();
-  shell_.database().setMydate(std::chrono::system_clock::now());
+  banner_.loadBackground();
+  database_.setMydate(std::chrono::system_clock::now());
   loop.frameTicked().connect("loading", [this] { loading(); });
-  shell_.database().initdb();
+  database_.initdb();
   s.timedone = 0;
   s.myresult.clear();
-  s.myTimer = std::make_unique<platform::Timer>(
-      loop, platform::millis(1000), [this] { shell_.handlers().call("timerListener"); });
-  s.loadert = ModulePlayer::makeLayer(shell_, "loadert");
+  s.myTimer = std::make_unique<platform::Timer>(loop, platform::millis(1000),
+                                                [this] { handlers_.call("timerListener"); });
+  s.loadert = player_.makeLayer("loadert");
   s.encouragementBytes.clear();
-  shell_.stage().keyPressed().connect("onKey",
-                                      [this](platform::KeyEvent& event) { shell_.onKey(event); });
-  s.loader = ModulePlayer::makeLayer(shell_, "loader");
+  stage_.keyPressed().connect("onKey", [this](platform::KeyEvent& event) { exits_.onKey(event); });
+  s.loader = player_.makeLayer("loader");
   s.moduleBytes.clear();
-  shell_.timeline().hold();
+  timeline_.hold();
   initialised_ = true;
 }
 
 void StartUp::loading() {
-  platform::Stage& stage = shell_.stage();
+  platform::Stage& stage = stage_;
   auto total = stage.ownBytesTotal();
   auto loaded = stage.ownBytesLoaded();
   auto percent = total ? static_cast<long>(std::floor(100.0 * loaded / total)) : 0L;
   if (auto* text = dynamic_cast<platform::TextField*>(stage.root().find("loader_txt")))
     text->setText(std::to_string(percent) + "%");
   if (loaded == total) {
-    shell_.timeline().play();
-    shell_.platform().loop.frameTicked().disconnect("loading");
+    timeline_.play();
+    loop_.frameTicked().disconnect("loading");
   }
 }
 

@@ -5,16 +5,39 @@
 #include <memory>
 #include <string>
 
+#include <functional>
+
+#include "content/catalogue.hpp"
+#include "platform/display/screen_timeline.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
 #include "platform/storage/permission.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/app_state.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/server_settings.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 
-class AppShell;
+class ModulePlayer;
+class StartBanner;
 
 class StartUp {
  public:
-  explicit StartUp(AppShell& shell);
+  // What the start-up hands back to the application object above it: quitting on a refused
+  // permission, and the hardware key handler that the initialisation step subscribes.
+  struct Exits {
+    std::function<void()> exitApp;
+    std::function<void(platform::KeyEvent&)> onKey;
+  };
+
+  StartUp(platform::EventLoop& loop, platform::Stage& stage, const platform::Storage& storage,
+          platform::DebugLog& log, platform::StoragePermission& permission,
+          platform::ScreenTimeline& timeline, AppState& state, const HandlerRegistry& handlers,
+          const ServerSettings& servers, const Catalogue& catalogue, Database& database,
+          StartBanner& banner, ModulePlayer& player, Exits exits);
   ~StartUp();
 
   // Entry action of position 1; runs once, at launch.
@@ -32,7 +55,20 @@ class StartUp {
  private:
   void bannerStep();
 
-  AppShell& shell_;
+  platform::EventLoop& loop_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  platform::DebugLog& log_;
+  platform::StoragePermission& permission_;
+  platform::ScreenTimeline& timeline_;
+  AppState& state_;
+  const HandlerRegistry& handlers_;
+  const ServerSettings& servers_;
+  const Catalogue& catalogue_;
+  Database& database_;
+  StartBanner& banner_;
+  ModulePlayer& player_;
+  Exits exits_;
   platform::StoragePermission* file_ = nullptr;
   bool initialised_ = false;
   int onPermCalls_ = 0;

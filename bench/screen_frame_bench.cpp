@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/app_shell.hpp"
 #include "art/art_kit.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/movie/movie_layer.hpp"
@@ -21,6 +20,7 @@
 #include "platform/render/surface.hpp"
 #include "tests/support/loop_pump.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_shell.hpp"
 #include "tools/make-content/movie_document.hpp"
 
 namespace {
@@ -41,7 +41,7 @@ struct App {
       std::move(platform::Network::create(loop, "").value());
   platform::Platform platform{loop,  stage,    storage,      log,    permission,
                               sound, *network, networkWatch, browser};
-  std::unique_ptr<grade6::AppShell> shell;
+  std::unique_ptr<grade6::testing::TestShell> shell;
   platform::Renderer renderer;
   std::unique_ptr<platform::Surface> surface;
 
@@ -53,7 +53,7 @@ struct App {
     log.setSink([](std::string_view) {});
     grade6::ServerSettings servers;
     servers.contentHost = servers.portalHost = "127.0.0.1:9";  // nothing answers there
-    shell = std::make_unique<grade6::AppShell>(platform, servers);
+    shell = std::make_unique<grade6::testing::TestShell>(platform, servers);
     shell->launch();
     // The start-up waits for the content server's answer (a refusal here) before it plays on.
     g6test::deliverUntilQuiet(loop);

@@ -1,17 +1,25 @@
 #include "content/lesson_download.hpp"
 
-#include "app/app_shell.hpp"
-#include "app/message_box.hpp"
 #include "content/storage_layout.hpp"
 #include "content/subject_screens.hpp"
 #include "content/unzip_file.hpp"
 
 namespace grade6 {
 
-LessonDownloads::LessonDownloads(AppShell& shell) : shell_(shell) {
-  for (const LessonRecord* item : shell_.catalogue().items())
-    shell_.handlers().add(item->downloadHandler, [this, item] {
-      startDownload(shell_.servers().contentBase() + item->serverPath, item->lessonId, item->folder,
+LessonDownloads::LessonDownloads(platform::Network& network, const platform::Storage& storage,
+                                 platform::DebugLog& log, const ServerSettings& servers,
+                                 const Catalogue& catalogue, HandlerRegistry& handlers,
+                                 SubjectScreens& screens, ShowMessage showForAWhile)
+    : network_(network),
+      storage_(storage),
+      log_(log),
+      servers_(servers),
+      catalogue_(catalogue),
+      screens_(screens),
+      showForAWhile_(std::move(showForAWhile)) {
+  for (const LessonRecord* item : catalogue_.items())
+    handlers.add(item->downloadHandler, [this, item] {
+      startDownload(servers_.contentBase() + item->serverPath, item->lessonId, item->folder,
                     item->zipFileName);
     });
 }
@@ -25,8 +33,8 @@ void LessonDownloads::startDownload(const std::string& url, LessonId book_id,
   download->book_id = book_id;
   download->folder = folder;
   download->zipFileName = zipFileName;
-  download->monitor = shell_.platform().network.probe(
-      shell_.servers().contentBase() + "/",
+  download->monitor = network_.probe(
+      servers_.contentBase() + "/",
       [this, download](platform::Reachability status) { announceStatus(download, status); });
 }
 
@@ -42,22 +50,20 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
     handlers.onFailed = [this, download](const platform::TransferError& error) {
       httpRequestError(download, error.text);
     };
-    download->urlStream = shell_.platform().network.get(download->url, std::move(handlers));
-    SubjectScreens& screens = shell_.subjectScreens();
-    screens.dlSwitchAll(download->book_id, false);
-    screens.progSwitchAll(download->book_id, true, download->urlStream->progress());
+    download->urlStream = network_.get(download->url, std::move(handlers));
+    screens_.dlSwitchAll(download->book_id, false);
+    screens_.progSwitchAll(download->book_id, true, download->urlStream->progress());
     download->monitor.reset();  // only the first report counts
   } else {
-    shell_.messageBox().showForAWhile(kUnreachable);
+    showForAWhile_(kUnreachable);
     finish(download);
   }
 }
 
 void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body) {
   download->fileData = std::move(body);
-  auto stored =
-      storeAndUnpack(shell_.platform().storage, shell_.log(), download->zipFile, download->fileData,
-                     download->folder, shell_.catalogue().lessonById(download->book_id)->marker);
+  auto stored = storeAndUnpack(storage_, log_, download->zipFile, download->fileData,
+                               download->folder, catalogue_.lessonById(download->book_id)->marker);
   download->fileData.clear();
   if (!stored) {
     showFailure(download);  // the unpack has logged why
@@ -65,23 +71,21 @@ void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body)
   }
   // Both controls: the subject screen may have been entered again since the transfer began,
   // which shows the download control over an item that is now ready.
-  SubjectScreens& screens = shell_.subjectScreens();
-  screens.dlSwitchAll(download->book_id, false);
-  screens.progSwitchAll(download->book_id, false);
+  screens_.dlSwitchAll(download->book_id, false);
+  screens_.progSwitchAll(download->book_id, false);
   finish(download);
 }
 
 void LessonDownloads::httpRequestError(Downloads::iterator download, const std::string& error) {
-  shell_.log().write("An error occured: " + error);
+  log_.write("An error occured: " + error);
   showFailure(download);
 }
 
 // The item is missing again: its download control back, its bar hidden, the message shown.
 void LessonDownloads::showFailure(Downloads::iterator download) {
-  SubjectScreens& screens = shell_.subjectScreens();
-  screens.dlSwitchAll(download->book_id, true);
-  screens.progSwitchAll(download->book_id, false);
-  shell_.messageBox().showForAWhile(kFailed);
+  screens_.dlSwitchAll(download->book_id, true);
+  screens_.progSwitchAll(download->book_id, false);
+  showForAWhile_(kFailed);
   finish(download);
 }
 

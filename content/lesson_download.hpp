@@ -5,23 +5,36 @@
 // each changing only its own item's controls, and a download outlives the visit of its subject
 // screen.
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
 
+#include "content/catalogue.hpp"
 #include "content/lesson_record.hpp"
+#include "platform/log/debug_log.hpp"
 #include "platform/net/network.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/server_settings.hpp"
 
 namespace grade6 {
 
-class AppShell;
+class SubjectScreens;
 
 class LessonDownloads {
  public:
   static constexpr const char* kUnreachable = "!SvÃº toTwj nj SºoT¹ÄH";
   static constexpr const char* kFailed = "!I‰i";
 
-  explicit LessonDownloads(AppShell& shell);
+  // Shows a text in the message box for a while; the message box belongs to the application.
+  using ShowMessage = std::function<void(const std::string& text)>;
+
+  // Registers each item's download handler ("o_f3_download", ...).
+  LessonDownloads(platform::Network& network, const platform::Storage& storage,
+                  platform::DebugLog& log, const ServerSettings& servers,
+                  const Catalogue& catalogue, HandlerRegistry& handlers, SubjectScreens& screens,
+                  ShowMessage showForAWhile);
   ~LessonDownloads();
 
   // Returns at once; the rest happens in announceStatus, loaded and httpRequestError.
@@ -47,7 +60,13 @@ class LessonDownloads {
   void showFailure(Downloads::iterator download);
   void finish(Downloads::iterator download);
 
-  AppShell& shell_;
+  platform::Network& network_;
+  const platform::Storage& storage_;
+  platform::DebugLog& log_;
+  const ServerSettings& servers_;
+  const Catalogue& catalogue_;
+  SubjectScreens& screens_;
+  ShowMessage showForAWhile_;
   Downloads downloads_;
 };
 

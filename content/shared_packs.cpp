@@ -1,6 +1,5 @@
 #include "content/shared_packs.hpp"
 
-#include "app/app_shell.hpp"
 #include "content/storage_layout.hpp"
 #include "content/unzip_file.hpp"
 #include "platform/display/controls.hpp"
@@ -8,16 +7,15 @@
 namespace grade6 {
 
 SharedPacks::~SharedPacks() {
-  shell_.platform().networkWatch.changed().disconnect("onNetworkChange");
+  networkWatch_.changed().disconnect("onNetworkChange");
 }
 
 void SharedPacks::subscribeNetworkChange() {
-  shell_.platform().networkWatch.changed().connect("onNetworkChange",
-                                                   [this] { onNetworkChange(); });
+  networkWatch_.changed().connect("onNetworkChange", [this] { onNetworkChange(); });
 }
 
 std::string SharedPacks::packAddress(const std::string& zipFileName) const {
-  return shell_.servers().contentBase() + std::string(layout::kServerPath) + zipFileName;
+  return servers_.contentBase() + std::string(layout::kServerPath) + zipFileName;
 }
 
 void SharedPacks::fetchEncouragement() {
@@ -29,7 +27,7 @@ void SharedPacks::fetchTeaser() {
 }
 
 void SharedPacks::fetchFirstMissing() {
-  const platform::Storage& storage = shell_.platform().storage;
+  const platform::Storage& storage = storage_;
   if (!storage.exists(layout::tashvigh))
     fetchEncouragement();
   else if (!storage.exists(layout::tizer))
@@ -37,18 +35,18 @@ void SharedPacks::fetchFirstMissing() {
 }
 
 void SharedPacks::resumeUnpack() {
-  const platform::Storage& storage = shell_.platform().storage;
+  const platform::Storage& storage = storage_;
   for (std::string_view archive : {layout::tashvighZip, layout::tizerZip}) {
     if (!storage.exists(archive)) continue;
-    (void)unzipFile(storage, shell_.log(), archive, "",
+    (void)unzipFile(storage, log_, archive, "",
                     archive == layout::tashvighZip ? layout::tashvigh : layout::tizer);
     return;  // at most one archive per entry
   }
 }
 
 platform::Container* SharedPacks::overlay() const {
-  if (shell_.currentLabel() != "maina") return nullptr;
-  return shell_.stage().screen().findAs<platform::Container>("content");
+  if (navigation_.currentLabel() != "maina") return nullptr;
+  return stage_.screen().findAs<platform::Container>("content");
 }
 
 void SharedPacks::setOverlayText(const char* text) {
@@ -66,7 +64,7 @@ void SharedPacks::contentDownload(const std::string& url, const std::string& zip
   handlers.onFailed = [this, download](const platform::TransferError& error) {
     handle_error(download, error.text);
   };
-  download->stream = shell_.platform().network.get(url, std::move(handlers));
+  download->stream = network_.get(url, std::move(handlers));
   if (auto* content = overlay()) {
     if (auto* bar = content->findAs<platform::ProgressBar>("content_prog"))
       bar->bind(download->stream->progress());
@@ -77,11 +75,11 @@ void SharedPacks::contentDownload(const std::string& url, const std::string& zip
 
 void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
   if (auto* content = overlay()) content->hide();
-  const platform::Storage& storage = shell_.platform().storage;
+  const platform::Storage& storage = storage_;
   std::string zipFile = download->zipFile;
   downloads_.erase(download);
   if (auto stored =
-          storeAndUnpack(storage, shell_.log(), zipFile, body, "",
+          storeAndUnpack(storage, log_, zipFile, body, "",
                          zipFile == layout::tashvighZip ? layout::tashvigh : layout::tizer);
       !stored) {
     // The unpack has logged why.
@@ -94,10 +92,10 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
 
 void SharedPacks::handle_error(Downloads::iterator download, const std::string& error) {
   downloads_.erase(download);
-  shell_.log().write("LOG ERROR: " + error);
+  log_.write("LOG ERROR: " + error);
   // The fetch starts before resumeUnpack, which may have put the pack in place meanwhile from
   // an archive left by an unpack cut short: with both packs there, nothing failed.
-  if (shell_.catalogue().packsReady()) {
+  if (catalogue_.packsReady()) {
     if (auto* content = overlay()) content->hide();
     return;
   }

@@ -8,19 +8,34 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/container.hpp"
+#include "content/catalogue.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
 #include "platform/net/network.hpp"
+#include "platform/net/network_watch.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/navigation.hpp"
+#include "shell/server_settings.hpp"
 
 namespace grade6 {
-
-class AppShell;
 
 class SharedPacks {
  public:
   static constexpr const char* kFetching = "... IÀ pIÃº yÃQ j¼±ºHj ÏIe nj";
   static constexpr const char* kFailed = "!IÀ pIÃº yÃQ j¼±ºHj nj I‰i";
 
-  explicit SharedPacks(AppShell& shell) : shell_(shell) {}
+  SharedPacks(platform::Stage& stage, const platform::Storage& storage, platform::DebugLog& log,
+              platform::Network& network, platform::NetworkWatch& networkWatch,
+              const ServerSettings& servers, const Catalogue& catalogue,
+              const Navigation& navigation)
+      : stage_(stage),
+        storage_(storage),
+        log_(log),
+        network_(network),
+        networkWatch_(networkWatch),
+        servers_(servers),
+        catalogue_(catalogue),
+        navigation_(navigation) {}
   ~SharedPacks();
 
   // The pack steps of every main-menu entry, in order.
@@ -48,7 +63,14 @@ class SharedPacks {
   platform::Container* overlay() const;
   void setOverlayText(const char* text);
 
-  AppShell& shell_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  platform::DebugLog& log_;
+  platform::Network& network_;
+  platform::NetworkWatch& networkWatch_;
+  const ServerSettings& servers_;
+  const Catalogue& catalogue_;
+  const Navigation& navigation_;
   Downloads downloads_;
 };
 

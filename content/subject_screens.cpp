@@ -3,7 +3,6 @@
 #include <charconv>
 #include <filesystem>
 
-#include "app/app_shell.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
@@ -29,12 +28,20 @@ bool isLessonOne(const LessonRecord& item) {
 
 }  // namespace
 
-SubjectScreens::SubjectScreens(AppShell& shell) : shell_(shell), catalogue_(shell.catalogue()) {
+SubjectScreens::SubjectScreens(platform::Stage& stage, const platform::Storage& storage,
+                               platform::DebugLog& log, const Catalogue& catalogue,
+                               HandlerRegistry& handlers, Navigation& navigation)
+    : stage_(stage),
+      storage_(storage),
+      log_(log),
+      catalogue_(catalogue),
+      handlers_(handlers),
+      navigation_(navigation) {
   registerHandlers();
 }
 
 void SubjectScreens::registerHandlers() {
-  HandlerRegistry& handlers = shell_.handlers();
+  HandlerRegistry& handlers = handlers_;
   for (const SubjectRecord& subject : catalogue_.subjects()) {
     const std::string f = subject.family;
     handlers.add(f + "_load", [this, f] { load(f); });
@@ -74,8 +81,8 @@ const LessonRecord* SubjectScreens::itemOf(const std::string& family, LessonId i
 
 platform::DisplayObject* SubjectScreens::shownControl(const LessonRecord& item,
                                                       const std::string& name) const {
-  if (shell_.currentLabel() != item.subject->screenLabel) return nullptr;
-  return shell_.stage().screen().find(name);
+  if (navigation_.currentLabel() != item.subject->screenLabel) return nullptr;
+  return stage_.screen().find(name);
 }
 
 const std::vector<LessonId>* SubjectScreens::idList(const std::string& idListName) const {
@@ -85,8 +92,8 @@ const std::vector<LessonId>* SubjectScreens::idList(const std::string& idListNam
 
 void SubjectScreens::enter(const SubjectRecord& subject) {
   idLists_[subject.idListName] = subject.idList;
-  HandlerRegistry& handlers = shell_.handlers();
-  platform::Container& screen = shell_.stage().screen();
+  HandlerRegistry& handlers = handlers_;
+  platform::Container& screen = stage_.screen();
   if (auto* back = screen.find("back")) handlers.bindTap(*back, "back_Clicked");
   load(subject.family);
   for (const LessonRecord& item : subject.lessons)
@@ -124,11 +131,11 @@ void SubjectScreens::fileSwitch(const std::string& family, LessonId id) {
 }
 
 void SubjectScreens::checkFile(const std::string& family, const std::string& marker, LessonId id) {
-  bool exists = shell_.platform().storage.exists(marker);
+  bool exists = storage_.exists(marker);
   if (exists)
-    shell_.log().write("fi: YES " + std::filesystem::path(marker).filename().string());
+    log_.write("fi: YES " + std::filesystem::path(marker).filename().string());
   else
-    shell_.log().write("fi: NO");
+    log_.write("fi: NO");
   dlSwitch(family, id, !exists);
 }
 
@@ -164,12 +171,12 @@ void SubjectScreens::progSwitchAll(LessonId id, bool visible,
 
 void SubjectScreens::checkStatus(const std::string& downloadControl, const std::string& progressBar,
                                  const std::string& label) {
-  platform::Container& screen = shell_.stage().screen();
+  platform::Container& screen = stage_.screen();
   auto hidden = [&](const std::string& name) {
     auto* control = screen.find(name);
     return control && !control->visible();
   };
-  if (hidden(downloadControl) && hidden(progressBar)) shell_.tarnsationfxto(label);
+  if (hidden(downloadControl) && hidden(progressBar)) navigation_.tarnsationfxto(label);
 }
 
 }  // namespace grade6

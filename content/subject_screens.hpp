@@ -12,16 +12,20 @@
 #include <vector>
 
 #include "content/catalogue.hpp"
-#include "platform/display/display_object.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
+#include "platform/storage/storage.hpp"
 #include "platform/transfer_progress.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/navigation.hpp"
 
 namespace grade6 {
 
-class AppShell;
-
 class SubjectScreens {
  public:
-  explicit SubjectScreens(AppShell& shell);
+  // Registers the family routines and each lesson button's handler.
+  SubjectScreens(platform::Stage& stage, const platform::Storage& storage, platform::DebugLog& log,
+                 const Catalogue& catalogue, HandlerRegistry& handlers, Navigation& navigation);
 
   // The entry action of a subject screen.
   void enter(const SubjectRecord& subject);
@@ -53,8 +57,12 @@ class SubjectScreens {
   // The control on the shown screen when that screen is the item's subject screen, else null.
   platform::DisplayObject* shownControl(const LessonRecord& item, const std::string& name) const;
 
-  AppShell& shell_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  platform::DebugLog& log_;
   const Catalogue& catalogue_;
+  HandlerRegistry& handlers_;
+  Navigation& navigation_;
   std::map<std::string, std::vector<LessonId>> idLists_;
 };
 

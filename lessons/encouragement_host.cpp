@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "app/app_shell.hpp"
-
 namespace grade6 {
 
 void EncouragementHost::shown(std::string module) {
@@ -13,11 +11,11 @@ void EncouragementHost::shown(std::string module) {
 
 void EncouragementHost::evaluate(const std::array<double, 8>&) {
   if (std::exchange(refused_, true)) return;
-  shell_.log().write("encouragement app.evaluate ignored: " + module_);
+  log_.write("encouragement app.evaluate ignored: " + module_);
 }
 
 void EncouragementHost::home() {
-  shell_.home_Clicked();
+  navigation_.home_Clicked();
 }
 
 }  // namespace grade6

@@ -7,15 +7,16 @@
 #include <array>
 #include <string>
 
+#include "platform/log/debug_log.hpp"
 #include "platform/movie/movie_host.hpp"
+#include "shell/navigation.hpp"
 
 namespace grade6 {
 
-class AppShell;
-
 class EncouragementHost final : public platform::MovieHost {
  public:
-  explicit EncouragementHost(AppShell& shell) : shell_(shell) {}
+  EncouragementHost(platform::DebugLog& log, Navigation& navigation)
+      : log_(log), navigation_(navigation) {}
 
   // The encouragement `module` ("orvin/grd06/tashvigh/t3.movie") is being shown.
   void shown(std::string module);
@@ -24,7 +25,8 @@ class EncouragementHost final : public platform::MovieHost {
   void home() override;
 
  private:
-  AppShell& shell_;
+  platform::DebugLog& log_;
+  Navigation& navigation_;
   std::string module_;
   bool refused_ = false;
 };

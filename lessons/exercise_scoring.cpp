@@ -4,9 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "app/app_shell.hpp"
 #include "content/storage_layout.hpp"
-#include "lessons/module_player.hpp"
+#include "lessons/player_layers.hpp"
 #include "platform/movie/movie_layer.hpp"
 
 namespace grade6 {
@@ -44,9 +43,20 @@ std::string scoreForTime(double t, const std::array<double, 8>& p) {
   return "1";
 }
 
-ExerciseScoring::ExerciseScoring(AppShell& shell)
-    : shell_(shell), uniform_(standardUniform()), encouragementHost_(shell) {
-  HandlerRegistry& handlers = shell_.handlers();
+ExerciseScoring::ExerciseScoring(platform::EventLoop& loop, platform::Stage& stage,
+                                 const platform::Storage& storage, platform::DebugLog& log,
+                                 AppState& state, Database& database, HandlerRegistry& handlers,
+                                 Navigation& navigation, OpenTestId openTestId)
+    : loop_(loop),
+      stage_(stage),
+      storage_(storage),
+      log_(log),
+      state_(state),
+      database_(database),
+      navigation_(navigation),
+      openTestId_(std::move(openTestId)),
+      uniform_(standardUniform()),
+      encouragementHost_(log, navigation) {
   handlers.add("timerListener", [this] { timerListener(); });
   handlers.add("welldone", [this] { welldone(); });
   handlers.add("evaluate", HandlerRegistry::Handler([this](const HandlerCall& call) {
@@ -62,38 +72,37 @@ ExerciseScoring::~ExerciseScoring() {
 }
 
 void ExerciseScoring::timerListener() {
-  shell_.state().timedone += 1;
+  state_.timedone += 1;
 }
 
 void ExerciseScoring::evaluate(const std::array<double, 8>& p) {
-  AppState& state = shell_.state();
+  AppState& state = state_;
   if (state.myTimer) state.myTimer->stop();
-  shell_.log().write("timedone= " + formatTime(state.timedone));
+  log_.write("timedone= " + formatTime(state.timedone));
   state.myresult = scoreForTime(state.timedone, p);
-  shell_.log().write("myresult= " + state.myresult);
+  log_.write("myresult= " + state.myresult);
   welldone();
-  Database& database = shell_.database();
-  database.WriteScore(shell_.player().testid(), state.myresult);
-  database.readScore();
+  database_.WriteScore(openTestId_(), state.myresult);
+  database_.readScore();
 }
 
 void ExerciseScoring::welldone() {
-  AppState& state = shell_.state();
-  platform::Stage& stage = shell_.stage();
+  AppState& state = state_;
+  platform::Stage& stage = stage_;
   int n = static_cast<int>(std::floor(uniform_() * kEncouragements)) + 1;
   n = std::clamp(n, 1, kEncouragements);  // a source that returns 1 must not make t20
   const std::string file = std::string(layout::tashvigh) + "/t" + std::to_string(n) +
                            std::string(layout::kModuleExtension);
-  shell_.log().write(file);
+  log_.write(file);
 
-  platform::MovieLayer* layer = ModulePlayer::showLayer(stage, state.loadert, "loadert");
+  platform::MovieLayer* layer = showLayer(stage, state.loadert, "loadert");
   if (layer) {
     stage.root().bringToTop(*layer);
     layer->setScale(1.2, 1.2);
     layer->setPosition(20, 0);
     // A missing or unreadable movie leaves the layer empty; the score and the return go on.
-    if (auto bytes = shell_.platform().storage.readFile(file); !bytes) {
-      shell_.log().write("encouragement not read: " + bytes.error());
+    if (auto bytes = storage_.readFile(file); !bytes) {
+      log_.write("encouragement not read: " + bytes.error());
       layer->unload();
     } else {
       state.encouragementBytes = std::move(*bytes);
@@ -104,15 +113,15 @@ void ExerciseScoring::welldone() {
   }
 
   cancelReturn();
-  const std::string label = shell_.currentLabel();
-  pendingReturn_ = shell_.platform().loop.setTimeout(kReturnDelay, [this, label] {
+  const std::string label = navigation_.currentLabel();
+  pendingReturn_ = loop_.setTimeout(kReturnDelay, [this, label] {
     pendingReturn_.reset();
-    shell_.gotobacksatage(label);
+    navigation_.gotobacksatage(label);
   });
 }
 
 void ExerciseScoring::cancelReturn() {
-  if (pendingReturn_) shell_.platform().loop.clearTimeout(*pendingReturn_);
+  if (pendingReturn_) loop_.clearTimeout(*pendingReturn_);
   pendingReturn_.reset();
 }
 

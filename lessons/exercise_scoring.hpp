@@ -11,11 +11,16 @@
 #include <string>
 
 #include "lessons/encouragement_host.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/app_state.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/navigation.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
-
-class AppShell;
 
 // The score of a time t (whole seconds) under the bands p2 to p7 of `evaluate`. A time in a gap
 // between bands gets the score of the band after the gap.
@@ -26,7 +31,15 @@ class ExerciseScoring {
   static constexpr int kEncouragements = 19;
   static constexpr platform::Micros kReturnDelay = 5'000'000;
 
-  explicit ExerciseScoring(AppShell& shell);
+  // The test id of the module open in the player, under which its score is stored. The player
+  // sits above the scoring and calls it, so the scoring asks it back through this.
+  using OpenTestId = std::function<std::string()>;
+
+  // Registers "timerListener", "welldone" and "evaluate".
+  ExerciseScoring(platform::EventLoop& loop, platform::Stage& stage,
+                  const platform::Storage& storage, platform::DebugLog& log, AppState& state,
+                  Database& database, HandlerRegistry& handlers, Navigation& navigation,
+                  OpenTestId openTestId);
   ~ExerciseScoring();
   ExerciseScoring(const ExerciseScoring&) = delete;
   ExerciseScoring& operator=(const ExerciseScoring&) = delete;
@@ -45,7 +58,14 @@ class ExerciseScoring {
   void setRandom(std::function<double()> uniform) { uniform_ = std::move(uniform); }
 
  private:
-  AppShell& shell_;
+  platform::EventLoop& loop_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  platform::DebugLog& log_;
+  AppState& state_;
+  Database& database_;
+  Navigation& navigation_;
+  OpenTestId openTestId_;
   std::function<double()> uniform_;
   EncouragementHost encouragementHost_;
   std::optional<platform::EventLoop::TimeoutId> pendingReturn_;

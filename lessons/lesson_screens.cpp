@@ -2,7 +2,6 @@
 
 #include <cassert>
 
-#include "app/app_shell.hpp"
 #include "content/storage_layout.hpp"
 #include "lessons/lesson_items.hpp"
 #include "lessons/lesson_pages.hpp"
@@ -12,42 +11,51 @@
 
 namespace grade6 {
 
-LessonScreens::LessonScreens(AppShell& shell) : shell_(shell) {
+LessonScreens::LessonScreens(platform::Stage& stage, const platform::Storage& storage,
+                             const Catalogue& catalogue, const LessonItems& items,
+                             const Database& database, HandlerRegistry& handlers,
+                             ModulePlayer& player)
+    : stage_(stage),
+      storage_(storage),
+      catalogue_(catalogue),
+      items_(items),
+      database_(database),
+      handlers_(handlers),
+      player_(player) {
   registerHandlers();
 }
 
 void LessonScreens::registerHandlers() {
-  HandlerRegistry& handlers = shell_.handlers();
-  for (const LessonItem& item : shell_.items().items())
+  HandlerRegistry& handlers = handlers_;
+  for (const LessonItem& item : items_.items())
     handlers.add(item.handler, [this, &item] { openItem(item); });
-  for (const LessonItem& item : shell_.items().subjectScreenItems())
+  for (const LessonItem& item : items_.subjectScreenItems())
     handlers.add(item.handler, [this, &item] { openIfStored(item); });
 }
 
 void LessonScreens::openItem(const LessonItem& item) {
-  shell_.player().openModule(item.modulePath, item.testId, item.seekBar);
+  player_.openModule(item.modulePath, item.testId, item.seekBar);
 }
 
 void LessonScreens::openIfStored(const LessonItem& item) {
-  if (shell_.platform().storage.exists(item.modulePath + std::string(layout::kModuleExtension)))
-    openItem(item);
+  if (storage_.exists(item.modulePath + std::string(layout::kModuleExtension))) openItem(item);
 }
 
 void LessonScreens::bindTap(std::string_view control, const std::string& handler) {
-  if (auto* c = shell_.stage().screen().find(control)) shell_.handlers().bindTap(*c, handler);
+  if (auto* c = stage_.screen().find(control)) handlers_.bindTap(*c, handler);
 }
 
 void LessonScreens::enterPage(int planet, int lesson, int page) {
-  const SubjectRecord* subject = shell_.catalogue().subjectByPlanet(planet);
+  const SubjectRecord* subject = catalogue_.subjectByPlanet(planet);
   assert(subject && "a lesson page of a planet of the catalogue");
   for (const LessonRecord& record : subject->lessons) {
     if (record.number != lesson || !record.screenLabel) continue;
-    platform::Container& screen = shell_.stage().screen();
-    for (const LessonItem& item : shell_.items().itemsOnPage(*record.screenLabel, page)) {
+    platform::Container& screen = stage_.screen();
+    for (const LessonItem& item : items_.itemsOnPage(*record.screenLabel, page)) {
       bindTap(item.controlName, item.handler);
       if (!item.starDisplay) continue;
       if (auto* stars = screen.findAs<platform::Clip>(*item.starDisplay))
-        stars->setState(starframe(shell_.database().score(item.testId + "v")));
+        stars->setState(starframe(database_.score(item.testId + "v")));
     }
   }
   // The page buttons are drawn on the paged screens only, and only what the page shows is bound.

@@ -7,15 +7,23 @@
 #include <string>
 #include <string_view>
 
+#include "content/catalogue.hpp"
+#include "lessons/lesson_items.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/handler_registry.hpp"
+#include "store/database.hpp"
+
 namespace grade6 {
 
-class AppShell;
-struct LessonItem;
+class ModulePlayer;
 
 class LessonScreens {
  public:
   // Registers each item's handler under its name ("o_f3_i2_Clicked", "sh_olum1_Clicked").
-  explicit LessonScreens(AppShell& shell);
+  LessonScreens(platform::Stage& stage, const platform::Storage& storage,
+                const Catalogue& catalogue, const LessonItems& items, const Database& database,
+                HandlerRegistry& handlers, ModulePlayer& player);
   LessonScreens(const LessonScreens&) = delete;
   LessonScreens& operator=(const LessonScreens&) = delete;
 
@@ -32,7 +40,13 @@ class LessonScreens {
   void openIfStored(const LessonItem& item);
   void bindTap(std::string_view control, const std::string& handler);
 
-  AppShell& shell_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  const Catalogue& catalogue_;
+  const LessonItems& items_;
+  const Database& database_;
+  HandlerRegistry& handlers_;
+  ModulePlayer& player_;
 };
 
 }  // namespace grade6

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/app_shell.hpp"
 #include "build_settings.hpp"
 #include "content/storage_layout.hpp"
 #include "lessons/exercise_scoring.hpp"
+#include "lessons/player_layers.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_layer.hpp"
 
@@ -26,9 +26,20 @@ std::vector<std::filesystem::path> standardRemovableFolders() {
 
 }  // namespace
 
-ModulePlayer::ModulePlayer(AppShell& shell)
-    : shell_(shell), removableFolders_(standardRemovableFolders()) {
-  HandlerRegistry& handlers = shell_.handlers();
+ModulePlayer::ModulePlayer(platform::EventLoop& loop, platform::Stage& stage,
+                           const platform::Storage& storage, platform::DebugLog& log,
+                           platform::SoundPlayer& sound, AppState& state, HandlerRegistry& handlers,
+                           Navigation& navigation, ExerciseScoring& scoring)
+    : loop_(loop),
+      stage_(stage),
+      storage_(storage),
+      log_(log),
+      sound_(sound),
+      state_(state),
+      handlers_(handlers),
+      navigation_(navigation),
+      scoring_(scoring),
+      removableFolders_(standardRemovableFolders()) {
   handlers.add("moduleLoaded", [this] { moduleLoaded(); });
   handlers.add("ps_Clicked", [this] { ps_Clicked(); });
   handlers.add("ply_Clicked", [this] { ply_Clicked(); });
@@ -37,40 +48,23 @@ ModulePlayer::ModulePlayer(AppShell& shell)
 }
 
 ModulePlayer::~ModulePlayer() {
-  shell_.platform().loop.frameTicked().disconnect(kTrackHandler);
-  shell_.stage().releasedAnywhere().disconnect(kReleaseHandler);
+  loop_.frameTicked().disconnect(kTrackHandler);
+  stage_.releasedAnywhere().disconnect(kReleaseHandler);
 }
 
-std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(AppShell& shell, const char* name) {
-  platform::Platform& p = shell.platform();
-  platform::MovieHost& host =
-      std::string_view(name) == kEncouragementLayer
-          ? static_cast<platform::MovieHost&>(shell.scoring().encouragementHost())
-          : shell.player();
-  return std::make_unique<platform::MovieLayer>(name, p.loop, p.stage, p.log, host);
-}
-
-platform::MovieLayer* ModulePlayer::showLayer(platform::Stage& stage,
-                                              std::unique_ptr<platform::MovieLayer>& kept,
-                                              const char* name) {
-  if (auto* shown = dynamic_cast<platform::MovieLayer*>(stage.root().child(name))) return shown;
-  return kept ? stage.root().add(std::move(kept)) : nullptr;
-}
-
-void ModulePlayer::hideLayer(platform::Stage& stage, std::unique_ptr<platform::MovieLayer>& kept,
-                             const char* name) {
-  auto* shown = dynamic_cast<platform::MovieLayer*>(stage.root().child(name));
-  if (!shown) return;
-  shown->unload();
-  kept.reset(static_cast<platform::MovieLayer*>(stage.root().removeChild(*shown).release()));
+std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(const char* name) {
+  platform::MovieHost& host = std::string_view(name) == kEncouragementLayer
+                                  ? static_cast<platform::MovieHost&>(scoring_.encouragementHost())
+                                  : *this;
+  return std::make_unique<platform::MovieLayer>(name, loop_, stage_, log_, host);
 }
 
 void ModulePlayer::openModule(const std::string& path, const std::string& testid,
                               bool seekbarflag) {
-  AppState& state = shell_.state();
-  platform::Stage& stage = shell_.stage();
-  state.backmenu = shell_.currentLabel();
-  shell_.tarnsationfxto("loader");
+  AppState& state = state_;
+  platform::Stage& stage = stage_;
+  state.backmenu = navigation_.currentLabel();
+  navigation_.tarnsationfxto("loader");
   modulePath_ = path;
   seekbarflag_ = seekbarflag;
   testid_ = testid;
@@ -81,9 +75,9 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
   // buttons and home work as usual.
   auto file = findModule(path);
   if (!file) {
-    shell_.log().write("module not found: " + path);
+    log_.write("module not found: " + path);
   } else if (auto bytes = platform::readWholeFile(*file); !bytes) {
-    shell_.log().write("module not read: " + bytes.error());
+    log_.write("module not read: " + bytes.error());
   } else {
     state.moduleBytes = std::move(*bytes);
   }
@@ -110,7 +104,7 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
   }
   state.moduleBytes.clear();
 
-  HandlerRegistry& handlers = shell_.handlers();
+  HandlerRegistry& handlers = handlers_;
   if (auto* k = knob()) handlers.bindPress(*k, "drag_press");
   if (panelMc) {
     if (auto* ps = panelMc->find("ps_bt")) handlers.bindTap(*ps, "ps_Clicked");
@@ -120,7 +114,7 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
 
 std::optional<std::filesystem::path> ModulePlayer::findModule(const std::string& path) const {
   const std::string file = path + std::string(layout::kModuleExtension);
-  const platform::Storage& storage = shell_.platform().storage;
+  const platform::Storage& storage = storage_;
   if (storage.exists(file)) return storage.privatePath(file);
   if (platform::escapesRoot(file)) return std::nullopt;
   for (const auto& folder : removableFolders_) {
@@ -131,8 +125,8 @@ std::optional<std::filesystem::path> ModulePlayer::findModule(const std::string&
 }
 
 void ModulePlayer::enter() {
-  platform::Container& screen = shell_.stage().screen();
-  HandlerRegistry& handlers = shell_.handlers();
+  platform::Container& screen = stage_.screen();
+  HandlerRegistry& handlers = handlers_;
   if (auto* toggle = screen.findAs<platform::Clip>("updnbt")) {
     toggle->setState(1);
     handlers.bindTap(*toggle, "updnbt_Clicked");
@@ -143,7 +137,7 @@ void ModulePlayer::enter() {
 }
 
 void ModulePlayer::moduleLoaded() {
-  shell_.platform().loop.frameTicked().connect(kTrackHandler, [this] { trackPlayback(); });
+  loop_.frameTicked().connect(kTrackHandler, [this] { trackPlayback(); });
 }
 
 void ModulePlayer::trackPlayback() {
@@ -154,19 +148,19 @@ void ModulePlayer::trackPlayback() {
 }
 
 void ModulePlayer::knobPressed() {
-  platform::Stage& stage = shell_.stage();
+  platform::Stage& stage = stage_;
   platform::DisplayObject* k = knob();
   platform::MovieLayer* layer = shownLayer();
   if (!k || !layer || !layer->ready()) return;
   stage.releasedAnywhere().connect(kReleaseHandler,
                                    [this](const platform::PointerEvent&) { knobReleased(); });
-  shell_.platform().loop.frameTicked().disconnect(kTrackHandler);
+  loop_.frameTicked().disconnect(kTrackHandler);
   k->setPosition(k->x(), 0);
   stage.startDrag(*k, platform::Rect{0, 0, kTrackLength, 0});
 }
 
 void ModulePlayer::knobReleased() {
-  platform::Stage& stage = shell_.stage();
+  platform::Stage& stage = stage_;
   stage.releasedAnywhere().disconnect(kReleaseHandler);
   stage.stopDrag();
   platform::MovieLayer* layer = shownLayer();
@@ -202,15 +196,14 @@ void ModulePlayer::updnbt_Clicked() {
 }
 
 void ModulePlayer::teardown() {
-  AppState& state = shell_.state();
-  platform::Platform& p = shell_.platform();
-  platform::Stage& stage = shell_.stage();
+  AppState& state = state_;
+  platform::Stage& stage = stage_;
   if (state.myTimer) state.myTimer->stop();
-  shell_.scoring().cancelReturn();
+  scoring_.cancelReturn();
   hideLayer(stage, state.loadert, "loadert");
   if (shownLayer()) {
-    p.sound.stopAll();
-    p.loop.frameTicked().disconnect(kTrackHandler);
+    sound_.stopAll();
+    loop_.frameTicked().disconnect(kTrackHandler);
     hideLayer(stage, state.loader, "loader");
   }
   stage.releasedAnywhere().disconnect(kReleaseHandler);
@@ -220,19 +213,19 @@ void ModulePlayer::teardown() {
 }
 
 void ModulePlayer::evaluate(const std::array<double, 8>& values) {
-  shell_.scoring().evaluate(values);
+  scoring_.evaluate(values);
 }
 
 void ModulePlayer::home() {
-  shell_.home_Clicked();
+  navigation_.home_Clicked();
 }
 
 platform::MovieLayer* ModulePlayer::shownLayer() const {
-  return dynamic_cast<platform::MovieLayer*>(shell_.stage().root().child("loader"));
+  return dynamic_cast<platform::MovieLayer*>(stage_.root().child("loader"));
 }
 
 platform::Container* ModulePlayer::panel() const {
-  platform::Stage& stage = shell_.stage();
+  platform::Stage& stage = stage_;
   if (auto* onTop = dynamic_cast<platform::Container*>(stage.root().child("panel_mc")))
     return onTop;
   return dynamic_cast<platform::Container*>(stage.screen().child("panel_mc"));

@@ -18,18 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
+#include "platform/loop/event_loop.hpp"
 #include "platform/movie/movie_host.hpp"
-
-namespace platform {
-class Stage;
-class Container;
-class DisplayObject;
-class MovieLayer;
-}  // namespace platform
+#include "platform/movie/movie_layer.hpp"
+#include "platform/sound/sound_player.hpp"
+#include "platform/storage/storage.hpp"
+#include "shell/app_state.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/navigation.hpp"
 
 namespace grade6 {
 
-class AppShell;
+class ExerciseScoring;
 
 class ModulePlayer final : public platform::MovieHost {
  public:
@@ -40,7 +42,10 @@ class ModulePlayer final : public platform::MovieHost {
   static constexpr double kBackSeekBarY = -90;
   static constexpr double kBackNoSeekBarY = 18;
 
-  explicit ModulePlayer(AppShell& shell);
+  // Registers the panel's handlers ("ps_Clicked", "drag_press", ...) and "moduleLoaded".
+  ModulePlayer(platform::EventLoop& loop, platform::Stage& stage, const platform::Storage& storage,
+               platform::DebugLog& log, platform::SoundPlayer& sound, AppState& state,
+               HandlerRegistry& handlers, Navigation& navigation, ExerciseScoring& scoring);
   ~ModulePlayer() override;
   ModulePlayer(const ModulePlayer&) = delete;
   ModulePlayer& operator=(const ModulePlayer&) = delete;
@@ -63,15 +68,7 @@ class ModulePlayer final : public platform::MovieHost {
 
   // The layers the player shows; made by the initialisation step. The encouragement layer's
   // script reaches the encouragement host, every other layer's the player.
-  static std::unique_ptr<platform::MovieLayer> makeLayer(AppShell& shell, const char* name);
-  // A layer on the stage's top level: the one shown there under `name`, else `kept` moved there.
-  // Null when neither is there.
-  static platform::MovieLayer* showLayer(platform::Stage& stage,
-                                         std::unique_ptr<platform::MovieLayer>& kept,
-                                         const char* name);
-  // The layer shown under `name`, unloaded, taken off the stage and back into `kept`.
-  static void hideLayer(platform::Stage& stage, std::unique_ptr<platform::MovieLayer>& kept,
-                        const char* name);
+  std::unique_ptr<platform::MovieLayer> makeLayer(const char* name);
 
   const std::string& modulePath() const { return modulePath_; }
   const std::string& testid() const { return testid_; }
@@ -95,7 +92,15 @@ class ModulePlayer final : public platform::MovieHost {
   platform::Container* panel() const;
   platform::DisplayObject* knob() const;
 
-  AppShell& shell_;
+  platform::EventLoop& loop_;
+  platform::Stage& stage_;
+  const platform::Storage& storage_;
+  platform::DebugLog& log_;
+  platform::SoundPlayer& sound_;
+  AppState& state_;
+  HandlerRegistry& handlers_;
+  Navigation& navigation_;
+  ExerciseScoring& scoring_;
   std::vector<std::filesystem::path> removableFolders_;
   std::string modulePath_;
   std::string testid_;

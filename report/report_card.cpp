@@ -1,20 +1,23 @@
 #include "report/report_card.hpp"
 
-#include "app/app_shell.hpp"
-#include "app/main_menu.hpp"
-
 namespace grade6 {
 
-ReportCard::ReportCard(AppShell& shell)
-    : shell_(shell), values_(shell.catalogue(), shell.items()) {}
+ReportCard::ReportCard(Database& database, platform::DebugLog& log, const Catalogue& catalogue,
+                       const LessonItems& items, Navigation& navigation, LeaveMenu leaveMenu)
+    : database_(database),
+      log_(log),
+      catalogue_(catalogue),
+      navigation_(navigation),
+      leaveMenu_(std::move(leaveMenu)),
+      values_(catalogue, items) {}
 
 void ReportCard::calkarnameh() {
   // Synchronous: the values include every score stored so far.
-  shell_.database().readScore();
-  values_.compute(shell_.database(), shell_.log());
-  if (!shell_.catalogue().packsReady()) return;
-  shell_.mainMenu().leave();
-  shell_.tarnsationfxto("karnameh");
+  database_.readScore();
+  values_.compute(database_, log_);
+  if (!catalogue_.packsReady()) return;
+  leaveMenu_();
+  navigation_.tarnsationfxto("karnameh");
 }
 
 }  // namespace grade6

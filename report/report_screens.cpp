@@ -1,6 +1,5 @@
 #include "report/report_screens.hpp"
 
-#include "app/app_shell.hpp"
 #include "platform/display/controls.hpp"
 #include "report/lesson_values.hpp"
 #include "report/report_subjects.hpp"
@@ -23,29 +22,30 @@ void setvalue(platform::Container& mark, int value) {
   }
 }
 
-ReportScreens::ReportScreens(AppShell& shell, const LessonValues& values)
-    : shell_(shell), values_(values) {
+ReportScreens::ReportScreens(platform::Stage& stage, HandlerRegistry& handlers,
+                             Navigation& navigation, const LessonValues& values)
+    : stage_(stage), handlers_(handlers), navigation_(navigation), values_(values) {
   for (const ReportSubject& subject : kReportSubjects) {
-    shell_.handlers().add(std::string(subject.button) + "_Clicked",
-                          [this, screen = subject.screen] { shell_.tarnsationfxto(screen); });
+    handlers_.add(std::string(subject.button) + "_Clicked",
+                  [this, screen = subject.screen] { navigation_.tarnsationfxto(screen); });
     if (!subject.press) continue;
-    shell_.handlers().add(subject.press, [this, &subject] { startDrag(subject); });
-    shell_.handlers().add(subject.release, [this] { stopDrag(); });
+    handlers_.add(subject.press, [this, &subject] { startDrag(subject); });
+    handlers_.add(subject.release, [this] { stopDrag(); });
   }
 }
 
 ReportScreens::~ReportScreens() {
-  shell_.stage().releasedAnywhere().disconnect(kReleaseAnywhere);
+  stage_.releasedAnywhere().disconnect(kReleaseAnywhere);
 }
 
 platform::Container* ReportScreens::kar() {
-  return shell_.stage().screen().findAs<platform::Container>("kar");
+  return stage_.screen().findAs<platform::Container>("kar");
 }
 
 void ReportScreens::enterMenu() {
-  platform::Container& screen = shell_.stage().screen();
+  platform::Container& screen = stage_.screen();
   auto bind = [&](const char* control, const std::string& handler) {
-    if (auto* c = screen.find(control)) shell_.handlers().bindTap(*c, handler);
+    if (auto* c = screen.find(control)) handlers_.bindTap(*c, handler);
   };
   bind("back", "back_Clicked");
   for (const char* indicator : {"sendcomp", "errorsend"})
@@ -60,8 +60,8 @@ void ReportScreens::enterReport(const ReportSubject& subject) {
   if (!list) return;
   // A list that does not move needs neither the drag nor its start.
   if (subject.press) {
-    shell_.handlers().bindPress(*list, subject.press);
-    shell_.handlers().bindRelease(*list, subject.release);
+    handlers_.bindPress(*list, subject.press);
+    handlers_.bindRelease(*list, subject.release);
     xpos_ = list->x();
     ypos_ = list->y();
   }
@@ -74,14 +74,14 @@ void ReportScreens::startDrag(const ReportSubject& subject) {
   platform::Container* list = kar();
   if (!list) return;
   // Only the vertical movement counts: the list stays at xpos, between its start and travel up.
-  shell_.stage().startDrag(*list, {xpos_, ypos_ - subject.travel, 0, subject.travel});
-  shell_.stage().releasedAnywhere().connect(std::string(kReleaseAnywhere),
-                                            [this](const platform::PointerEvent&) { stopDrag(); });
+  stage_.startDrag(*list, {xpos_, ypos_ - subject.travel, 0, subject.travel});
+  stage_.releasedAnywhere().connect(std::string(kReleaseAnywhere),
+                                    [this](const platform::PointerEvent&) { stopDrag(); });
 }
 
 void ReportScreens::stopDrag() {
-  shell_.stage().stopDrag();
-  shell_.stage().releasedAnywhere().disconnect(kReleaseAnywhere);
+  stage_.stopDrag();
+  stage_.releasedAnywhere().disconnect(kReleaseAnywhere);
 }
 
 }  // namespace grade6

@@ -7,10 +7,12 @@
 #include <string_view>
 
 #include "platform/display/container.hpp"
+#include "platform/display/stage.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/navigation.hpp"
 
 namespace grade6 {
 
-class AppShell;
 class LessonValues;
 struct ReportSubject;
 
@@ -22,7 +24,8 @@ class ReportScreens {
  public:
   // Registers the six subject buttons' handlers and the drag handlers ("Movekaro", "stopkaro",
   // ...). `values` must outlive the screens.
-  ReportScreens(AppShell& shell, const LessonValues& values);
+  ReportScreens(platform::Stage& stage, HandlerRegistry& handlers, Navigation& navigation,
+                const LessonValues& values);
   ~ReportScreens();
   ReportScreens(const ReportScreens&) = delete;
   ReportScreens& operator=(const ReportScreens&) = delete;
@@ -41,7 +44,9 @@ class ReportScreens {
   void stopDrag();
   platform::Container* kar();
 
-  AppShell& shell_;
+  platform::Stage& stage_;
+  HandlerRegistry& handlers_;
+  Navigation& navigation_;
   const LessonValues& values_;
   double xpos_ = 0;
   double ypos_ = 0;

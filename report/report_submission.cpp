@@ -1,6 +1,5 @@
 #include "report/report_submission.hpp"
 
-#include "app/app_shell.hpp"
 #include "report/lesson_values.hpp"
 
 namespace grade6 {
@@ -23,18 +22,26 @@ std::string errorType(platform::TransferErrorKind kind) {
 
 }  // namespace
 
-ReportSubmission::ReportSubmission(AppShell& shell, const LessonValues& values)
-    : shell_(shell), values_(values) {
-  shell_.handlers().add("sendscore_bt_Clicked", [this] { sendscore_bt_Clicked(); });
+ReportSubmission::ReportSubmission(platform::Stage& stage, platform::DebugLog& log,
+                                   platform::Network& network, const ServerSettings& servers,
+                                   const Database& database, HandlerRegistry& handlers,
+                                   const LessonValues& values)
+    : stage_(stage),
+      log_(log),
+      network_(network),
+      servers_(servers),
+      database_(database),
+      values_(values) {
+  handlers.add("sendscore_bt_Clicked", [this] { sendscore_bt_Clicked(); });
 }
 
 ReportSubmission::~ReportSubmission() = default;
 
 void ReportSubmission::sendscore_bt_Clicked() {
   std::string kar1 = values_.joined();
-  std::string id1 = shell_.database().usernameText();
-  shell_.log().write(kar1);
-  shell_.log().write(id1);
+  std::string id1 = database_.usernameText();
+  log_.write(kar1);
+  log_.write(id1);
 
   auto post = posts_.emplace(posts_.end());
   platform::TransferHandlers handlers;
@@ -44,9 +51,8 @@ void ReportSubmission::sendscore_bt_Clicked() {
     completed_kar();
   };
   handlers.onFailed = [this, post](const platform::TransferError& error) { failed(post, error); };
-  *post = shell_.platform().network.post(shell_.servers().reportBase() + kPath,
-                                         {{"id1", id1}, {"kar1", kar1}, {"grade1", kGrade}},
-                                         std::move(handlers));
+  *post = network_.post(servers_.reportBase() + kPath,
+                        {{"id1", id1}, {"kar1", kar1}, {"grade1", kGrade}}, std::move(handlers));
 }
 
 void ReportSubmission::failed(Posts::iterator post, const platform::TransferError& error) {
@@ -64,30 +70,30 @@ void ReportSubmission::failed(Posts::iterator post, const platform::TransferErro
 }
 
 void ReportSubmission::completed_kar() {
-  shell_.log().write("karname sent to server");
+  log_.write("karname sent to server");
   setIndicator("sendcomp", platform::Visibility::Shown);
   setIndicator("errorsend", platform::Visibility::Hidden);
 }
 
 void ReportSubmission::karioErrorHandler(const platform::TransferError& error) {
-  shell_.log().write("Error to send file" + error.text);
+  log_.write("Error to send file" + error.text);
   setIndicator("errorsend", platform::Visibility::Shown);
 }
 
 void ReportSubmission::karonError(const platform::TransferError& error) {
-  shell_.log().write("onError: " + errorType(error.kind));
+  log_.write("onError: " + errorType(error.kind));
   setIndicator("errorsend", platform::Visibility::Shown);
 }
 
 void ReportSubmission::karonAsyncError(const std::string& text) {
-  shell_.log().write("onAsyncError: " + text);
+  log_.write("onAsyncError: " + text);
   setIndicator("errorsend", platform::Visibility::Shown);
 }
 
 // The indicators exist only while "karnameh" is shown: a reply that arrives elsewhere changes
 // nothing visible, and entering the menu hides both.
 void ReportSubmission::setIndicator(const char* name, platform::Visibility visibility) {
-  if (auto* indicator = shell_.stage().screen().find(name))
+  if (auto* indicator = stage_.screen().find(name))
     indicator->setVisible(visibility == platform::Visibility::Shown);
 }
 

@@ -9,11 +9,16 @@
 #include <string>
 
 #include "platform/display/display_object.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/log/debug_log.hpp"
+#include "platform/net/network.hpp"
 #include "platform/net/transfer.hpp"
+#include "shell/handler_registry.hpp"
+#include "shell/server_settings.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 
-class AppShell;
 class LessonValues;
 
 class ReportSubmission {
@@ -22,7 +27,9 @@ class ReportSubmission {
   static constexpr const char* kGrade = "grd06";
 
   // Registers "sendscore_bt_Clicked". `values` must outlive the submission.
-  ReportSubmission(AppShell& shell, const LessonValues& values);
+  ReportSubmission(platform::Stage& stage, platform::DebugLog& log, platform::Network& network,
+                   const ServerSettings& servers, const Database& database,
+                   HandlerRegistry& handlers, const LessonValues& values);
   ~ReportSubmission();
   ReportSubmission(const ReportSubmission&) = delete;
   ReportSubmission& operator=(const ReportSubmission&) = delete;
@@ -46,7 +53,11 @@ class ReportSubmission {
   void failed(Posts::iterator post, const platform::TransferError& error);
   void setIndicator(const char* name, platform::Visibility visibility);
 
-  AppShell& shell_;
+  platform::Stage& stage_;
+  platform::DebugLog& log_;
+  platform::Network& network_;
+  const ServerSettings& servers_;
+  const Database& database_;
   const LessonValues& values_;
   Posts posts_;
 };

@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "app/app_shell.hpp"
 #include "art/art_kit.hpp"
 #include "platform/platform.hpp"
 #include "tests/support/loop_pump.hpp"
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_shell.hpp"
 
 namespace grade6::testing {
 
@@ -26,7 +26,7 @@ struct AppHarness {
     std::filesystem::copy_file(G6_SHIPPED_DB, dir.path() / "install/db/vemo.idf");
     log.setSink([](std::string_view) {});
     log.startRecording();
-    shell = std::make_unique<AppShell>(platform, std::move(servers));
+    shell = std::make_unique<TestShell>(platform, std::move(servers));
   }
 
   // Launches and runs the start-up until the main menu holds the timeline. The banner step
@@ -53,7 +53,7 @@ struct AppHarness {
   platform::RecordingBrowser browser;
   std::unique_ptr<platform::Network> network;
   platform::Platform platform;
-  std::unique_ptr<AppShell> shell;
+  std::unique_ptr<TestShell> shell;
 };
 
 }  // namespace grade6::testing

@@ -170,7 +170,8 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
   std::string failure;
   const auto started = Clock::now();
   grade6::DesktopHooks hooks;
-  hooks.frameDone = [&](grade6::AppShell& shell, platform::DesktopWindow& window) {
+  hooks.frameDone = [&](grade6::AppShell& shell, platform::Stage& stage,
+                        platform::DesktopWindow& window) {
     if (step == Step::Done) return;
     if (Clock::now() - started > std::chrono::seconds(120)) {
       failure = "timed out on screen \"" + shell.currentLabel() + "\"";
@@ -181,7 +182,7 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
     switch (step) {
       case Step::ReachMenu:
         // A second on the menu lets the carousel come to rest.
-        if (shell.currentLabel() != "maina" || !shell.catalogue().packsReady()) return;
+        if (shell.currentLabel() != "maina" || shell.field("packsReady") != "true") return;
         if (++framesOnMenu == 30) shownAtRest = window.framesShown();
         if (framesOnMenu < 60) return;
         shownOverASecond = window.framesShown() - shownAtRest;
@@ -203,7 +204,7 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
           return;
         }
         // Off the planet's centre, so that a point not mapped through the letterbox misses it.
-        if (auto* planet = shell.stage().findVisible("PLANET1"))
+        if (auto* planet = stage.findVisible("PLANET1"))
           pushClick(window.letterbox().toWindow(planet->localToGlobal({140, 0})));
         else
           failure = "no PLANET1 on the main menu";

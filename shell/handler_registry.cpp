@@ -1,4 +1,4 @@
-#include "app/handler_registry.hpp"
+#include "shell/handler_registry.hpp"
 
 #include <cassert>
 

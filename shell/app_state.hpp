@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/display/container.hpp"
-#include "platform/movie/movie_layer.hpp"
 #include "platform/loop/event_loop.hpp"
+#include "platform/movie/movie_layer.hpp"
 #include "platform/storage/storage.hpp"
 
 namespace grade6 {
