@@ -71,7 +71,9 @@ bool hasControlCharacter(std::string_view text) {
 }
 
 std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(text).push_back('"');
+  return quoted;
 }
 
 }  // namespace
@@ -106,7 +108,8 @@ platform::Result<ServersFile> parseServersFile(std::string_view text) {
       if (hasControlCharacter(value) || (!value.empty() && value.front() != '/'))
         return at("ca_file " + inQuotes(value) + " is no absolute path (empty: none)");
     } else if (value.find("://") != std::string_view::npos) {
-      return at(std::string(key) + " " + inQuotes(value) + " names a scheme: write host[:port] only");
+      return at(std::string(key) + " " + inQuotes(value) +
+                " names a scheme: write host[:port] only");
     } else if (!isHostPort(value)) {
       return at(std::string(key) + " " + inQuotes(value) + " is no host[:port]");
     }
