@@ -9,6 +9,7 @@
 
 #include "app/desktop_run.hpp"
 #include "app/headless_run.hpp"
+#include "app/servers_file.hpp"
 #include "build_settings.hpp"
 
 namespace {
@@ -58,6 +59,12 @@ int main(int argc, char** argv) {
   cli.add_option("--permission", options.permission, "storage permission at launch")
       ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case));
   CLI11_PARSE(cli, argc, argv);
+  auto serversFile = grade6::readServersFile(grade6::serversFilePath());
+  if (!serversFile) {
+    std::cerr << "grade6: " << serversFile.error() << '\n';
+    return grade6::kConfigError;
+  }
+  grade6::applyServersFile(*serversFile, options.servers, options.caFile);
 
   if (!headless) return grade6::runDesktop(options, {}, std::cerr);
   if (scriptFile.empty() || scriptFile == "-")
