@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/server_settings.hpp"
+#include "shell/server_settings.hpp"
 #include "platform/result.hpp"
 
 namespace grade6 {
