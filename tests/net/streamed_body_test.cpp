@@ -2,6 +2,7 @@
 // way, and dropped part way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -73,8 +74,19 @@ TEST_F(NetworkTest, ASlowTakerPausesTheTransferAndGetsEveryByte) {
   Taker taker;
   taker.slow = true;
   auto transfer = network->get(server->url("/f3.zip"), taker.handlers());
+  auto progress = transfer->progress();
+  std::uint64_t ahead = 0;  // the most the wire was ever ahead of the taker
   ASSERT_TRUE(deliverUntil(
-      loop, [&] { return taker.completed == 1; }, 60s));
+      loop,
+      [&] {
+        std::lock_guard lock(taker.mutex);
+        if (progress->loaded > taker.taken.size())
+          ahead = std::max<std::uint64_t>(ahead, progress->loaded - taker.taken.size());
+        return taker.completed == 1;
+      },
+      60s));
+  // The pipe's 4 MiB, and what curl and the socket hold besides.
+  EXPECT_LT(ahead, std::uint64_t{8} << 20);
   EXPECT_EQ(taker.taken.size(), archive.size());
   EXPECT_TRUE(taker.taken == archive);
 }
