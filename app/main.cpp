@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
                        "print the version and exit");
   bool headless = false;
   std::string scriptFile;
-  grade6::HeadlessOptions options;
+  grade6::DesktopOptions options;
   options.storage = defaultStorage();
   options.install = defaultInstall();
   std::map<std::string, Mode> modes{{"granted", Mode::Granted},
@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
   cli.add_option("--script", scriptFile,
                  "script of driver commands for --headless (\"-\" or none: standard input)")
       ->needs(headlessFlag);
+  cli.add_flag("--verbose", options.verbose,
+               "in the window, the debug log goes to standard error too (it always goes to "
+               "log/grade6.log in the storage)");
   cli.add_option("--storage", options.storage, "the app's private storage folder");
   cli.add_option("--install", options.install, "the install folder (shipped files)");
   cli.add_option("--permission", options.permission, "storage permission at launch")
