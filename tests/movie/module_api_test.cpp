@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "../support/module_assets.hpp"
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_document.hpp"
@@ -32,36 +33,8 @@ std::string readPictureFixture(const std::string& file) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      group = group << 8 | (k < n ? std::uint8_t(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k)
-      text += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 63] : '=';
-  }
-  return text;
-}
-
 std::string data(const std::string& mime, const std::string& bytes) {
-  return "data:" + mime + ";base64," + base64(bytes);
-}
-
-std::string le(std::uint32_t v, int bytes) {
-  std::string s;
-  for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
-  return s;
-}
-
-// A WAV of `seconds` of 8-bit mono silence at 8000 a second, made here.
-std::string silentWav(double seconds) {
-  const auto count = static_cast<std::uint32_t>(8000 * seconds);
-  return "RIFF" + le(36 + count, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
-         le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le(count, 4) + std::string(count, '\x80');
+  return dataAddress(mime, bytes);
 }
 
 std::string pngHeader(std::uint32_t width, std::uint32_t height) {
@@ -437,6 +410,36 @@ INSTANTIATE_TEST_SUITE_P(
         AssetCase{"sounds_within_the_limit_together",
                   copies(data("audio/ogg", readData("silence-60s.ogg")), 3), ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Unloading ends the module's sounds, whichever way the module goes: unloaded, replaced by
+// another, unloaded from inside its own call, or its layer destroyed.
+TEST_F(ApiTest, AModulesSoundsStopWhenItGoes) {
+  const std::string playing = moduleWith("movie.sound('tick') movie.sound('tone')");
+  for (const char* way : {"unload", "another module", "from inside the script", "destroyed"}) {
+    SCOPED_TRACE(way);
+    const std::string w = way;
+    MovieLayer* shown = layer;
+    std::unique_ptr<MovieLayer> own;
+    if (w == "destroyed") {
+      own = std::make_unique<MovieLayer>("own", loop, stage, log, host);
+      own->setSoundPlayer(sound);
+      shown = own.get();
+    }
+    host.onHome = [shown] { shown->unload(); };
+    shown->load(w == "from inside the script"
+                    ? moduleWith("movie.sound('tick') function on_frame(n) app.home() end")
+                    : playing,
+                "m");
+    loop.advance(0);
+    ASSERT_GT(sound.playingDecoded(), 0);
+    if (w == "unload") shown->unload();
+    if (w == "another module") shown->load(module(10), "n");
+    if (w == "from inside the script") tick();
+    if (w == "destroyed") own.reset();
+    EXPECT_EQ(sound.playingDecoded(), 0);
+    host.onHome = nullptr;
+  }
+}
 
 }  // namespace
 }  // namespace g6test
