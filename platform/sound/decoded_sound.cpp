@@ -18,6 +18,7 @@ struct WavFree {
 };
 
 std::string mebibytes(std::size_t bytes) {
+  if (bytes % (std::size_t{1} << 20) != 0) return std::to_string(bytes) + " bytes";
   return std::to_string(bytes >> 20) + " MiB";
 }
 
@@ -38,24 +39,36 @@ Status checkShape(int channels, long rate) {
   return {};
 }
 
-// Samples of any format SDL knows, brought to the common one.
+// Samples of any format SDL knows, brought to the common one. The converter keeps the last few
+// hundred frames back for its resampler even when flushed, so a tenth of a second of silence
+// follows the samples in, and what comes out is cut to the length they have at the new rate.
 Result<std::shared_ptr<const DecodedSound>> convert(SDL_AudioFormat format, int channels, int rate,
                                                     const void* data, std::size_t length,
                                                     std::size_t maxBytes) {
+  const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  if (frameBytes == 0) return Error{"has no samples"};
+  const std::uint64_t frames = length / frameBytes;
+  const auto outFrames = static_cast<std::size_t>(
+      static_cast<double>(frames) * DecodedSound::kRate / rate + 0.5);
+  const std::size_t outBytes = outFrames * DecodedSound::kChannels * sizeof(std::int16_t);
+  if (outBytes > maxBytes) return tooLarge(maxBytes);
   std::unique_ptr<SDL_AudioStream, StreamFree> stream(
       SDL_NewAudioStream(format, static_cast<Uint8>(channels), rate, AUDIO_S16SYS,
                          DecodedSound::kChannels, DecodedSound::kRate));
   if (!stream) return Error{std::string("cannot be converted: ") + SDL_GetError()};
-  if (length > 0 && SDL_AudioStreamPut(stream.get(), data, static_cast<int>(length)) != 0)
+  std::vector<std::uint8_t> silence(frameBytes * static_cast<std::size_t>(rate / 10 + 1),
+                                    format == AUDIO_U8 ? 0x80 : 0);
+  if ((length > 0 && SDL_AudioStreamPut(stream.get(), data, static_cast<int>(length)) != 0) ||
+      SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0 ||
+      SDL_AudioStreamFlush(stream.get()) != 0)
     return Error{std::string("cannot be converted: ") + SDL_GetError()};
-  if (SDL_AudioStreamFlush(stream.get()) != 0)
-    return Error{std::string("cannot be converted: ") + SDL_GetError()};
-  const int available = SDL_AudioStreamAvailable(stream.get());
-  if (available < 0 || static_cast<std::size_t>(available) > maxBytes) return tooLarge(maxBytes);
   auto sound = std::make_shared<DecodedSound>();
-  sound->samples.resize(static_cast<std::size_t>(available) / sizeof(std::int16_t));
-  if (available > 0 && SDL_AudioStreamGet(stream.get(), sound->samples.data(), available) < 0)
-    return Error{std::string("cannot be converted: ") + SDL_GetError()};
+  sound->samples.resize(outBytes / sizeof(std::int16_t));
+  const int got = outBytes > 0 ? SDL_AudioStreamGet(stream.get(), sound->samples.data(),
+                                                    static_cast<int>(outBytes))
+                               : 0;
+  if (got < 0) return Error{std::string("cannot be converted: ") + SDL_GetError()};
+  sound->samples.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t));
   return std::shared_ptr<const DecodedSound>(std::move(sound));
 }
 
