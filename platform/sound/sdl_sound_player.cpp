@@ -82,9 +82,9 @@ bool toDevice(Decoded& held) {
     held.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(samples), length);
     return held.chunk != nullptr;
   }
-  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, DecodedSound::kChannels,
-                                               DecodedSound::kRate, format,
-                                               static_cast<Uint8>(channels), rate);
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(AUDIO_S16SYS, DecodedSound::kChannels, DecodedSound::kRate, format,
+                         static_cast<Uint8>(channels), rate);
   if (!stream) return false;
   bool ok = (length == 0 || SDL_AudioStreamPut(stream, samples, static_cast<int>(length)) == 0) &&
             SDL_AudioStreamFlush(stream) == 0;

@@ -95,10 +95,12 @@ TEST(DecodeSoundTest, OggAndWavComeOutAtTheCommonRateAsLongAsTheyLast) {
                         Case{"tone.wav", platform::SoundFormat::Wav, 0.25}}) {
     auto sound = platform::decodeSound(soundFile(c.file), c.format, 1 << 20);
     ASSERT_TRUE(sound.ok()) << c.file << ": " << sound.error();
-    double seconds = static_cast<double>((*sound)->bytes()) / platform::DecodedSound::kBytesPerSecond;
+    double seconds =
+        static_cast<double>((*sound)->bytes()) / platform::DecodedSound::kBytesPerSecond;
     EXPECT_NEAR(seconds, c.seconds, 0.01) << c.file;
   }
-  auto wav = platform::decodeSound(bytesOf(g6test::silentWav(1)), platform::SoundFormat::Wav, 1 << 20);
+  auto wav =
+      platform::decodeSound(bytesOf(g6test::silentWav(1)), platform::SoundFormat::Wav, 1 << 20);
   ASSERT_TRUE(wav.ok()) << wav.error();
   EXPECT_NEAR(static_cast<double>((*wav)->bytes()), platform::DecodedSound::kBytesPerSecond, 64);
 }
@@ -115,7 +117,8 @@ TEST(DecodeSoundTest, ALimitRefusesBeforeAndWhileDecoding) {
 }
 
 TEST_F(SdlSoundPlayerTest, ADecodedSoundPlaysUntilReleased) {
-  auto tick = platform::decodeSound(soundFile("tick.ogg"), platform::SoundFormat::OggVorbis, 1 << 20);
+  auto tick =
+      platform::decodeSound(soundFile("tick.ogg"), platform::SoundFormat::OggVorbis, 1 << 20);
   ASSERT_TRUE(tick.ok()) << tick.error();
   sound->play("tick", *tick);
   sound->play("tick", *tick);
