@@ -5,6 +5,7 @@
 
 #include "app/leftover_sweep.hpp"
 #include "app/start_banner.hpp"
+#include "art/movie_art.hpp"
 #include "content/storage_layout.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
@@ -90,6 +91,7 @@ void StartUp::initialisationStep() {
   s.encouragementBytes.clear();
   stage_.keyPressed().connect("onKey", [this](platform::KeyEvent& event) { exits_.onKey(event); });
   s.loader = player_.makeLayer("loader");
+  s.loader->setLook(art::movieLook());
   s.moduleBytes.clear();
   timeline_.hold();
   initialised_ = true;

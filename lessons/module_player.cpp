@@ -56,7 +56,9 @@ std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(const char* name) 
   platform::MovieHost& host = std::string_view(name) == kEncouragementLayer
                                   ? static_cast<platform::MovieHost&>(scoring_.encouragementHost())
                                   : *this;
-  return std::make_unique<platform::MovieLayer>(name, loop_, stage_, log_, host);
+  auto layer = std::make_unique<platform::MovieLayer>(name, loop_, stage_, log_, host);
+  layer->setSoundPlayer(sound_);
+  return layer;
 }
 
 void ModulePlayer::openModule(const std::string& path, const std::string& testid,

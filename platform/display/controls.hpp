@@ -98,6 +98,12 @@ class Picture : public DisplayObject {
       setBounds({0, 0, static_cast<double>(image_->width), static_cast<double>(image_->height)});
   }
   const std::shared_ptr<const Image>& image() const { return image_; }
+  // Another image in place, its box set to the new one's size.
+  void setImage(std::shared_ptr<const Image> image) {
+    image_ = std::move(image);
+    if (image_)
+      setBounds({0, 0, static_cast<double>(image_->width), static_cast<double>(image_->height)});
+  }
 
  private:
   std::shared_ptr<const Image> image_;

@@ -65,6 +65,9 @@ class Stage {
   void pointerCancel();
   Point pointer() const { return pointer_; }
   bool pointerIsDown() const { return pressTarget_.has_value(); }
+  // The button held down now: the nearest button at or above the object pressed, while the
+  // pointer is still over it and it is on the display; null otherwise. Drawn pressed.
+  const DisplayObject* pressedButton() const;
   // A release anywhere on the stage, after the release of the object under the pointer.
   PointerSignal& releasedAnywhere() { return releasedAnywhere_; }
 

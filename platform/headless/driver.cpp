@@ -54,6 +54,15 @@ std::string formatMillis(double value) {
   return buffer;
 }
 
+// The keypad key that types a character of a number ('0'...'9', '.', '/', '-'), or empty.
+std::string keyFor(char c) {
+  if (c >= '0' && c <= '9') return std::string("key_") + c;
+  if (c == '.') return "key_dot";
+  if (c == '/') return "key_slash";
+  if (c == '-') return "key_minus";
+  return {};
+}
+
 }  // namespace
 
 Driver::Driver(EventLoop& loop, Stage& stage, ScriptTarget& target, DriverHooks hooks,
@@ -197,6 +206,23 @@ Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
     if (auto failure = centreOf(w[1], centre)) return failure;
     stage_.pointerDown(centre);
     if (command == "tap" && !loop_.quitting()) stage_.pointerUp(centre);
+  } else if (command == "type") {
+    if (argCount != 2) return bad("type NAME TEXT");
+    std::vector<std::string> keys;
+    for (char c : w[2]) {
+      keys.push_back(keyFor(c));
+      if (keys.back().empty()) return bad("type NAME TEXT, TEXT of digits and . / -");
+    }
+    keys.push_back("key_ok");
+    keys.insert(keys.begin(), w[1]);
+    for (const std::string& control : keys) {
+      Point centre;
+      if (auto failure = centreOf(control, centre)) return failure;
+      stage_.pointerDown(centre);
+      if (loop_.quitting()) break;
+      stage_.pointerUp(centre);
+      if (loop_.quitting()) break;
+    }
   } else if (command == "release") {
     if (argCount != 1) return bad("release NAME");
     Point at = stage_.pointer();

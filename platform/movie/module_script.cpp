@@ -27,21 +27,38 @@ constexpr double kBuiltBytesPerInstruction = 64;
 constexpr double kMaxCoordinate = 1e6;
 // Longest error message kept for the log line.
 constexpr std::size_t kMaxMessage = 300;
-struct Entry {
+}  // namespace
+
+// One call of a callback: its name and its arguments, the object's name first when it has one.
+struct ModuleScript::Entry {
   const char* function;
-  int frame;
-  const std::string* name;
+  int frame = 0;
+  const std::string* name = nullptr;
+  const Point* at = nullptr;
+  const std::string* text = nullptr;
 };
+
+namespace {
 
 // Runs in protected mode: looking the callback up may run script code (a metatable on _G).
 int callEntry(lua_State* state) {
-  auto* entry = static_cast<Entry*>(lua_touserdata(state, 1));
+  auto* entry = static_cast<const ModuleScript::Entry*>(lua_touserdata(state, 1));
   if (lua_getglobal(state, entry->function) != LUA_TFUNCTION) return 0;
+  int arguments = 1;
   if (entry->name)
     lua_pushlstring(state, entry->name->data(), entry->name->size());
   else
     lua_pushinteger(state, entry->frame);
-  lua_call(state, 1, 0);
+  if (entry->at) {
+    lua_pushnumber(state, entry->at->x);
+    lua_pushnumber(state, entry->at->y);
+    arguments += 2;
+  }
+  if (entry->text) {
+    lua_pushlstring(state, entry->text->data(), entry->text->size());
+    ++arguments;
+  }
+  lua_call(state, arguments, 0);
   return 0;
 }
 
@@ -56,6 +73,10 @@ std::string errorText(lua_State* state) {
 }  // namespace
 
 struct ModuleScript::Access {
+  // A binding's refusal stops the script; `what` names the call and `name` what it was given.
+  static void refused(lua_State* state, const char* why, const char* what, const char* name) {
+    if (why) luaL_error(state, "%s: %s \"%s\"", what, why, name);
+  }
   static ModuleScript& self(lua_State* state) {
     return *static_cast<ModuleScript*>(lua_touserdata(state, lua_upvalueindex(1)));
   }
@@ -137,6 +158,68 @@ struct ModuleScript::Access {
     bindings.label(std::string(name, nameLength), at, std::string(content, textLength));
     return 0;
   }
+  static int picture(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t nameLength = 0, assetLength = 0;
+    const char* name = text(state, 1, &nameLength, false);
+    const char* asset = text(state, 2, &assetLength, false);
+    Rect box{coordinate(state, 3), coordinate(state, 4), coordinate(state, 5),
+             coordinate(state, 6)};
+    checkRoom(state, bindings, name, nameLength);
+    // The texts go before a refusal raises: a raise skips destructors.
+    const char* why =
+        bindings.picture(std::string(name, nameLength), std::string(asset, assetLength), box);
+    refused(state, why, "movie.picture", asset);
+    return 0;
+  }
+  static int move(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t length = 0;
+    const char* name = text(state, 1, &length, false);
+    Point at{coordinate(state, 2), coordinate(state, 3)};
+    refused(state, bindings.move(std::string_view(name, length), at), "movie.move", name);
+    return 0;
+  }
+  static int drag(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t length = 0;
+    const char* name = text(state, 1, &length, false);
+    bool on = lua_isnone(state, 2) || lua_toboolean(state, 2);
+    refused(state, bindings.drag(std::string_view(name, length), on), "movie.drag", name);
+    return 0;
+  }
+  static int entry(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t length = 0;
+    const char* name = text(state, 1, &length, false);
+    Rect box{coordinate(state, 2), coordinate(state, 3), coordinate(state, 4),
+             coordinate(state, 5)};
+    checkRoom(state, bindings, name, length);
+    const char* why = bindings.entry(std::string(name, length), box);
+    refused(state, why, "movie.entry", name);
+    return 0;
+  }
+  static int sound(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t length = 0;
+    const char* asset = text(state, 1, &length, false);
+    refused(state, bindings.sound(std::string_view(asset, length)), "movie.sound", asset);
+    return 0;
+  }
+  static int mark(lua_State* state) {
+    ScriptBindings& bindings = enter(state);
+    std::size_t length = 0, kindLength = 0;
+    const char* name = text(state, 1, &length, false);
+    const char* kind = text(state, 2, &kindLength, false);
+    std::string_view k(kind, kindLength);
+    ScriptBindings::Mark mark = k == "right"   ? ScriptBindings::Mark::Right
+                                : k == "wrong" ? ScriptBindings::Mark::Wrong
+                                               : ScriptBindings::Mark::None;
+    if (k != "right" && k != "wrong" && k != "none")
+      luaL_argerror(state, 2, "\"right\", \"wrong\" or \"none\" expected");
+    refused(state, bindings.mark(std::string_view(name, length), mark), "movie.mark", name);
+    return 0;
+  }
   static int remove(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     std::size_t length = 0;
@@ -205,7 +288,9 @@ struct ModuleScript::Access {
     static const luaL_Reg movie[] = {
         {"frame", &Access::frame}, {"frames", &Access::frames}, {"stop", &Access::stop},
         {"play", &Access::play},   {"go", &Access::go},         {"button", &Access::button},
-        {"label", &Access::label}, {"remove", &Access::remove}, {nullptr, nullptr}};
+        {"label", &Access::label}, {"remove", &Access::remove}, {"picture", &Access::picture},
+        {"move", &Access::move},   {"drag", &Access::drag},     {"entry", &Access::entry},
+        {"sound", &Access::sound}, {"mark", &Access::mark},     {nullptr, nullptr}};
     static const luaL_Reg app[] = {
         {"evaluate", &Access::evaluate}, {"home", &Access::home}, {nullptr, nullptr}};
     for (auto [name, functions] : {std::pair{"movie", movie}, std::pair{"app", app}}) {
@@ -251,18 +336,30 @@ Result<std::unique_ptr<ModuleScript>> ModuleScript::create(std::string_view sour
 
 Status ModuleScript::run() {
   assert(lua_gettop(state_) == 1 && "run() once, before any other call");
-  return call(nullptr, 0, nullptr);
+  return call(nullptr);
 }
 
 Status ModuleScript::onFrame(int frame) {
-  return call("on_frame", frame, nullptr);
+  Entry entry{"on_frame", frame};
+  return call(&entry);
 }
 
 Status ModuleScript::onTap(const std::string& name) {
-  return call("on_tap", 0, &name);
+  Entry entry{"on_tap", 0, &name};
+  return call(&entry);
 }
 
-Status ModuleScript::call(const char* function, int frame, const std::string* name) {
+Status ModuleScript::onDrop(const std::string& name, Point at) {
+  Entry entry{"on_drop", 0, &name, &at};
+  return call(&entry);
+}
+
+Status ModuleScript::onEntry(const std::string& name, const std::string& text) {
+  Entry entry{"on_entry", 0, &name, nullptr, &text};
+  return call(&entry);
+}
+
+Status ModuleScript::call(const Entry* entry) {
   if (stop_ != Stop::None) return {};
   left_ = static_cast<double>(limits_.instructions);
   deadline_ = std::chrono::steady_clock::now() + limits_.time;
@@ -271,12 +368,11 @@ Status ModuleScript::call(const char* function, int frame, const std::string* na
   memoryRefused_ = false;
   inCall_ = true;
   int rc;
-  if (!function) {
+  if (!entry) {
     rc = lua_pcall(state_, 0, 0, 0);  // the compiled chunk, left on the stack by create()
   } else {
-    Entry entry{function, frame, name};
     lua_pushcfunction(state_, &callEntry);
-    lua_pushlightuserdata(state_, &entry);
+    lua_pushlightuserdata(state_, const_cast<Entry*>(entry));
     rc = lua_pcall(state_, 1, 0, 0);
   }
   inCall_ = false;

@@ -4,11 +4,11 @@
 // and the string (without string.dump), table, math and utf8 libraries; no io, os, package,
 // debug or coroutine. Only text chunks are accepted, never precompiled ones.
 //
-// Every call into the script (its top level, on_frame, on_tap) has a budget of work and of real
-// time, and the whole state a memory cap. A call that errors, runs out of work, time or memory
-// fails with the reason; the owner then drops the script. A script cannot catch its own stop:
-// once a limit is hit every further instruction fails too, so a pcall in the script does not
-// save it.
+// Every call into the script (its top level, on_frame, on_tap, on_drop, on_entry) has a budget of
+// work and of real time, and the whole state a memory cap. A call that errors, runs out of work,
+// time or memory fails with the reason; the owner then drops the script. A script cannot catch its
+// own stop: once a limit is hit every further instruction fails too, so a pcall in the script does
+// not save it.
 //
 // The work is counted in interpreter instructions, and library calls that loop in C are charged
 // what they do in the same unit before they run (library_charges.hpp): bytes scanned, copied or
@@ -51,6 +51,15 @@ class ScriptBindings {
   virtual void button(const std::string& name, Rect box, const std::string& label) = 0;
   virtual void label(const std::string& name, Point at, const std::string& text) = 0;
   virtual void remove(std::string_view name) = 0;
+  // The calls below return null when done and otherwise what keeps them from being done (a
+  // text that lives as long as the program), which stops the script with the name given.
+  virtual const char* picture(const std::string& name, const std::string& asset, Rect box) = 0;
+  virtual const char* move(std::string_view name, Point at) = 0;
+  virtual const char* drag(std::string_view name, bool on) = 0;
+  virtual const char* entry(const std::string& name, Rect box) = 0;
+  virtual const char* sound(std::string_view asset) = 0;
+  enum class Mark { Right, Wrong, None };
+  virtual const char* mark(std::string_view name, Mark mark) = 0;
   virtual void evaluate(const std::array<double, 8>& values) = 0;
   virtual void home() = 0;
   virtual void print(std::string_view text) = 0;
@@ -80,9 +89,12 @@ class ModuleScript {
 
   // Runs the chunk's top level; call once.
   Status run();
-  // Calls the script's on_frame(n) / on_tap(name) if it defines them.
+  // Calls the script's on_frame(n) / on_tap(name) / on_drop(name, x, y) / on_entry(name, text)
+  // if it defines them.
   Status onFrame(int frame);
   Status onTap(const std::string& name);
+  Status onDrop(const std::string& name, Point at);
+  Status onEntry(const std::string& name, const std::string& text);
 
   // Cuts the script off its bindings: the call under way (if any) ends at its next instruction
   // or API call, quietly, and the bindings are never used again. The owner detaches a script
@@ -100,12 +112,13 @@ class ModuleScript {
 
   // For the C functions of this file.
   struct Access;
+  struct Entry;
 
  private:
   enum class Stop { None, Budget, Work, Pattern, Time, Detached, Closing };
 
   ModuleScript(ScriptBindings& bindings, Limits limits);
-  Status call(const char* function, int frame, const std::string* name);
+  Status call(const Entry* entry);
   void halt(Stop why);
   bool chargeBuilt(std::size_t size);
   static void* allocate(void* self, void* block, std::size_t oldSize, std::size_t newSize);

@@ -208,6 +208,64 @@ Status checkImages(const Json& animation) {
   return {};
 }
 
+std::string sizeText(const PictureHeader& header) {
+  return std::to_string(header.width) + "x" + std::to_string(header.height);
+}
+
+// The module's own assets: each a "data:" address of a kind it can show or play, holding bytes
+// of that kind; pictures within their limits as their headers give them.
+Result<std::vector<MovieDocument::Asset>> readAssets(const Json& assets) {
+  using Kind = MovieDocument::Asset::Kind;
+  static const std::pair<std::string_view, Kind> kKinds[] = {{"audio/ogg", Kind::OggSound},
+                                                             {"audio/wav", Kind::WavSound},
+                                                             {"image/png", Kind::Picture},
+                                                             {"image/jpeg", Kind::Picture}};
+  if (!assets.is_object()) return Error{"the assets are not an object"};
+  std::vector<MovieDocument::Asset> read;
+  std::uint64_t pixels = 0;
+  for (const auto& [name, value] : assets.items()) {
+    const std::string shown = name.size() > 40 ? name.substr(0, 40) + "..." : name;
+    const std::string asset = "the asset \"" + shown + "\"";
+    if (name.empty() || name.size() > MovieDocument::kMaxAssetName)
+      return Error{"an asset name is empty or longer than " +
+                   std::to_string(MovieDocument::kMaxAssetName) + " bytes"};
+    if (!value.is_string()) return Error{asset + " is not a data: address"};
+    const std::string& address = value.get_ref<const std::string&>();
+    std::optional<Kind> kind;
+    std::string_view mime;
+    for (const auto& [type, k] : kKinds)
+      if (address.starts_with("data:" + std::string(type) + ";base64,")) {
+        kind = k;
+        mime = type;
+      }
+    if (!kind)
+      return Error{asset + " is not a data: address of audio/ogg, audio/wav, image/png or " +
+                   "image/jpeg in base64"};
+    auto bytes = embeddedBytes(address);
+    if (!bytes) return Error{asset + " is not base64"};
+    if (*kind == Kind::Picture) {
+      auto header = readPictureHeader(*bytes);
+      if (!header) return Error{asset + " cannot be read: " + header.error()};
+      bool png = header->format == PictureFormat::Png;
+      if (png != (mime == "image/png"))
+        return Error{asset + " is not the " + std::string(mime) + " it says it is"};
+      if (std::uint64_t(header->width) > MovieDocument::kMaxAssetPictureSide ||
+          std::uint64_t(header->height) > MovieDocument::kMaxAssetPictureSide)
+        return Error{asset + " is " + sizeText(*header) + ", past " +
+                     std::to_string(MovieDocument::kMaxAssetPictureSide) + " a side"};
+      if (header->pixels() > MovieDocument::kMaxAssetPicturePixels)
+        return Error{asset + " is " + sizeText(*header) + ", past " +
+                     std::to_string(MovieDocument::kMaxAssetPicturePixels) + " pixels"};
+      pixels += header->pixels();
+      if (pixels > MovieDocument::kMaxAssetPicturePixelsTotal)
+        return Error{"the pictures of the assets are past " +
+                     std::to_string(MovieDocument::kMaxAssetPicturePixelsTotal) + " pixels in all"};
+    }
+    read.push_back({name, *kind, std::move(*bytes)});
+  }
+  return read;
+}
+
 }  // namespace
 
 Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
@@ -258,6 +316,12 @@ Result<MovieDocument> parseMovieDocument(std::string_view bytes) {
     doc.animation = animation.dump();
   } else if (doc.frames == 0) {
     return Error{"no frame count"};
+  }
+
+  if (json.contains("assets")) {
+    auto assets = readAssets(json["assets"]);
+    if (!assets) return Error{assets.error()};
+    doc.assets = std::move(*assets);
   }
 
   if (json.contains("script")) {

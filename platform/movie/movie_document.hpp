@@ -1,16 +1,22 @@
 #pragma once
 // The `.movie` module document: a JSON object
-//   { "movie": 1, "width": W, "height": H, "frames": N, "animation": {Lottie}, "script": "Lua" }
+//   { "movie": 1, "width": W, "height": H, "frames": N, "animation": {Lottie},
+//     "assets": { NAME: "data:MIME;base64,...", ... }, "script": "Lua" }
 // `frames` may be left out when an animation is given (the animation's own count wins anyway);
-// `animation` and `script` are optional. Anything else is not a module and is refused whole. The
-// animation's image assets must be pictures it embeds ("data:" addresses marked "e": 1), PNG or
-// JPEG, within the size limits below.
+// `animation`, `assets` and `script` are optional. Anything else is not a module and is refused
+// whole. The animation's image assets must be pictures it embeds ("data:" addresses marked
+// "e": 1), PNG or JPEG, within the size limits below. The module's own assets are sounds
+// (audio/ogg, audio/wav) and pictures (image/png, image/jpeg) whose bytes are of the kind named;
+// a picture's size is read from its header and held to the limits below before anything is
+// decoded. (Sounds are decoded, and held to their own limit, by the layer.)
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/picture/picture_header.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -37,10 +43,28 @@ struct MovieDocument {
   static constexpr std::uint64_t kMaxImagePixels = 4096 * 2048;
   static constexpr std::uint64_t kMaxImagePixelsTotal = 4096 * 4096;
 
+  // The module's own pictures: a side past kMaxAssetPictureSide, a picture past
+  // kMaxAssetPicturePixels (16 MiB decoded) or all of them past kMaxAssetPicturePixelsTotal
+  // (32 MiB) refuse the module. They come on top of the animation's.
+  static constexpr std::uint64_t kMaxAssetPictureSide = 4096;
+  static constexpr std::uint64_t kMaxAssetPicturePixels = 2048 * 2048;
+  static constexpr std::uint64_t kMaxAssetPicturePixelsTotal = 4096 * 2048;
+  // Longest asset name, in bytes.
+  static constexpr std::size_t kMaxAssetName = 100;
+
+  struct Asset {
+    enum class Kind { OggSound, WavSound, Picture };
+    std::string name;
+    Kind kind;
+    std::vector<std::uint8_t> bytes;
+    bool sound() const { return kind != Kind::Picture; }
+  };
+
   double width = 0;
   double height = 0;
   int frames = 0;                        // 0 when not given
   std::optional<std::string> animation;  // the Lottie animation as JSON text
+  std::vector<Asset> assets;             // in the document's order
   std::string script;                    // empty when not given
 };
 

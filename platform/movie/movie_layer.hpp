@@ -14,24 +14,44 @@
 // by itself and holds there; it does not loop.
 //
 // Children, bottom to top: the animation (a Picture of the module's width x height, drawn in the
-// module's units under the layer's own position and scale), then the script's buttons and labels
-// in the order they were made. A label's text is centred on its point.
+// module's units under the layer's own position and scale), then the script's buttons, labels,
+// pictures and number fields in the order they were made (a dragged one goes to the top), then
+// the keypad while a number field is typed into. A label's text is centred on its point.
+//
+// Assets are decoded at load, before the module can become ready: its pictures (sizes held to
+// MovieDocument's limits from their headers first) and its sounds, all of them together within
+// kMaxSoundBytes decoded. An asset that cannot be decoded refuses the whole module with one log
+// line. Sounds play through the sound player the layer is given (none: they play nowhere).
+//
+// Dragging (movie.drag): a button or picture that may be dragged follows the pointer from press
+// to release, its box kept within the module; released over the module, the script's on_drop
+// gets the point of release in module units; released off the module it goes back where it was
+// picked up, and on_drop is not called. A dragged object gets no on_tap for that press.
+//
+// Number fields (movie.entry): a tap on one empties it and opens the keypad (see MovieLook) for
+// it. The field keeps the ASCII text typed and shows it in Persian digits. Keys that would not
+// make a number are refused: a second separator ('.' or '/'), a separator not after a digit, a
+// minus not first, a character past kMaxEntryText. key_ok closes the keypad and calls the
+// script's on_entry with the ASCII text (possibly empty or unfinished, such as "3/").
 //
 // A script that errors, runs out of instructions or exceeds its memory, or whose labels and
 // buttons would hold more text than kMaxScriptTextBytes, is stopped for good: one log line, and
 // the animation plays on; what it had set stays. Unloading ends everything the module runs: the
-// script state, its buttons and labels and the layer's frame-tick subscription. Modules have no
-// sound of their own, so there are no sounds to end. The script may unload its own module from
-// inside a call (app.home() does, through the app): the script state is closed when that call
-// returns.
+// script state, its display objects and keypad, a drag under way, its sounds (released from the
+// sound player, which stops them) and the layer's frame-tick subscription. The answer sounds of
+// movie.mark are the app's own and stop with the app's other sounds. The script may unload its
+// own module from inside a call (app.home() does, through the app): the script state is closed
+// when that call returns.
 //
-// The loop, stage, log and host outlive the layer. A layer whose script is running is not to be
-// destroyed by the call it makes; taking it off the display (Stage::discard, or removeChild and
-// keeping it) is fine.
+// The loop, stage, log, host and sound player outlive the layer. A layer whose script is running is
+// not to be destroyed by the call it makes; taking it off the display (Stage::discard, or
+// removeChild and keeping it) is fine.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,11 +63,14 @@
 #include "platform/loop/event_loop.hpp"
 #include "platform/movie/module_script.hpp"
 #include "platform/movie/movie_host.hpp"
+#include "platform/movie/movie_look.hpp"
+#include "platform/sound/sound_player.hpp"
 
 namespace platform {
 
 class Picture;
 class VectorAnimation;
+struct Image;
 
 class MovieLayer : public Container, private ScriptBindings {
  public:
@@ -63,6 +86,11 @@ class MovieLayer : public Container, private ScriptBindings {
   // A module document larger than this loads as nothing: a lesson's page has no use for more,
   // and parsing it would hold up the loop.
   static constexpr std::size_t kMaxDocumentBytes = std::size_t{16} << 20;
+  // Bytes the module's sounds may take decoded, all together: about three minutes of sound
+  // (DecodedSound's format takes 172 KiB a second), several pages of narrated story.
+  static constexpr std::size_t kMaxSoundBytes = std::size_t{32} << 20;
+  // Characters a number field holds.
+  static constexpr std::size_t kMaxEntryText = 12;
 
   MovieLayer(std::string name, EventLoop& loop, Stage& stage, DebugLog& log, MovieHost& host,
              ModuleScript::Limits limits = {});
@@ -73,6 +101,13 @@ class MovieLayer : public Container, private ScriptBindings {
   void load(std::span<const std::uint8_t> bytes, std::string moduleName);
   void load(std::string_view bytes, std::string moduleName);
   void unload();
+
+  // Where the module's sounds and the answer sounds play; without one they play nowhere.
+  void setSoundPlayer(SoundPlayer& sound) { sound_ = &sound; }
+  void setLook(const MovieLook& look) { look_ = look; }
+  // The ASCII text of the number field `name`, if there is one.
+  std::optional<std::string> entryText(std::string_view name) const;
+  bool keypadOpen() const { return keypad_ != nullptr; }
 
   // The ready notice, on a later event than load().
   Signal<>& loaded() { return loaded_; }
@@ -108,12 +143,27 @@ class MovieLayer : public Container, private ScriptBindings {
   // kMaxScriptTextBytes; if not, the script is stopped, with its line.
   bool roomForText(const DisplayObject* replaced, std::size_t bytes);
 
+  void track(DisplayObject* object, const std::string& name);
+  void startDragging(const std::string& name);
+  void dropped(Point stage);
+  void endDrag();
+  void openKeypad(const std::string& name);
+  void closeKeypad();
+  void keyTapped(std::string_view key);
+  void releaseSounds();
+
   // ScriptBindings
   int frames() const override { return frameCount_; }
   bool canAdd(std::string_view name) const override;
   void button(const std::string& name, Rect box, const std::string& label) override;
   void label(const std::string& name, Point at, const std::string& text) override;
   void remove(std::string_view name) override;
+  const char* picture(const std::string& name, const std::string& asset, Rect box) override;
+  const char* move(std::string_view name, Point at) override;
+  const char* drag(std::string_view name, bool on) override;
+  const char* entry(const std::string& name, Rect box) override;
+  const char* sound(std::string_view asset) override;
+  const char* mark(std::string_view name, Mark mark) override;
   void evaluate(const std::array<double, 8>& values) override;
   void home() override;
   void print(std::string_view text) override;
@@ -125,7 +175,10 @@ class MovieLayer : public Container, private ScriptBindings {
   DebugLog& log_;
   MovieHost& host_;
   ModuleScript::Limits limits_;
+  SoundPlayer* sound_ = nullptr;
+  MovieLook look_;
   std::string tickHandler_;
+  std::string releaseHandler_;
   Signal<> loaded_;
 
   State state_ = State::Empty;
@@ -143,6 +196,18 @@ class MovieLayer : public Container, private ScriptBindings {
   Picture* picture_ = nullptr;
   std::vector<DisplayObject*> scriptObjects_;
   std::size_t scriptTextBytes_ = 0;  // in the labels and captions of scriptObjects_
+  std::map<std::string, std::shared_ptr<const Image>, std::less<>> pictures_;
+  std::map<std::string, std::shared_ptr<const DecodedSound>, std::less<>> sounds_;
+  std::set<std::string, std::less<>> draggable_;
+  struct Dragging {
+    std::string name;
+    DisplayObject* object;
+    Point from;
+  };
+  std::optional<Dragging> dragging_;
+  std::string noTapFor_;  // the object whose press was a drag: its tap is no tap
+  Container* keypad_ = nullptr;
+  std::string typingInto_;  // the field the keypad is open for
   std::unique_ptr<ModuleScript> script_;
   std::unique_ptr<ModuleScript> finishing_;  // unloaded while running; closed when the call returns
   int scriptDepth_ = 0;

@@ -13,6 +13,15 @@ constexpr Color kTrack = Color::rgb(0xc8c8c8);
 constexpr Color kDefaultBar = Color::rgb(0x3a78c8);
 // Cairo's largest image side.
 constexpr double kMaxSide = 32767;
+// A pressed button: its fill this much darker, or this shade over a button without a fill.
+constexpr double kPressedShade = 0.72;
+constexpr Color kPressedOverlay{0x50000000};
+
+Color darker(Color c) {
+  auto part = [](std::uint32_t v) { return static_cast<std::uint32_t>(v * kPressedShade); };
+  return Color{(c.argb & 0xff000000u) | part((c.argb >> 16) & 0xff) << 16 |
+               part((c.argb >> 8) & 0xff) << 8 | part(c.argb & 0xff)};
+}
 
 bool drawableScale(double s) {
   return std::isfinite(s) && s != 0;
@@ -56,18 +65,19 @@ Status Renderer::draw(const Stage& stage, Surface& target) const {
   Painter painter(target, layouts_, inBands ? &workers_ : nullptr,
                   inBands ? &scaledPicture_ : nullptr);
   painter.clear(background_);
-  drawObject(painter, stage, stage.root());
+  drawObject(painter, stage, stage.root(), stage.pressedButton());
   return painter.finish();
 }
 
-void Renderer::drawObject(Painter& painter, const Stage& stage, const DisplayObject& object) const {
+void Renderer::drawObject(Painter& painter, const Stage& stage, const DisplayObject& object,
+                          const DisplayObject* pressed) const {
   // A zero scale would make the transform singular and spoil the rest of the frame.
   if (!object.visible() || !drawableScale(object.scaleX()) || !drawableScale(object.scaleY()))
     return;
   Saved saved(painter);
   painter.translate(object.x(), object.y());
   painter.scale(object.scaleX(), object.scaleY());
-  drawOwn(painter, stage, object);
+  drawOwn(painter, stage, object, &object == pressed);
 
   auto* container = dynamic_cast<const Container*>(&object);
   if (!container) return;
@@ -75,10 +85,11 @@ void Renderer::drawObject(Painter& painter, const Stage& stage, const DisplayObj
     painter.clip({0, 0, window->width, window->height});
     painter.translate(-window->x, -window->y);
   }
-  for (const auto& child : container->children()) drawObject(painter, stage, *child);
+  for (const auto& child : container->children()) drawObject(painter, stage, *child, pressed);
 }
 
-void Renderer::drawOwn(Painter& painter, const Stage& stage, const DisplayObject& object) const {
+void Renderer::drawOwn(Painter& painter, const Stage& stage, const DisplayObject& object,
+                       bool pressed) const {
   const Look& look = object.look();
   const Rect& box = object.bounds();
 
@@ -97,9 +108,11 @@ void Renderer::drawOwn(Painter& painter, const Stage& stage, const DisplayObject
   }
   if (auto* field = dynamic_cast<const TextField*>(&object)) caption = &field->text();
 
-  painter.fill(look.shape, box, fill);
+  painter.fill(look.shape, box, pressed ? darker(fill) : fill);
   if (auto* picture = dynamic_cast<const Picture*>(&object); picture && picture->image())
     painter.image(*picture->image(), {box.x, box.y});
+  if (pressed && (fill.transparent() || look.shape == Shape::None))
+    painter.fill(look.shape == Shape::None ? Shape::RoundRect : look.shape, box, kPressedOverlay);
   painter.stroke(look.shape, box, look.stroke, look.strokeWidth);
   painter.text(stage.textShown(*caption), box, look.fontSize, look.textColor);
 }

@@ -2,7 +2,8 @@
 // Draws a Stage's display tree into pixels: the same drawing for the desktop window's frames and
 // for the headless driver's screenshots. Objects are drawn bottom to top, each under its own
 // position and scale; a container's window shifts its children by the window's origin and clips
-// them to its size. Hidden objects are skipped together with everything under them. A renderer
+// them to its size. Hidden objects are skipped together with everything under them. The button
+// held down (Stage::pressedButton) is drawn darker, so a press shows where it lands. A renderer
 // keeps the layouts of the captions it drew for the frames after (see TextLayouts), so it is
 // made once and kept by whoever draws frames; it is not shared between threads.
 
@@ -40,8 +41,10 @@ class Renderer {
   const ScaledPictureCache& scaledPicture() const { return scaledPicture_; }
 
  private:
-  void drawObject(Painter& painter, const Stage& stage, const DisplayObject& object) const;
-  void drawOwn(Painter& painter, const Stage& stage, const DisplayObject& object) const;
+  void drawObject(Painter& painter, const Stage& stage, const DisplayObject& object,
+                  const DisplayObject* pressed) const;
+  void drawOwn(Painter& painter, const Stage& stage, const DisplayObject& object,
+               bool pressed) const;
 
   Color background_;
   FontMap fonts_;

@@ -52,6 +52,17 @@ void LateSoundPlayer::play(const std::string& name) {
   if (player_) player_->play(name);
 }
 
+void LateSoundPlayer::play(const std::string& name,
+                           const std::shared_ptr<const DecodedSound>& sound) {
+  if (player_) player_->play(name, sound);
+}
+
+// A sound played before the device opened was never handed over, and the player lets go of an
+// unknown sound quietly.
+void LateSoundPlayer::release(const DecodedSound& sound) {
+  if (player_) player_->release(sound);
+}
+
 void LateSoundPlayer::stopAll() {
   if (player_) player_->stopAll();
 }

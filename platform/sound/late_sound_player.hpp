@@ -29,6 +29,8 @@ class LateSoundPlayer final : public SoundPlayer {
   LateSoundPlayer& operator=(const LateSoundPlayer&) = delete;
 
   void play(const std::string& name) override;
+  void play(const std::string& name, const std::shared_ptr<const DecodedSound>& sound) override;
+  void release(const DecodedSound& sound) override;
   void stopAll() override;
 
   // Whether the device is open and sounds play.

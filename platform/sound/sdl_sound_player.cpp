@@ -6,6 +6,9 @@
 
 #include <mutex>
 
+#include <algorithm>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -46,11 +49,21 @@ void quietenAlsa() {
 
 }  // namespace
 
+// A decoded sound as the mixer holds it: its samples (or a copy in the device's format) and the
+// chunk that points into them.
+struct Decoded {
+  std::shared_ptr<const DecodedSound> sound;
+  std::vector<std::uint8_t> converted;
+  Mix_Chunk* chunk = nullptr;
+};
+
 struct SdlSoundPlayer::Chunks {
   std::map<std::string, Mix_Chunk*> loaded;
+  std::map<const DecodedSound*, Decoded> decoded;
   ~Chunks() {
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : loaded) Mix_FreeChunk(chunk);
+    for (auto& [sound, held] : decoded) Mix_FreeChunk(held.chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -96,13 +109,67 @@ Status SdlSoundPlayer::load(const std::string& name) {
   return {};
 }
 
-void SdlSoundPlayer::play(const std::string& name) {
-  if (!load(name)) return;
-  Mix_Chunk* chunk = chunks_->loaded.at(name);
+namespace {
+
+void playOnAChannel(Mix_Chunk* chunk) {
   if (Mix_PlayChannel(-1, chunk, 0) < 0) {
     Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
     Mix_PlayChannel(-1, chunk, 0);
   }
+}
+
+// The samples in the device's format: as they are when it is the common one, else converted.
+bool toDevice(Decoded& held) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
+  const auto* samples = reinterpret_cast<const Uint8*>(held.sound->samples.data());
+  const auto length = static_cast<Uint32>(held.sound->bytes());
+  if (rate == DecodedSound::kRate && format == AUDIO_S16SYS &&
+      channels == DecodedSound::kChannels) {
+    held.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(samples), length);
+    return held.chunk != nullptr;
+  }
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(AUDIO_S16SYS, DecodedSound::kChannels, DecodedSound::kRate, format,
+                         static_cast<Uint8>(channels), rate);
+  if (!stream) return false;
+  bool ok = (length == 0 || SDL_AudioStreamPut(stream, samples, static_cast<int>(length)) == 0) &&
+            SDL_AudioStreamFlush(stream) == 0;
+  int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
+  held.converted.resize(static_cast<std::size_t>(std::max(available, 0)));
+  if (ok && available > 0)
+    ok = SDL_AudioStreamGet(stream, held.converted.data(), available) == available;
+  SDL_FreeAudioStream(stream);
+  if (!ok) return false;
+  held.chunk = Mix_QuickLoad_RAW(held.converted.data(), static_cast<Uint32>(available));
+  return held.chunk != nullptr;
+}
+
+}  // namespace
+
+void SdlSoundPlayer::play(const std::string& name) {
+  if (!load(name)) return;
+  playOnAChannel(chunks_->loaded.at(name));
+}
+
+void SdlSoundPlayer::play(const std::string&, const std::shared_ptr<const DecodedSound>& sound) {
+  if (!sound || sound->samples.empty()) return;
+  auto found = chunks_->decoded.find(sound.get());
+  if (found == chunks_->decoded.end()) {
+    Decoded held{sound, {}, nullptr};
+    if (!toDevice(held)) return;
+    found = chunks_->decoded.emplace(sound.get(), std::move(held)).first;
+  }
+  playOnAChannel(found->second.chunk);
+}
+
+void SdlSoundPlayer::release(const DecodedSound& sound) {
+  auto found = chunks_->decoded.find(&sound);
+  if (found == chunks_->decoded.end()) return;
+  // Freeing a chunk halts every channel that plays it.
+  Mix_FreeChunk(found->second.chunk);
+  chunks_->decoded.erase(found);
 }
 
 void SdlSoundPlayer::stopAll() {

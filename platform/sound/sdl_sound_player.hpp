@@ -1,7 +1,9 @@
 #pragma once
 // Sounds played through SDL_mixer. A sound named NAME is the file "sounds/NAME.wav" of the
-// install directory, loaded on its first play and kept. Every play takes a mixer channel of
-// its own, so sounds already playing go on; channels are added when all are busy.
+// install directory, loaded on its first play and kept. A decoded sound is handed to the mixer
+// on its first play (brought to the device's format if that is another) and kept until it is
+// released. Every play takes a mixer channel of its own, so sounds already playing go on;
+// channels are added when all are busy.
 
 #include <filesystem>
 #include <map>
@@ -26,6 +28,8 @@ class SdlSoundPlayer final : public SoundPlayer {
 
   // A sound that cannot be loaded plays nothing.
   void play(const std::string& name) override;
+  void play(const std::string& name, const std::shared_ptr<const DecodedSound>& sound) override;
+  void release(const DecodedSound& sound) override;
   void stopAll() override;
 
   // Loads a sound ahead of its first play; says why it cannot be played.

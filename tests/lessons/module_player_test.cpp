@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "../support/module_assets.hpp"
 #include "player_fixture.hpp"
 
 namespace grade6 {
@@ -162,6 +163,39 @@ TEST_F(PlayerTest, LeavingByBackOrHomeLeavesNothingOfThePlayer) {
     EXPECT_FALSE(app.loop.frameTicked().connected("trackPlayback"));
     EXPECT_EQ(app.shell->state().loader->state(), platform::MovieLayer::State::Empty);
     EXPECT_EQ(app.shell->state().loadert->state(), platform::MovieLayer::State::Empty);
+  }
+}
+
+// A module in the middle of its sounds and of an answer's: whichever way the player is left,
+// nothing it started plays on, and nothing more starts.
+TEST_F(PlayerTest, LeavingMidSoundLeavesNothingPlaying) {
+  const std::string document =
+      R"({"movie": 1, "width": 800, "height": 600, "frames": 100, "assets": {"talk": ")" +
+      g6test::dataAddress("audio/wav", g6test::silentWav(2)) + R"("}, "script": ")" +
+      "movie.button('a', 0, 0, 80, 60, 'x') "
+      "function on_frame(n) movie.sound('talk') movie.mark('a', 'right') "
+      "if n == 3 and leave then app.home() end end" +
+      R"("})";
+  for (const char* way : {"back", "home", "app.home() from the script"}) {
+    SCOPED_TRACE(way);
+    const std::string w = way;
+    writeModule(kModule, w == "app.home() from the script"
+                             ? std::string(document).replace(document.find("leave then"), 5, "true")
+                             : document);
+    open();
+    app.advance(40);
+    ASSERT_GT(app.sound.playing(), 0);
+    ASSERT_EQ(app.sound.played().back(), "right");
+    if (w == "back") app.shell->back_Clicked();
+    if (w == "home") app.shell->home_Clicked();
+    if (w != "app.home() from the script") EXPECT_EQ(app.sound.playing(), 0);
+    app.advance(500);
+    EXPECT_EQ(app.label(), w == "back" ? "p5_3" : "maina");
+    EXPECT_EQ(app.sound.playing(), 0);
+    EXPECT_EQ(app.sound.playingDecoded(), 0);
+    std::size_t played = app.sound.played().size();
+    app.advance(500);
+    EXPECT_EQ(app.sound.played().size(), played);
   }
 }
 

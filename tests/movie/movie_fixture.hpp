@@ -15,6 +15,7 @@
 #include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
 #include "platform/movie/movie_layer.hpp"
+#include "platform/sound/sound_player.hpp"
 
 namespace g6test {
 
@@ -101,6 +102,8 @@ class MovieTest : public ::testing::Test {
 
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
+  // Outlives the layer, which the stage owns.
+  platform::RecordingSoundPlayer sound;
   platform::Stage stage{loop, 1000, 720};
   platform::DebugLog log;
   RecordingHost host;

@@ -13,8 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include <fstream>
+#include <iterator>
+
+#include "../support/module_assets.hpp"
 #include "build_settings.hpp"
 #include "platform/loop/clock.hpp"
+#include "platform/sound/decoded_sound.hpp"
 #include "platform/sound/late_sound_player.hpp"
 #include "platform/sound/sdl_sound_player.hpp"
 #include "platform/sound/sound_player.hpp"
@@ -141,8 +146,14 @@ TEST_F(LateSoundPlayerTest, PlaysThroughThePlayerOnceItIsOpen) {
   deliverUntil([&] { return sound.open(); });
   ASSERT_TRUE(sound.open());
   sound.play("vp2");
+  // A module's own sound goes through as well, and its release stops it.
+  auto tick = std::make_shared<const platform::DecodedSound>();
+  sound.play("tick", tick);
+  EXPECT_EQ(recording->playingDecoded(), 1);
+  sound.release(*tick);
+  EXPECT_EQ(recording->playingDecoded(), 0);
   sound.stopAll();
-  EXPECT_EQ(recording->played(), (std::vector<std::string>{"vp2"}));
+  EXPECT_EQ(recording->played(), (std::vector<std::string>{"vp2", "tick"}));
   EXPECT_EQ(recording->stops(), 1);
   EXPECT_TRUE(failures.empty());
 }
@@ -175,6 +186,8 @@ TEST_F(LateSoundPlayerTest, GoingBeforeTheOutcomeArrivesClosesWhatItOpened) {
     std::shared_ptr<bool> closed;
     ~Closing() override { *closed = true; }
     void play(const std::string&) override {}
+    void play(const std::string&, const std::shared_ptr<const platform::DecodedSound>&) override {}
+    void release(const platform::DecodedSound&) override {}
     void stopAll() override {}
   };
   {
@@ -190,6 +203,64 @@ TEST_F(LateSoundPlayerTest, GoingBeforeTheOutcomeArrivesClosesWhatItOpened) {
   EXPECT_TRUE(*closed);
   loop.deliverPosted();
   EXPECT_TRUE(failures.empty());
+}
+
+std::vector<std::uint8_t> soundFile(const std::string& name) {
+  std::ifstream in(std::string(G6_SOUND_DATA) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in) << name;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+// Files written by oggenc and sox come out in the one format, as long as they last.
+TEST(DecodeSoundTest, OggAndWavComeOutAtTheCommonRateAsLongAsTheyLast) {
+  struct Case {
+    std::string file;
+    platform::SoundFormat format;
+    double seconds;
+  };
+  for (const Case& c : {Case{"tick.ogg", platform::SoundFormat::OggVorbis, 0.5},
+                        Case{"tone.wav", platform::SoundFormat::Wav, 0.25}}) {
+    auto sound = platform::decodeSound(soundFile(c.file), c.format, 1 << 20);
+    ASSERT_TRUE(sound.ok()) << c.file << ": " << sound.error();
+    double seconds =
+        static_cast<double>((*sound)->bytes()) / platform::DecodedSound::kBytesPerSecond;
+    EXPECT_NEAR(seconds, c.seconds, 0.01) << c.file;
+  }
+  auto wav =
+      platform::decodeSound(bytesOf(g6test::silentWav(1)), platform::SoundFormat::Wav, 1 << 20);
+  ASSERT_TRUE(wav.ok()) << wav.error();
+  EXPECT_NEAR(static_cast<double>((*wav)->bytes()), platform::DecodedSound::kBytesPerSecond, 64);
+}
+
+TEST(DecodeSoundTest, ALimitRefusesBeforeAndWhileDecoding) {
+  // The WAV's header gives its length; the Ogg's is found out decoding.
+  auto wav = platform::decodeSound(bytesOf(g6test::silentWav(1)), platform::SoundFormat::Wav,
+                                   platform::DecodedSound::kBytesPerSecond / 2);
+  EXPECT_FALSE(wav.ok());
+  auto ogg = platform::decodeSound(soundFile("tick.ogg"), platform::SoundFormat::OggVorbis,
+                                   platform::DecodedSound::kBytesPerSecond / 4);
+  ASSERT_FALSE(ogg.ok());
+  EXPECT_EQ(ogg.error(), "decodes to more than 44100 bytes");
+}
+
+TEST_F(SdlSoundPlayerTest, ADecodedSoundPlaysUntilReleased) {
+  auto tick =
+      platform::decodeSound(soundFile("tick.ogg"), platform::SoundFormat::OggVorbis, 1 << 20);
+  ASSERT_TRUE(tick.ok()) << tick.error();
+  sound->play("tick", *tick);
+  sound->play("tick", *tick);
+  sound->play("vp1");
+  EXPECT_EQ(sound->playing(), 3);
+  sound->release(**tick);
+  EXPECT_EQ(sound->playing(), 1);
+  sound->play("tick", *tick);
+  EXPECT_EQ(sound->playing(), 2);
+  sound->stopAll();
+  EXPECT_EQ(sound->playing(), 0);
 }
 
 }  // namespace
