@@ -17,7 +17,8 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> kTexts[] = {
     // The content server is unreachable.
     {LessonDownloads::kUnreachable,
-     "به سرور درس‌ها نرسیدیم. به اینترنت وصل شو و دوباره «دریافت» را "
+     "به سرور درس‌ها نرسیدیم. به اینترنت وصل شو و دوباره «دریافت» "
+     "را "
      "بزن."},
     // A lesson's transfer failed.
     {LessonDownloads::kFailed, "درس کامل نرسید. دوباره «دریافت» را بزن."},

@@ -22,7 +22,7 @@ void playerScreen(Container& screen) {
   panel->look().shape = Shape::Rect;
   panel->look().fill = Color{0xd0202a44};
 
-  constexpr double kRowY = 8;
+  constexpr double kRowY = 4;  // the buttons end within the stage at the lowest panel, 650.8
   backButton(*panel, kStageWidth - 18 - kBackWidth, kRowY);
   button(*panel, "ps_bt", {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kTargetSize},
          "توقف ⏸");

@@ -20,6 +20,7 @@
 #include "art/subject_art.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
+#include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/render/font_map.hpp"
 #include "platform/render/text_layouts.hpp"
@@ -235,6 +236,46 @@ TEST_F(ScreenLayoutTest, TheOverlayTheMessagesAndTheReadyMarks) {
   });
   checkScreen("PLANET6 ready");
   EXPECT_GT(layersChecked, 10);
+}
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+// Lowered by the toggle, or opened without its seek bar, the panel shows its buttons and none
+// of the seek bar: track and knob lie wholly below the stage.
+TEST_F(ScreenLayoutTest, TheFoldedPanelHidesTheWholeSeekBar) {
+  const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
+  const std::string document = R"({"movie": 1, "width": 800, "height": 600, "frames": 10})";
+  ASSERT_TRUE(
+      app.storage.writeFile(path + ".movie", platform::Bytes(document.begin(), document.end())));
+  for (bool seekBar : {true, false}) {
+    SCOPED_TRACE(seekBar ? "lowered by the toggle" : "no seek bar");
+    app.shell->tarnsationfxto("p5_3");
+    app.shell->player().openModule(path, "", seekBar);
+    app.loop.advance(0);
+    ASSERT_EQ(app.label(), "loader");
+    if (seekBar) {
+      auto* toggle = app.stage.findVisible("updnbt");
+      ASSERT_NE(toggle, nullptr);
+      auto at = toggle->localToGlobal(toggle->bounds().centre());
+      app.stage.pointerDown(at);
+      app.stage.pointerUp(at);
+    }
+    for (const char* part : {"prog_mc", "drag"}) {
+      auto* o = app.stage.root().find(part);
+      ASSERT_NE(o, nullptr);
+      EXPECT_GE(globalBox(*o).y, app.stage.height()) << part;
+    }
+    for (const char* button : {"ps_bt", "ply_bt", "updnbt"}) {
+      auto* o = app.stage.root().find(button);
+      Rect box = globalBox(*o);
+      EXPECT_LE(box.y + box.height, app.stage.height()) << button;
+    }
+    app.stage.pressKey(platform::Key::Back);
+  }
 }
 
 }  // namespace
