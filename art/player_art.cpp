@@ -25,7 +25,7 @@ void playerScreen(Container& screen) {
   constexpr double kRowY = 4;  // the buttons end within the stage at the lowest panel, 650.8
   backButton(*panel, kStageWidth - 18 - kBackWidth, kRowY);
   button(*panel, "ps_bt", {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kTargetSize},
-         "توقف ⏸");
+         "توقف ❚❚");
   button(*panel, "ply_bt",
          {kStageWidth - 18 - kBackWidth - 2 * (16 + 130), kRowY, 130, kTargetSize}, "پخش ▶");
   auto* toggle = panel->make<platform::Clip>(
