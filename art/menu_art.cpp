@@ -97,6 +97,7 @@ std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& s
   body->look().fill = colour;
   body->look().stroke = palette::kLight;
   body->look().strokeWidth = 3;
+  body->look().pressable = true;
   switch (number % 4) {
     case 0:  // a ring across the middle
       mark(*body, {-146, -30, 292, 60}, Shape::Ellipse, {}, Color::rgb(0xfff2cc), 6);

@@ -40,6 +40,8 @@ struct Look {
   std::string caption;  // drawn centred in the box
   double fontSize = 16;
   Color textColor = Color::rgb(0x202020);
+  // Drawn pressed while held, as a button is, though it is no button (a planet of the menu).
+  bool pressable = false;
 };
 
 enum class Visibility { Hidden, Shown };

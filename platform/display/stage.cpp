@@ -67,7 +67,8 @@ void Stage::bubble(DisplayObject* target, Point p, PointerSignal& (DisplayObject
 const DisplayObject* Stage::pressedButton() const {
   if (!pressTarget_ || pressTarget_->lifetime.expired()) return nullptr;
   const DisplayObject* button = pressTarget_->object;
-  while (button && button->kind() != DisplayObject::Kind::Button) button = button->parent();
+  while (button && button->kind() != DisplayObject::Kind::Button && !button->look().pressable)
+    button = button->parent();
   if (!button || !onDisplay(button) || !button->visibleOnDisplay()) return nullptr;
   return button->bounds().contains(button->globalToLocal(pointer_)) ? button : nullptr;
 }

@@ -132,6 +132,17 @@ TEST_F(RenderTest, AButtonHeldDownLooksPressed) {
   EXPECT_EQ(clearDown->pixel(40, 30), kRed);
   auto plainDown = pressedAt({40, 90});  // no button: no pressed look
   EXPECT_EQ(plainDown->pixel(40, 90), kBlue);
+  // A container that asks for it looks pressed too, also held by a child of its own.
+  auto* planet = screen.make<Container>("planet");
+  planet->setPosition(100, 70);
+  planet->setBounds({0, 0, 60, 40});
+  planet->look().shape = Shape::Rect;
+  planet->look().fill = Color{kBlue};
+  planet->look().pressable = true;
+  box(*planet, "name", {20, 10, 20, 20}, {0, 0}, kRed);
+  EXPECT_NE(pressedAt({110, 80})->pixel(110, 80), kBlue);
+  EXPECT_NE(pressedAt({130, 90})->pixel(110, 80), kBlue);
+  EXPECT_EQ(render()->pixel(110, 80), kBlue);
 
   stage.pointerDown({40, 30});
   stage.pointerMove({150, 100});  // slid off the button
