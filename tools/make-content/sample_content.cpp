@@ -103,8 +103,11 @@ Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item
     inside = std::string("f").append(std::to_string(item.number)).append("/");
     entries.emplace_back(inside, "");
   }
-  for (const auto& module : modules)
-    entries.emplace_back(inside + moduleFile(module.name), movieDocument(module));
+  for (const auto& module : modules) {
+    auto document = movieDocument(module, narrator_);
+    if (!document) return Error{document.error()};
+    entries.emplace_back(inside + moduleFile(module.name), std::move(*document));
+  }
   return writeArchive(below(folder, item.serverPath), entries);
 }
 
