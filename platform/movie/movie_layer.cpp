@@ -36,18 +36,22 @@ std::string uniqueHandler(const char* what) {
   return "movie layer " + std::to_string(++serial) + " " + what;
 }
 
-// Hit by a tap anywhere in its box; shows its text as its caption, in Persian digits.
-class NumberEntry final : public Button {
+// A text field hit by a tap anywhere in its box; keeps the ASCII text typed and shows it in
+// Persian digits.
+class NumberEntry final : public TextField {
  public:
-  NumberEntry(std::string name, Rect bounds) : Button(std::move(name), bounds, {}) {}
-  const std::string& text() const { return text_; }
-  void setText(std::string text) {
-    text_ = std::move(text);
-    look().caption = persianNumber(text_);
+  NumberEntry(std::string name, Rect bounds) : TextField(std::move(name), bounds) {
+    setHitEnabled(true);
+    look().shape = Shape::RoundRect;
+  }
+  const std::string& typed() const { return typed_; }
+  void type(std::string typed) {
+    typed_ = std::move(typed);
+    setText(persianNumber(typed_));
   }
 
  private:
-  std::string text_;
+  std::string typed_;
 };
 
 bool isSeparator(char c) {
@@ -323,7 +327,7 @@ void MovieLayer::track(DisplayObject* object, const std::string& name) {
 void MovieLayer::button(const std::string& name, Rect box, const std::string& label) {
   DisplayObject* existing = scriptObject(name);
   if (!roomForText(existing, label.size())) return;
-  if (existing && existing->kind() == Kind::Button && !dynamic_cast<NumberEntry*>(existing)) {
+  if (existing && existing->kind() == Kind::Button) {
     existing->setPosition(box.x, box.y);
     existing->setBounds({0, 0, box.width, box.height});
     scriptTextBytes_ += label.size() - existing->look().caption.size();
@@ -344,7 +348,7 @@ void MovieLayer::button(const std::string& name, Rect box, const std::string& la
 void MovieLayer::label(const std::string& name, Point at, const std::string& text) {
   DisplayObject* existing = scriptObject(name);
   if (!roomForText(existing, text.size())) return;
-  if (auto* field = dynamic_cast<TextField*>(existing)) {
+  if (auto* field = dynamic_cast<TextField*>(existing); field && !dynamic_cast<NumberEntry*>(field)) {
     field->setPosition(at.x, at.y);
     scriptTextBytes_ += text.size() - field->text().size();
     field->setText(text);
@@ -386,8 +390,7 @@ const char* MovieLayer::move(std::string_view name, Point at) {
 const char* MovieLayer::drag(std::string_view name, bool on) {
   DisplayObject* object = scriptObject(name);
   if (!object) return "no object";
-  if ((object->kind() != Kind::Button && object->kind() != Kind::Picture) ||
-      dynamic_cast<NumberEntry*>(object))
+  if (object->kind() != Kind::Button && object->kind() != Kind::Picture)
     return "only buttons and pictures can be dragged, not";
   if (on) {
     draggable_.emplace(name);
@@ -454,7 +457,7 @@ const char* MovieLayer::entry(const std::string& name, Rect box) {
 }
 
 std::optional<std::string> MovieLayer::entryText(std::string_view name) const {
-  if (auto* field = dynamic_cast<NumberEntry*>(scriptObject(name))) return field->text();
+  if (auto* field = dynamic_cast<NumberEntry*>(scriptObject(name))) return field->typed();
   return std::nullopt;
 }
 
@@ -462,7 +465,7 @@ void MovieLayer::openKeypad(const std::string& name) {
   auto* field = dynamic_cast<NumberEntry*>(scriptObject(name));
   if (!field) return;
   if (typingInto_ != name) closeKeypad();
-  field->setText({});
+  field->type({});
   field->look().stroke = look_.fieldOpenBorder;
   typingInto_ = name;
   if (keypad_) return;
@@ -491,7 +494,7 @@ void MovieLayer::closeKeypad() {
 void MovieLayer::keyTapped(std::string_view key) {
   auto* field = dynamic_cast<NumberEntry*>(scriptObject(typingInto_));
   if (!field) return closeKeypad();
-  std::string text = field->text();
+  std::string text = field->typed();
   if (key == "key_ok") {
     std::string name = typingInto_;
     closeKeypad();
@@ -500,7 +503,7 @@ void MovieLayer::keyTapped(std::string_view key) {
   }
   if (key == "key_del") {
     if (!text.empty()) text.pop_back();
-    return field->setText(std::move(text));
+    return field->type(std::move(text));
   }
   char c = key == "key_dot" ? '.' : key == "key_slash" ? '/' : key == "key_minus" ? '-' : 0;
   if (key.size() == 5 && key.starts_with("key_") && key[4] >= '0' && key[4] <= '9') c = key[4];
@@ -510,7 +513,7 @@ void MovieLayer::keyTapped(std::string_view key) {
   if (isSeparator(c) && (text.empty() || text.back() < '0' || text.back() > '9' ||
                          std::any_of(text.begin(), text.end(), isSeparator)))
     return;
-  field->setText(text + c);
+  field->type(text + c);
 }
 
 const char* MovieLayer::sound(std::string_view asset) {

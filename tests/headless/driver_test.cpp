@@ -78,6 +78,36 @@ double monotonicMillis() {
 
 // `print clock` reads real time on the monotonic clock that callers outside read too: sleeping
 // moves it, advancing app time alone does not.
+// `type` taps the number field, a key for each character and key_ok; `print` shows the field
+// in Persian digits, as the pupil sees it, while the script gets ASCII.
+TEST_F(DriverTest, TypeEntersANumberWithTheKeypad) {
+  const std::string module =
+      R"({"movie": 1, "width": 800, "height": 600, "frames": 100, "script": )"
+      R"("movie.entry('answer', 100, 100, 200, 60) )"
+      R"(function on_entry(name, text) movie.label('echo', 400, 300, name .. ' ' .. text) end"})";
+  ASSERT_TRUE(app.storage.writeFile("orvin/grd06/olum/f3/o_f3_i2.movie",
+                                    platform::Bytes(module.begin(), module.end())));
+  ASSERT_EQ(run("settle\n"), 0);
+  app.shell->tarnsationfxto("p5_3");
+  app.shell->player().openModule("orvin/grd06/olum/f3/o_f3_i2", "o_f3_i2", false);
+  app.advance(0);
+  ScriptBridge bridge(*app.shell);
+  platform::Driver driver(app.loop, app.stage, bridge, {}, out, err);
+  std::istringstream script(
+      "type answer -12.5\nprint answer\nprint echo\nprint key_ok\n"
+      "type answer 3/4/5\nprint echo\n");
+  EXPECT_EQ(driver.run(script), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "answer visible text=\"−۱۲٫۵\" x=100 y=100\n"
+            "echo visible text=\"answer -12.5\" x=400 y=300\n"
+            "key_ok absent\n"
+            "echo visible text=\"answer 3/45\" x=400 y=300\n");
+  std::istringstream bad("type answer 1x\n");
+  EXPECT_EQ(driver.run(bad), 2);
+  std::istringstream nothing("type nothing 1\n");
+  EXPECT_EQ(driver.run(nothing), 1);
+}
+
 TEST_F(DriverTest, PrintClockTellsRealMonotonicMilliseconds) {
   double before = monotonicMillis();
   EXPECT_EQ(run("print clock\nadvance 5000\nprint clock\nsleep 40\nprint clock\n"), 0);

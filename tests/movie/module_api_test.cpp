@@ -213,14 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
                   t.tap("f");
                   ASSERT_TRUE(t.layer->keypadOpen());
                   for (const char* key : {"key_1", "key_2", "key_dot", "key_5"}) t.tap(key);
-                  auto* f = dynamic_cast<platform::Button*>(t.object("f"));
-                  EXPECT_EQ(f->look().caption, "۱۲٫۵");
+                  auto* f = dynamic_cast<platform::TextField*>(t.object("f"));
+                  ASSERT_NE(f, nullptr);
+                  EXPECT_EQ(f->text(), "۱۲٫۵");
                   t.tap("key_ok");
                   EXPECT_FALSE(t.layer->keypadOpen());
                   EXPECT_EQ(t.stage.findVisible("key_1"), nullptr);
-                  EXPECT_EQ(f->look().caption, "۱۲٫۵");
+                  EXPECT_EQ(f->text(), "۱۲٫۵");
                   t.type("f", "-2");
-                  EXPECT_EQ(f->look().caption, "−۲");
+                  EXPECT_EQ(f->text(), "−۲");
                   t.type("f", "3/4");
                   t.type("f", "");
                 },

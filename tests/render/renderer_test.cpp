@@ -104,6 +104,44 @@ TEST_F(RenderTest, FilledRectsSitAtTheirPositionScaledAndStacked) {
   EXPECT_EQ(s->pixel(159, 95), kWhite);
 }
 
+// The button held down is drawn darker while the pointer stays on it, a button without a fill
+// under a shade; let go or slid off, it looks as before, and nothing else ever changes.
+TEST_F(RenderTest, AButtonHeldDownLooksPressed) {
+  auto* filled = screen.make<platform::Button>("filled", Rect{0, 0, 60, 40}, "");
+  filled->setPosition(10, 10);
+  filled->look().shape = Shape::Rect;
+  filled->look().fill = Color{kRed};
+  auto* clear = screen.make<platform::Button>("clear", Rect{0, 0, 60, 40}, "");
+  clear->setPosition(100, 10);
+  auto* inside = screen.make<Container>("group");
+  inside->setPosition(10, 70);
+  box(*inside, "plain", {0, 0, 60, 40}, {0, 0}, kBlue);
+
+  auto before = render();
+  auto pressedAt = [&](Point p) {
+    stage.pointerDown(p);
+    auto s = render();
+    stage.pointerUp(p);
+    return s;
+  };
+  auto filledDown = pressedAt({40, 30});
+  EXPECT_NE(filledDown->pixel(40, 30), kRed);
+  EXPECT_EQ(filledDown->pixel(130, 30), before->pixel(130, 30));
+  auto clearDown = pressedAt({130, 30});
+  EXPECT_NE(clearDown->pixel(130, 30), before->pixel(130, 30));
+  EXPECT_EQ(clearDown->pixel(40, 30), kRed);
+  auto plainDown = pressedAt({40, 90});  // no button: no pressed look
+  EXPECT_EQ(plainDown->pixel(40, 90), kBlue);
+
+  stage.pointerDown({40, 30});
+  stage.pointerMove({150, 100});  // slid off the button
+  EXPECT_EQ(render()->pixel(40, 30), kRed);
+  stage.pointerUp({150, 100});
+  auto after = render();
+  for (Point p : {Point{40, 30}, Point{130, 30}, Point{40, 90}})
+    EXPECT_EQ(after->pixel(p.x, p.y), before->pixel(p.x, p.y));
+}
+
 TEST_F(RenderTest, HiddenObjectsAndTheirSubtreesAreNotDrawn) {
   box(screen, "under", {0, 0, 50, 50}, {0, 0}, kBlue);
   box(screen, "hiddenLeaf", {0, 0, 50, 50}, {0, 0}, kRed).hide();

@@ -1,0 +1,32 @@
+#pragma once
+// The module checker of `grade6-module check`: loads a module as the player does (the same
+// layer, placement and limits), plays it and taps it, and tells what is wrong with it, one line
+// a problem:
+//   "does not load: REASON"            the file is no module the player would show
+//   "asset refused: REASON"            one of its assets (or all together) is past a limit or broken
+//   "script stopped: REASON"           the sandbox stopped its script (an error, a budget, the cap)
+//   "exercise never calls app.evaluate" (exercises only) no call came while it was played and
+//                                      tapped, and its script does not name app.evaluate at all
+//
+// Playing: every frame of its timeline (at most kMaxFrames), then up to kRounds rounds in which
+// every button and picture of its script is tapped, with a frame between taps, and "1" typed
+// into every number field; a call of app.evaluate or app.home ends the play. Answers that need a
+// number of their own or a drag to a place cannot be found this way, which is why a script that
+// names app.evaluate passes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace grade6::tools {
+
+struct ModuleCheck {
+  static constexpr int kMaxFrames = 3000;
+  static constexpr int kRounds = 12;
+};
+
+// What is wrong with the module in `bytes` (nothing: an empty list); `exercise` when its
+// script must score it.
+std::vector<std::string> checkModule(std::string_view bytes, bool exercise);
+
+}  // namespace grade6::tools
