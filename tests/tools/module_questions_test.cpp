@@ -226,7 +226,7 @@ TEST(ModuleQuestionsTest, ControlNames) {
 
 // The reader of this file reads what the pupil reads.
 TEST(ModuleQuestionsTest, NumbersAreReadAsThePupilReadsThem) {
-  const auto numbers = numbersIn("\u2066(-۷) + ۳/۴ - ۲٫۰۵ = ?/۱۲\u2069 ۱۰۰٪");
+  const auto numbers = numbersIn("\u202a(-۷) + ۳/۴ - ۲٫۰۵ = ?/۱۲\u202c ۱۰۰٪");
   ASSERT_EQ(numbers.size(), 5u);
   EXPECT_EQ(numbers[0], Exact(-7));
   EXPECT_EQ(numbers[1], Exact(3, 4));

@@ -98,11 +98,11 @@ Question subtractFractions(Draw& draw) {
     std::tie(a, b) = properFraction(draw, kDenominators);
     std::tie(c, d) = properFraction(draw, kDenominators);
   }
-  return number("f_sub",
-                "تفریق کن: " + leftToRight(faFraction(a, b) + " - " + faFraction(c, d) + " = ?"),
-                fractionAnswer(a * d - c * b, b * d),
-                "کسرها را هم‌مخرج کن و صورت دوم را از صورت اول کم "
-                "کن.");
+  return number(
+      "f_sub", "تفریق کن: " + leftToRight(faFraction(a, b) + " - " + faFraction(c, d) + " = ?"),
+      fractionAnswer(a * d - c * b, b * d),
+      "کسرها را هم‌مخرج کن و صورت دوم را از صورت اول کم "
+      "کن.");
 }
 
 Question multiplyFractions(Draw& draw) {
@@ -412,10 +412,11 @@ Question compareDecimals(Draw& draw) {
 Question compareNegatives(Draw& draw) {
   const int a = -draw.between(1, 20);
   const int b = draw.below(3) ? -draw.between(1, 20) : draw.between(0, 9);
-  return comparison("c_negatives", fa(a), fa(b), signOf(a - b),
-                    "روی محور اعداد، هر چه به چپ برویم عدد کوچک‌تر "
-                    "می‌شود.",
-                    draw);
+  return comparison(
+      "c_negatives", fa(a), fa(b), signOf(a - b),
+      "روی محور اعداد، هر چه به چپ برویم عدد کوچک‌تر "
+      "می‌شود.",
+      draw);
 }
 
 Question angleKind(Draw& draw) {
@@ -427,7 +428,8 @@ Question angleKind(Draw& draw) {
   q.prompt =
       "زاویه‌ای " + fa(angle) + " درجه‌ای چه نوع زاویه‌ای است؟";
   q.hint =
-      "زاویه‌ی قائمه ۹۰ درجه است؛ کمتر از آن حاده و بیشتر از آن منفرجه "
+      "زاویه‌ی قائمه ۹۰ درجه است؛ کمتر از آن حاده و بیشتر از آن "
+      "منفرجه "
       "است.";
   const std::string kinds[] = {"حاده", "قائمه", "منفرجه"};
   placeChoices(q, kinds[kind], kinds[(kind + 1) % 3], kinds[(kind + 2) % 3], draw);
@@ -519,14 +521,15 @@ Question orderDecimals(Draw& draw) {
 }
 
 Question orderIntegers(Draw& draw) {
-  return ordered("o_integers", distinctValues([&] {
-                   const int v = draw.between(-20, 15);
-                   return std::pair{double(v), fa(v)};
-                 }),
-                 orderPrompt("این عددهای صحیح"),
-                 "عددهای منفی از صفر کوچک‌ترند؛ ‎-۹ از ‎-۲ کوچک‌تر "
-                 "است.",
-                 draw);
+  return ordered(
+      "o_integers", distinctValues([&] {
+        const int v = draw.between(-20, 15);
+        return std::pair{double(v), fa(v)};
+      }),
+      orderPrompt("این عددهای صحیح"),
+      "عددهای منفی از صفر کوچک‌ترند؛ ‎-۹ از ‎-۲ کوچک‌تر "
+      "است.",
+      draw);
 }
 
 Question orderMixed(Draw& draw) {
@@ -584,16 +587,18 @@ constexpr std::pair<const char*, const char*> kAngles[] = {
     {"حاده", "acute"}, {"قائمه", "right"}, {"منفرجه", "obtuse"}, {"نیم‌صفحه", "straight"}};
 
 Question matchShapes(Draw& draw) {
-  return matched("m_shapes", kShapes, "نام هر شکل را روی شکل خودش بکش.",
-                 "ضلع‌ها را بشمار: مثلث سه ضلع دارد و شش‌ضلعی شش "
-                 "ضلع.",
-                 draw);
+  return matched(
+      "m_shapes", kShapes, "نام هر شکل را روی شکل خودش بکش.",
+      "ضلع‌ها را بشمار: مثلث سه ضلع دارد و شش‌ضلعی شش "
+      "ضلع.",
+      draw);
 }
 
 Question matchAngles(Draw& draw) {
   return matched("m_angles", kAngles,
                  "نام هر زاویه را روی زاویه‌ی خودش بکش.",
-                 "قائمه مثل گوشه‌ی کتاب است؛ حاده از آن تیزتر و منفرجه از آن "
+                 "قائمه مثل گوشه‌ی کتاب است؛ حاده از آن تیزتر و منفرجه از "
+                 "آن "
                  "بازتر.",
                  draw);
 }
@@ -663,8 +668,10 @@ std::string faDecimal(int value, int places) {
                        fraction);
 }
 
+// An embedding, not an isolate: the text layout honours embeddings, and a whole label's
+// direction still follows its first Persian word.
 std::string leftToRight(const std::string& text) {
-  return "\u2066" + text + "\u2069";
+  return "\u202a" + text + "\u202c";
 }
 
 void placeChoices(Question& question, const std::string& right, const std::string& wrongA,

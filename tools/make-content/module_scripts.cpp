@@ -99,7 +99,7 @@ end
 local function wrong(name)
   movie.mark(name, "wrong")
   missed = true
-  movie.label("hint", 400, 458, words.try_again .. " " .. questions[current].hint)
+  movie.label("hint", 400, 420, words.try_again .. " " .. questions[current].hint)
 end
 
 local function right(name)
@@ -107,13 +107,13 @@ local function right(name)
   movie.remove("hint")
   answered = true
   if not missed then first_try = first_try + 1 end
-  movie.label("praise", 400, 458, words.right)
-  movie.button("next", 310, 510, 180, 64, current < #questions and words.next or words.finish)
+  movie.label("praise", 400, 420, words.right)
+  movie.button("next", 310, 450, 180, 60, current < #questions and words.next or words.finish)
 end
 
 local function clear(k)
   local q = questions[k]
-  for _, name in ipairs({"question", "hint", "praise", "next", "entry_" .. k, "answer_" .. k}) do
+  for _, name in ipairs({"question", "hint", "praise", "next", "type_here", "entry_" .. k, "answer_" .. k}) do
     movie.remove(name)
   end
   for i = 1, 4 do
@@ -134,28 +134,28 @@ local function left_of(place, count, width, gap)
   return 400 + all / 2 - place * width - (place - 1) * gap
 end
 
-local tile_w, tile_h, tile_y, slot_y = 130, 80, 200, 330
-local pic_side, pic_y, word_w, word_h, word_y = 150, 280, 150, 64, 180
+local tile_w, tile_h, tile_y, slot_y = 130, 70, 170, 290
+local pic_side, pic_y, word_w, word_h, word_y = 140, 250, 150, 60, 165
 
 local function ask(k)
   current, answered, placed, missed = k, false, 0, false
   local q = questions[k]
   movie.label("progress", 400, 82, heading .. "، " .. words.question .. " " .. persian(tostring(k)) .. " " .. words.of .. " " .. persian(tostring(#questions)))
-  movie.label("question", 400, 140, q.prompt)
+  movie.label("question", 400, 122, q.prompt)
   if q.kind == "choice" then
     for place = 1, 3 do
       local name = place == q.right and ("ok_" .. k) or ("no_" .. k .. "_" .. place)
-      movie.button(name, left_of(place, 3, 200, 30), 250, 200, 100, q.choices[place])
+      movie.button(name, left_of(place, 3, 200, 30), 200, 200, 90, q.choices[place])
     end
   elseif q.kind == "number" then
-    movie.label("type_here", 580, 215, words.type_here)
-    movie.entry("entry_" .. k, 480, 245, 200, 80)
+    movie.label("type_here", 580, 190, words.type_here)
+    movie.entry("entry_" .. k, 480, 215, 200, 80)
   elseif q.kind == "order" then
     for j = 1, #q.tiles do
       movie.button("slot_" .. k .. "_" .. j, left_of(j, #q.tiles, tile_w, 40), slot_y, tile_w, tile_h, "")
     end
-    movie.label("smallest", left_of(1, #q.tiles, tile_w, 40) + tile_w / 2, slot_y + tile_h + 22, words.smallest)
-    movie.label("largest", left_of(#q.tiles, #q.tiles, tile_w, 40) + tile_w / 2, slot_y + tile_h + 22, words.largest)
+    movie.label("smallest", left_of(1, #q.tiles, tile_w, 40) + tile_w / 2, slot_y + tile_h + 20, words.smallest)
+    movie.label("largest", left_of(#q.tiles, #q.tiles, tile_w, 40) + tile_w / 2, slot_y + tile_h + 20, words.largest)
     for i = 1, #q.tiles do
       local name = "tile_" .. k .. "_" .. i
       movie.button(name, left_of(i, #q.tiles, tile_w, 40), tile_y, tile_w, tile_h, q.tiles[i])
@@ -216,7 +216,7 @@ function on_entry(name, text)
   if current == 0 or answered or name ~= "entry_" .. current then return end
   if same(text, questions[current].answer) then
     movie.remove(name)
-    movie.label("answer_" .. current, 580, 285, persian(text))
+    movie.label("answer_" .. current, 580, 255, persian(text))
     right("answer_" .. current)
   else
     wrong(name)
@@ -254,7 +254,7 @@ function on_drop(name, x, y)
     if j == nil then
       movie.move(name, left_of(i, #q.words, word_w, 60), word_y)
     elseif q.word_picture[i] == j then
-      movie.move(name, left_of(j, #q.pictures, pic_side, 60), pic_y + pic_side - word_h / 2)
+      movie.move(name, left_of(j, #q.pictures, pic_side, 60) + (pic_side - word_w) / 2, pic_y + (pic_side - word_h) / 2)
       movie.drag(name, false)
       placed = placed + 1
       if placed == #q.words then right(name) else movie.mark(name, "right") end

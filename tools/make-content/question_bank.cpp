@@ -398,18 +398,21 @@ std::vector<Question> makeBank(std::string_view subject) {
       bank.push_back(choice("نماز " + std::string(p.name) + " چند رکعت است؟",
                             persianNumber(p.rakats), persianNumber(p.rakats == 2 ? 3 : 2),
                             persianNumber(p.rakats == 4 ? 3 : 4),
-                            "نماز صبح کوتاه‌ترین نماز است و نماز مغرب سه رکعت "
+                            "نماز صبح کوتاه‌ترین نماز است و نماز مغرب سه "
+                            "رکعت "
                             "دارد."));
     addFacts(bank, kAsemaniFacts, "به داستان پیامبران و امامان فکر کن.");
   } else {
-    addTable(bank, kAnimals, "«", "» جزو کدام گروه از جانوران است؟",
-             "به پوشش بدن و شیوه‌ی به دنیا آمدن بچه‌هایش فکر "
-             "کن.",
-             51);
-    addTable(bank, kStates, "«", "» در دمای اتاق در چه حالتی است؟",
-             "جامد شکل دارد، مایع جاری می‌شود و گاز همه جا پخش "
-             "می‌شود.",
-             52);
+    addTable(
+        bank, kAnimals, "«", "» جزو کدام گروه از جانوران است؟",
+        "به پوشش بدن و شیوه‌ی به دنیا آمدن بچه‌هایش فکر "
+        "کن.",
+        51);
+    addTable(
+        bank, kStates, "«", "» در دمای اتاق در چه حالتی است؟",
+        "جامد شکل دارد، مایع جاری می‌شود و گاز همه جا پخش "
+        "می‌شود.",
+        52);
     addFacts(bank, kConductors, "فلزها رسانا هستند.");
     addFacts(bank, kOlumFacts, "به آزمایش‌های کلاس علوم فکر کن.");
   }

@@ -21,6 +21,10 @@ class SampleContent {
                          std::filesystem::path narrationCache = Narrator::defaultCache())
       : catalogue_(catalogue), narrator_(std::move(narrationCache)) {}
 
+  // Also writes every lesson's module, unpacked, into `folder`/exercise (the exercises and
+  // quizzes) and `folder`/other, for the module checker to read; both made anew.
+  void copyModulesTo(std::filesystem::path folder) { copies_ = std::move(folder); }
+
   // Writes the tree into `folder` (created if missing). The "quillora" and "panel" trees there
   // are made anew; anything else in the folder is left alone.
   platform::Status write(const std::filesystem::path& folder) const;
@@ -32,6 +36,7 @@ class SampleContent {
 
   const Catalogue& catalogue_;
   Narrator narrator_;
+  std::filesystem::path copies_;
 };
 
 }  // namespace grade6::tools
