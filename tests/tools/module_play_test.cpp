@@ -310,6 +310,30 @@ TEST_F(ModulePlayTest, WrongAnswersAloneNeverFinish) {
   expectNothingLogged(quiz.name);
 }
 
+// A number is right in any form of the same value and wrong in any that is no number: "0/0" is
+// no answer to everything, an unfinished "5/" or nothing at all is no answer.
+TEST_F(ModulePlayTest, TypedNumbersAreComparedByValue) {
+  const LessonModule exercise{"r_f1_i1", ModuleKind::Exercise, "Riazi", 1};
+  const auto questions = moduleQuestions(exercise);
+  ASSERT_EQ(questions[0].kind, AnswerKind::Number);
+  ASSERT_EQ(questions[0].answer, "-14");
+  auto document = movieDocument(exercise, Narrator(Narrator::defaultCache()));
+  ASSERT_TRUE(document);
+  play(*document, exercise.name);
+  for (const char* wrong : {"0/0", "5/", "", "14", "-14.5", "-"}) {
+    SCOPED_TRACE(wrong);
+    const int wrongs = played("wrong");
+    ASSERT_TRUE(type(entryName(1), wrong));
+    EXPECT_EQ(played("wrong"), wrongs + 1);
+    EXPECT_EQ(stage.findVisible("next"), nullptr);
+  }
+  ASSERT_TRUE(type(entryName(1), "-28/2"));
+  EXPECT_EQ(played("right"), 1);
+  EXPECT_EQ(labelText("answer_1"), "-۲۸/۲");
+  EXPECT_NE(stage.findVisible("next"), nullptr);
+  expectNothingLogged(exercise.name);
+}
+
 // An explanation speaks at once and again on "listen"; a story turns its pages, each with its
 // picture and its voice, and starts over after the last.
 TEST_F(ModulePlayTest, ExplanationsAndStoriesSpeak) {

@@ -78,12 +78,12 @@ std::vector<Question> mathQuestions(const LessonModule& module) {
   return questions;
 }
 
-// The other subjects: each module takes the questions of its subject's bank asked least so far
-// (in a fixed shuffled order among equals), never the same set as another module.
+// The other subjects: each module takes the questions of its subject's bank asked least so far,
+// in an order of its own among equals; so the modules of a subject ask different sets while the
+// bank lasts (the tests check that they all do).
 std::map<std::string, std::vector<int>> bankAssignments() {
   std::map<std::string, std::vector<int>> picks;
   std::map<std::string, std::vector<int>> uses;
-  std::map<std::string, std::set<std::vector<int>>> used;
   for (const LessonModule& module : scoredModules()) {
     if (module.subject == "Riazi") continue;
     const int size = static_cast<int>(bankQuestions(module.subject).size());
@@ -100,16 +100,6 @@ std::map<std::string, std::vector<int>> bankAssignments() {
     });
     const int count = questionCount(module);
     std::vector<int> chosen(candidates.begin(), candidates.begin() + count);
-    // Another set than any before: the last question is swapped for the next candidates.
-    for (int next = count; next < size; ++next) {
-      auto sorted = chosen;
-      std::sort(sorted.begin(), sorted.end());
-      if (!used[module.subject].count(sorted)) break;
-      chosen.back() = candidates[next];
-    }
-    auto sorted = chosen;
-    std::sort(sorted.begin(), sorted.end());
-    used[module.subject].insert(sorted);
     for (int i : chosen) ++counts[i];
     picks[module.name] = chosen;
   }

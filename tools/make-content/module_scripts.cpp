@@ -74,7 +74,6 @@ end
 
 -- "12", "-3", "3/4", "2.5" as a numerator and a denominator; nil for anything else.
 local function value(text)
-  if #text > 12 then return nil end
   local sign, whole = string.match(text, "^(%-?)(%d+)$")
   if whole then return tonumber(sign .. whole), 1 end
   local top, bottom

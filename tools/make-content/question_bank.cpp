@@ -395,12 +395,12 @@ std::vector<Question> makeBank(std::string_view subject) {
                             std::string(kImams[(i + 11) % 12]),
                             "نام امامان را به ترتیب از امام علی (ع) بشمار."));
     for (const Prayer& p : kPrayers)
-      bank.push_back(choice("نماز " + std::string(p.name) + " چند رکعت است؟",
-                            persianNumber(p.rakats), persianNumber(p.rakats == 2 ? 3 : 2),
-                            persianNumber(p.rakats == 4 ? 3 : 4),
-                            "نماز صبح کوتاه‌ترین نماز است و نماز مغرب سه "
-                            "رکعت "
-                            "دارد."));
+      bank.push_back(
+          choice("نماز " + std::string(p.name) + " چند رکعت است؟", persianNumber(p.rakats),
+                 persianNumber(p.rakats == 2 ? 3 : 2), persianNumber(p.rakats == 4 ? 3 : 4),
+                 "نماز صبح کوتاه‌ترین نماز است و نماز مغرب سه "
+                 "رکعت "
+                 "دارد."));
     addFacts(bank, kAsemaniFacts, "به داستان پیامبران و امامان فکر کن.");
   } else {
     addTable(
