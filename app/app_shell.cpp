@@ -8,6 +8,7 @@
 #include "app/start_up.hpp"
 #include "art/persian_texts.hpp"
 #include "art/screens.hpp"
+#include "art/subject_art.hpp"
 #include "content/catalogue.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
@@ -36,9 +37,9 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       downloads_(std::make_unique<LessonDownloads>(
           platform.network, platform.storage, platform.log, servers_, *catalogue_, handlers_,
           *subjectScreens_, [this](const std::string& text) { messageBox_->showForAWhile(text); })),
-      packs_(std::make_unique<SharedPacks>(platform.stage, platform.storage, platform.log,
-                                           platform.network, platform.networkWatch, servers_,
-                                           *catalogue_, *this)),
+      packs_(std::make_unique<SharedPacks>(platform.loop, platform.stage, platform.storage,
+                                           platform.log, platform.network, platform.networkWatch,
+                                           servers_, *catalogue_, *this)),
       scoring_(std::make_unique<ExerciseScoring>(platform.loop, platform.stage, platform.storage,
                                                  platform.log, state_, *database_, handlers_, *this,
                                                  [this] { return player_->testid(); })),
@@ -70,6 +71,9 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
                                              *mainMenu_, *subjectScreens_, *lessonScreens_,
                                              *player_, *reportScreens_)) {
   registerHandlers();
+  subjectScreens_->setReadyCaption([this](const LessonRecord& item) {
+    return art::readyCaption(lessonScreens_->starsOf(item.lessonId));
+  });
   art::buildLoadingDisplay(platform.stage.root());
   platform.stage.setTextShown(art::persianText);
 }

@@ -5,7 +5,9 @@
 #include "app/app_shell.hpp"
 #include "art/art_kit.hpp"
 #include "platform/desktop/desktop_window.hpp"
+#include "platform/log/log_file.hpp"
 #include "platform/net/netlink_network_watch.hpp"
+#include "platform/sound/late_sound_player.hpp"
 #include "platform/sound/sdl_sound_player.hpp"
 
 namespace grade6 {
@@ -23,16 +25,20 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
 
   platform::Storage storage(options.storage, options.install);
   platform::DebugLog log;
-  log.setSink([&err](std::string_view line) { err << line << '\n'; });
+  auto logFile = platform::LogFile::open(storage.privatePath(kLogFile));
+  if (!logFile) err << "grade6: " << logFile.error() << "; the debug log is not kept\n";
+  log.setSink([&err, file = logFile ? logFile.value().get() : nullptr,
+               verbose = options.verbose](std::string_view line) {
+    if (file) (void)file->write(line);
+    if (verbose) err << line << '\n';
+  });
   platform::ScriptedPermission permission(loop, options.permission);
 
-  std::unique_ptr<platform::SoundPlayer> sound;
-  if (auto mixer = platform::SdlSoundPlayer::create(options.install)) {
-    sound = std::move(mixer.value());
-  } else {
-    err << "grade6: " << mixer.error() << "; sounds stay silent\n";
-    sound = std::make_unique<platform::RecordingSoundPlayer>();
-  }
+  // Opened beside the first frames; a sound asked for before the device is open is not played.
+  platform::LateSoundPlayer sound(
+      loop,
+      [install = options.install] { return platform::SdlSoundPlayer::createOnOwnThread(install); },
+      [&err](const std::string& why) { err << "grade6: " << why << "; sounds stay silent\n"; });
 
   std::unique_ptr<platform::NetworkWatch> networkWatch;
   if (auto netlink = platform::NetlinkNetworkWatch::create(loop)) {
@@ -45,8 +51,8 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
   platform::DesktopBrowser browser;
   auto network = openNetwork(loop, options.caFile, err);
   if (!network) return 1;
-  platform::Platform platform{loop,   stage,    storage,       log,    permission,
-                              *sound, *network, *networkWatch, browser};
+  platform::Platform platform{loop,  stage,    storage,       log,    permission,
+                              sound, *network, *networkWatch, browser};
 
   AppShell shell(platform, options.servers);
   if (hooks.frameDone)

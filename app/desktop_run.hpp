@@ -16,8 +16,14 @@ namespace grade6 {
 
 class AppShell;
 
-// A run has the same settings with or without a window.
-using DesktopOptions = HeadlessOptions;
+// A run has the same settings with or without a window, and one of the window's own.
+struct DesktopOptions : HeadlessOptions {
+  // The debug log goes to standard error too, not only to its file in the private storage.
+  bool verbose = false;
+};
+
+// The debug log's file in the private storage, with the one before it beside it (".1").
+inline constexpr const char* kLogFile = "log/grade6.log";
 
 // Exit status of a run that found no display to open its window on.
 inline constexpr int kNoDisplay = 69;
@@ -28,7 +34,9 @@ struct DesktopHooks {
 };
 
 // Opens the window and runs the app until it quits; returns its exit status, or kNoDisplay,
-// having said so on `err`, when there is no display.
+// having said so on `err`, when there is no display. What goes wrong around the app (no audio
+// device, no network watch, no log file) is one line each on `err`; the debug log goes to its
+// file, and to `err` only when verbose.
 int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& err);
 
 }  // namespace grade6

@@ -42,6 +42,16 @@ bool isRealFolder(const platform::Storage& storage, const std::string& folder) {
   return true;
 }
 
+// A staging folder's name, also with the ".N" of a second download of the item at once.
+bool isStaging(const Leftovers& leftovers, const std::string& name) {
+  if (leftovers.staging.contains(name)) return true;
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot + 1 == name.size()) return false;
+  for (char c : name.substr(dot + 1))
+    if (c < '0' || c > '9') return false;
+  return leftovers.staging.contains(name.substr(0, dot));
+}
+
 void removeLeftover(const platform::Storage& storage, platform::DebugLog& log,
                     const std::string& relative, fs::file_type type) {
   platform::Status removed =
@@ -79,7 +89,7 @@ void sweepFolder(const platform::Storage& storage, platform::DebugLog& log,
     const bool leftover =
         type == fs::file_type::regular
             ? leftovers.archives.contains(name) || platform::isInterruptedWrite(name)
-            : type == fs::file_type::directory && leftovers.staging.contains(name);
+            : type == fs::file_type::directory && isStaging(leftovers, name);
     if (!leftover) continue;
     // A staging folder is what the merge of a killed unpack still had to move: a name it was
     // trading between a file and a folder gets a version back before the staging goes.

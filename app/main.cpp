@@ -9,6 +9,7 @@
 
 #include "app/desktop_run.hpp"
 #include "app/headless_run.hpp"
+#include "app/servers_file.hpp"
 #include "build_settings.hpp"
 
 namespace {
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
                        "print the version and exit");
   bool headless = false;
   std::string scriptFile;
-  grade6::HeadlessOptions options;
+  grade6::DesktopOptions options;
   options.storage = defaultStorage();
   options.install = defaultInstall();
   std::map<std::string, Mode> modes{{"granted", Mode::Granted},
@@ -53,11 +54,20 @@ int main(int argc, char** argv) {
   cli.add_option("--script", scriptFile,
                  "script of driver commands for --headless (\"-\" or none: standard input)")
       ->needs(headlessFlag);
+  cli.add_flag("--verbose", options.verbose,
+               "in the window, the debug log goes to standard error too (it always goes to "
+               "log/grade6.log in the storage)");
   cli.add_option("--storage", options.storage, "the app's private storage folder");
   cli.add_option("--install", options.install, "the install folder (shipped files)");
   cli.add_option("--permission", options.permission, "storage permission at launch")
       ->transform(CLI::CheckedTransformer(modes, CLI::ignore_case));
   CLI11_PARSE(cli, argc, argv);
+  auto serversFile = grade6::readServersFile(grade6::serversFilePath());
+  if (!serversFile) {
+    std::cerr << "grade6: " << serversFile.error() << '\n';
+    return grade6::kConfigError;
+  }
+  grade6::applyServersFile(*serversFile, options.servers, options.caFile);
 
   if (!headless) return grade6::runDesktop(options, {}, std::cerr);
   if (scriptFile.empty() || scriptFile == "-")

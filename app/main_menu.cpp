@@ -5,6 +5,7 @@
 #include "app/start_banner.hpp"
 #include "art/screens.hpp"
 #include "content/shared_packs.hpp"
+#include "platform/display/controls.hpp"
 
 namespace grade6 {
 
@@ -29,6 +30,10 @@ MainMenu::MainMenu(platform::EventLoop& loop, platform::Stage& stage, platform::
   handlers.add("planetclicked", HandlerRegistry::Handler([this](const HandlerCall& call) {
                  if (call.pointer) planetclicked(*call.pointer);
                }));
+  // The arrows beside the planets swipe as the gesture does.
+  handlers.add("menu_prev_Clicked", [this] { onSwipe(1); });
+  handlers.add("menu_next_Clicked", [this] { onSwipe(-1); });
+  handlers.add("packs_retry_Clicked", [this] { packs_.retry(); });
 }
 
 MainMenu::~MainMenu() {
@@ -48,6 +53,7 @@ void MainMenu::enter() {
   packs.fetchFirstMissing();
   packs.resumeUnpack();
   addPlanets();
+  markDot();
   loop_.frameTicked().connect("loop", [this] { this->loop(); });
   stage_.swiped().connect("onSwipe", [this](int offset) { onSwipe(offset); });
 }
@@ -55,8 +61,8 @@ void MainMenu::enter() {
 void MainMenu::bindControls() {
   platform::Container& screen = stage_.screen();
   HandlerRegistry& handlers = handlers_;
-  for (const char* control :
-       {"karnameh", "friendbt", "helpbt", "sokhanbt", "aboutbt", "exit_app"}) {
+  for (const char* control : {"karnameh", "friendbt", "helpbt", "sokhanbt", "aboutbt", "exit_app",
+                              "menu_prev", "menu_next", "packs_retry"}) {
     std::string handler =
         std::string(control) == "exit_app" ? "exitApp" : std::string(control) + "_Clicked";
     if (auto* c = screen.find(control); c && handlers.has(handler)) handlers.bindTap(*c, handler);
@@ -110,10 +116,18 @@ void MainMenu::loop() {
   holder_->setWindow({s.currentX, 0, w, h});
 }
 
+void MainMenu::markDot() {
+  platform::Container& screen = stage_.screen();
+  for (int n = 1; n <= art::kMenuDots; ++n)
+    if (auto* dot = screen.findAs<platform::Clip>(art::menuDotName(n)))
+      dot->setState(n == state_.index + 1 ? 2 : 1);
+}
+
 void MainMenu::onSwipe(int offset) {
   AppState& s = state_;
   if (offset == 1 && s.index > 0) --s.index;
   if (offset == -1 && s.index < 8) ++s.index;
+  markDot();
   sound_.play("vp" + std::to_string(s.index + 1));
 }
 

@@ -2,7 +2,8 @@
 // The main menu "maina" and its carousel: the nine planets on a strip nine screens wide, held
 // by `holder`, which shows one screen-wide window of the strip. Swipes move the target planet
 // (`index`); every frame tick glides the window a fifth of the remaining way towards it; a tap
-// on a planet opens its subject screen.
+// on a planet opens its subject screen. Beside the strip, the arrows `menu_prev` and `menu_next`
+// swipe as the gesture does, and the page dots mark the target planet.
 
 #include <string>
 
@@ -27,7 +28,8 @@ class MainMenu {
   static constexpr double kGlide = 0.2;
   static constexpr double kTapSlop = 10;  // pixels the pointer may move between press and release
 
-  // Registers "planetdown" and "planetclicked".
+  // Registers "planetdown", "planetclicked", the arrows' "menu_prev_Clicked" and
+  // "menu_next_Clicked", and the pack overlay's "packs_retry_Clicked".
   MainMenu(platform::EventLoop& loop, platform::Stage& stage, platform::SoundPlayer& sound,
            platform::ScreenTimeline& timeline, AppState& state, HandlerRegistry& handlers,
            Navigation& navigation, const Catalogue& catalogue, Database& database,
@@ -51,6 +53,8 @@ class MainMenu {
   void bindControls();
   void buildHolder();
   void addPlanets();
+  // Marks the dot of planet `index` + 1, and only that one.
+  void markDot();
 
   platform::EventLoop& loop_;
   platform::Stage& stage_;

@@ -1,5 +1,6 @@
 #include "app/start_up.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -9,12 +10,23 @@
 #include "content/storage_layout.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/net/network.hpp"
 
 namespace grade6 {
 
 namespace {
 constexpr const char* kBannerPath = "/panel/storage/pictures/banners/";
+
+// The loading display of the start-up screens: its text as the loading step writes it ("37%"),
+// and its bar at the same share.
+void showPercent(platform::Stage& stage, long percent) {
+  platform::Container& root = stage.root();
+  if (auto* text = root.findAs<platform::TextField>("loader_txt"))
+    text->setText(std::to_string(percent) + "%");
+  if (auto* bar = root.findAs<platform::ProgressBar>("loadprogress"))
+    bar->setFraction(static_cast<double>(percent) / 100);
 }
+}  // namespace
 
 StartUp::StartUp(platform::EventLoop& loop, platform::Stage& stage,
                  const platform::Storage& storage, platform::DebugLog& log,
@@ -39,6 +51,7 @@ StartUp::StartUp(platform::EventLoop& loop, platform::Stage& stage,
 
 StartUp::~StartUp() {
   loop_.frameTicked().disconnect("loading");
+  loop_.frameTicked().disconnect("bannerWait");
   if (file_) file_->answered().disconnect("onPerm");
 }
 
@@ -68,11 +81,23 @@ void StartUp::bannerStep() {
   StartBanner& banner = banner_;
   banner.fetchBanner();
   banner.downloadBanner(servers_.portalBase() + kBannerPath + banner.banner());
+  bannerStart_ = loop_.now();
+  loop_.frameTicked().connect("bannerWait", [this] { bannerWait(); });
+}
+
+void StartUp::bannerWait() {
+  // The banner step waits on the content server, at most for its probe's time limit: the wait
+  // so far fills the first part of the bar, so a slow server still shows the start-up moving.
+  const double waited = static_cast<double>(loop_.now() - bannerStart_) /
+                        static_cast<double>(platform::millis(
+                            static_cast<double>(platform::Network::kProbeTimeLimit.count())));
+  showPercent(stage_, static_cast<long>(std::floor(kBannerShare * std::min(waited, 1.0))));
 }
 
 void StartUp::initialisationStep() {
   AppState& s = state_;
   auto& loop = loop_;
+  loop.frameTicked().disconnect("bannerWait");
   s.index = 0;
   s.baseDir = layout::baseDir;
   s.tizer = layout::tizer;
@@ -102,8 +127,7 @@ void StartUp::loading() {
   auto total = stage.ownBytesTotal();
   auto loaded = stage.ownBytesLoaded();
   auto percent = total ? static_cast<long>(std::floor(100.0 * loaded / total)) : 0L;
-  if (auto* text = dynamic_cast<platform::TextField*>(stage.root().find("loader_txt")))
-    text->setText(std::to_string(percent) + "%");
+  showPercent(stage, percent);
   if (loaded == total) {
     timeline_.play();
     loop_.frameTicked().disconnect("loading");

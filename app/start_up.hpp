@@ -48,6 +48,11 @@ class StartUp {
   void initialisationStep();
   // Frame-tick handler of the initialisation screen.
   void loading();
+  // Frame-tick handler of the start screen while the banner step waits: the share of its time
+  // limit spent so far, up to kBannerShare percent.
+  void bannerWait();
+
+  static constexpr double kBannerShare = 90;
 
   bool initialised() const { return initialised_; }
   int onPermCalls() const { return onPermCalls_; }
@@ -70,6 +75,7 @@ class StartUp {
   ModulePlayer& player_;
   Exits exits_;
   platform::StoragePermission* file_ = nullptr;
+  platform::Micros bannerStart_ = 0;
   bool initialised_ = false;
   int onPermCalls_ = 0;
 };

@@ -20,7 +20,7 @@ DisplayObject& backdrop(Container& screen, Color fill) {
 }
 
 TextField& title(Container& screen, const std::string& caption) {
-  TextField& t = text(screen, "title", {150, 20, kStageWidth - 300, 50}, caption, 30);
+  TextField& t = text(screen, "title", {200, 14, kStageWidth - 400, 58}, caption, 36);
   return t;
 }
 
@@ -32,7 +32,7 @@ Button& button(Container& parent, const std::string& name, Rect box, const std::
   b->look().stroke = Color::rgb(0x000000);
   b->look().strokeWidth = 1.5;
   b->look().textColor = palette::kButtonText;
-  b->look().fontSize = box.height > 40 ? 20 : 15;
+  b->look().fontSize = kTextSize;
   return *b;
 }
 
@@ -46,13 +46,14 @@ TextField& text(Container& parent, const std::string& name, Rect box, const std:
 }
 
 Button& backButton(Container& parent, double x, double y) {
-  return button(parent, "back", {x, y, 110, 48}, "بازگشت", palette::kAccent);
+  return button(parent, "back", {x, y, kBackWidth, kTargetSize}, "→ بازگشت", palette::kAccent);
 }
 
 platform::ProgressBar& progressBar(Container& parent, const std::string& name, Rect box,
                                    Color fill) {
   auto* bar = parent.make<platform::ProgressBar>(name, Rect{0, 0, box.width, box.height});
-  bar->setPosition(box.x, box.y);
+  bar->setPosition(box.x + box.width, box.y);
+  bar->setScale(-1, 1);
   bar->look().fill = fill;
   bar->look().stroke = palette::kLight;
   bar->look().strokeWidth = 1;
@@ -79,8 +80,9 @@ Container& panel(Container& parent, const std::string& name, Rect box, Color fil
 
 Container& messageBox(Container& screen) {
   Container& box =
-      panel(screen, "msg_box", {250, 300, 500, 90}, Color{0xee202020}, palette::kButton);
-  text(box, "msg_txt", {20, 25, 460, 40}, "", 24);
+      panel(screen, "msg_box", {120, 270, 760, 150}, Color{0xf0202020}, palette::kButton);
+  // Two lines: a message says what went wrong and what to do next.
+  text(box, "msg_txt", {20, 25, 720, 110}, "");
   box.hide();
   return box;
 }

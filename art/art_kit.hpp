@@ -11,6 +11,10 @@ namespace grade6::art {
 
 inline constexpr double kStageWidth = 1000;
 inline constexpr double kStageHeight = 720;
+// Sizes for a finger and for eyes on a phone: on a 6-inch phone held sideways the stage's 1000
+// units span about 133 mm, so 64 units are about 9 mm.
+inline constexpr double kTargetSize = 64;
+inline constexpr double kTextSize = 28;
 
 namespace palette {
 inline constexpr platform::Color kSky = platform::Color::rgb(0x101a3a);
@@ -36,10 +40,14 @@ platform::TextField& title(platform::Container& screen, const std::string& text)
 platform::Button& button(platform::Container& parent, const std::string& name, platform::Rect box,
                          const std::string& caption, platform::Color fill = palette::kButton);
 platform::TextField& text(platform::Container& parent, const std::string& name, platform::Rect box,
-                          const std::string& text, double fontSize = 18,
+                          const std::string& text, double fontSize = kTextSize,
                           platform::Color color = palette::kLight);
-// The screen's back control, top left.
-platform::Button& backButton(platform::Container& parent, double x = 18, double y = 18);
+inline constexpr double kBackWidth = 150;
+// The screen's back control, top right, where a Persian reader starts.
+platform::Button& backButton(platform::Container& parent, double x = kStageWidth - 18 - kBackWidth,
+                             double y = 18);
+// A progress bar over `box` that fills from the right, as Persian reads: it is drawn mirrored
+// (scale -1 horizontally, its origin at the box's right edge).
 platform::ProgressBar& progressBar(platform::Container& parent, const std::string& name,
                                    platform::Rect box, platform::Color fill = palette::kAccent);
 // A progress bar control: a container `name` whose bar is the child `prog`.

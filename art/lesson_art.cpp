@@ -14,16 +14,16 @@ using platform::Rect;
 namespace {
 
 // Four items a row, at most four rows between the title and the page buttons; each kind of item
-// starts a row of its own, so explanations, exercises and quizzes read as groups.
+// starts a row of its own, so explanations, exercises and quizzes read as groups. An exercise's
+// stars stand under its button.
 constexpr int kColumns = 4;
-constexpr double kButtonWidth = 136, kButtonHeight = 84;
-constexpr double kStarGap = 8, kStarWidth = 76;
-constexpr double kColumnGap = 16, kCellWidth = kButtonWidth + kStarGap + kStarWidth + kColumnGap;
-constexpr double kCellHeight = 132, kTop = 96;
+constexpr double kButtonWidth = 220, kButtonHeight = 72;
+constexpr double kStarGap = 4, kStarHeight = 40;
+constexpr double kColumnGap = 20, kCellWidth = kButtonWidth + kColumnGap;
+constexpr double kCellHeight = kButtonHeight + kStarGap + kStarHeight + 8, kTop = 92;
 constexpr double kLeft = (kStageWidth - (kColumns * kCellWidth - kColumnGap)) / 2;
 
-// Rows read from right to left, as Persian does: the first item stands top right, its stars
-// to its left.
+// Rows read from right to left, as Persian does: the first item stands top right.
 Rect cell(int slot) {
   return rightToLeft({kLeft + kCellWidth * (slot % kColumns),
                       kTop + kCellHeight * (slot / kColumns), kButtonWidth, kButtonHeight});
@@ -72,15 +72,15 @@ std::vector<platform::Clip::StateLook> starLooks() {
   return looks;
 }
 
-void starDisplay(Container& screen, const std::string& name, Rect beside) {
+void starDisplay(Container& screen, const std::string& name, Rect above) {
   auto* stars =
-      screen.make<platform::Clip>(name, Rect{0, 0, kStarWidth, beside.height}, starLooks());
-  stars->setPosition(beside.x - kStarGap - kStarWidth, beside.y);
+      screen.make<platform::Clip>(name, Rect{0, 0, above.width, kStarHeight}, starLooks());
+  stars->setPosition(above.x, above.y + above.height + kStarGap);
   stars->look().fill = platform::Color::rgb(0x1a2547);
   stars->look().stroke = palette::kDim;
   stars->look().strokeWidth = 1;
   stars->look().textColor = palette::kButton;
-  stars->look().fontSize = 18;
+  stars->look().fontSize = kTextSize;
   stars->setHitEnabled(false);
 }
 
@@ -101,12 +101,13 @@ void lessonPage(Container& screen, const SubjectRecord& subject, int lesson, int
     if (item.starDisplay) starDisplay(screen, *item.starDisplay, box);
   }
   if (pages > 1) {
-    text(screen, "page_txt", {420, 660, 160, 30},
-         "صفحه " + persianNumber(page) + " از " + persianNumber(pages), 18, palette::kDim);
+    text(screen, "page_txt", {380, 644, 240, 56},
+         "صفحه " + persianNumber(page) + " از " + persianNumber(pages), kTextSize, palette::kLight);
     if (const LessonPage* p = pagedLessonPage(lesson, page)) {
       // Persian pages turn right to left: the next page lies to the left.
-      if (p->next) button(screen, p->next->control, {40, 650, 160, 52}, "صفحه بعد ←");
-      if (p->previous) button(screen, p->previous->control, {800, 650, 160, 52}, "→ صفحه قبل");
+      if (p->next) button(screen, p->next->control, {30, 640, 200, kTargetSize}, "صفحه بعد ←");
+      if (p->previous)
+        button(screen, p->previous->control, {770, 640, 200, kTargetSize}, "→ صفحه قبل");
     }
   }
   backButton(screen);

@@ -11,22 +11,59 @@ using platform::Shape;
 void mainMenuScreen(Container& screen) {
   backdrop(screen, palette::kSky);
   title(screen, "پایه ششم");
-  button(screen, "karnameh", {40, 640, 180, 56}, "کارنامه", palette::kAccent);
-  button(screen, "friendbt", {250, 644, 120, 52}, "دوستان");
-  button(screen, "helpbt", {390, 644, 120, 52}, "راهنما");
-  button(screen, "sokhanbt", {530, 644, 120, 52}, "سخن ما");
-  button(screen, "aboutbt", {670, 644, 120, 52}, "درباره ما");
-  button(screen, "exit_app", {850, 20, 120, 52}, "خروج", palette::kDanger);
+  button(screen, "exit_app", {18, 18, 130, kTargetSize}, "خروج", palette::kDanger);
 
-  // The pack overlay: shown while a shared pack is fetched, above the planets' strip, which the
-  // menu lays over the screen.
+  // The row along the bottom reads from the right: the report card first, then the links.
+  constexpr double kRowY = 636, kLinkWidth = 150, kCardWidth = 170, kGap = 16;
+  constexpr double kRowLeft = (kStageWidth - kCardWidth - 4 * (kLinkWidth + kGap)) / 2;
+  button(screen, "karnameh", {kStageWidth - kRowLeft - kCardWidth, kRowY, kCardWidth, kTargetSize},
+         "کارنامه", palette::kAccent);
+  const std::pair<const char*, const char*> links[] = {{"friendbt", "دوستان"},
+                                                       {"helpbt", "راهنما"},
+                                                       {"sokhanbt", "سخن ما"},
+                                                       {"aboutbt", "درباره ما"}};
+  double right = kStageWidth - kRowLeft - kCardWidth - kGap;
+  for (const auto& [name, caption] : links) {
+    button(screen, name, {right - kLinkWidth, kRowY, kLinkWidth, kTargetSize}, caption);
+    right -= kLinkWidth + kGap;
+  }
+
+  // The arrows beside the planet point to where the strip goes: the next planet lies to the
+  // right, as the planets stand on the strip.
+  constexpr double kArrowWidth = 96, kArrowHeight = 120;
+  const double arrowY = kStageHeight / 2 - kArrowHeight / 2;
+  button(screen, "menu_prev", {24, arrowY, kArrowWidth, kArrowHeight}, "◀", palette::kAccent)
+      .look()
+      .fontSize = 40;
+  button(screen, "menu_next", {kStageWidth - 24 - kArrowWidth, arrowY, kArrowWidth, kArrowHeight},
+         "▶", palette::kAccent)
+      .look()
+      .fontSize = 40;
+
+  // One dot per planet under the planets, in the strip's order; the menu marks the current one.
+  for (int n = 1; n <= kMenuDots; ++n) {
+    auto* dot = screen.make<platform::Clip>(
+        menuDotName(n), platform::Rect{-kDotSize / 2, -kDotSize / 2, kDotSize, kDotSize},
+        std::vector<platform::Clip::StateLook>{{"", palette::kDim}, {"", palette::kButton}});
+    dot->look().shape = Shape::Ellipse;
+    dot->setPosition(kStageWidth / 2 + (n - 5) * kDotSpacing, kDotsY);
+    dot->setHitEnabled(false);
+  }
+
+  // The pack overlay: shown while a shared pack is fetched, between the title and the planets'
+  // strip, which the menu lays over the screen. After a failure it offers to try again.
   Container& content =
-      panel(screen, "content", {200, 76, 600, 116}, Color{0xf0182448}, palette::kAccent);
-  text(content, "content_txt", {30, 16, 540, 40}, "", 22);
-  progressBar(content, "content_prog", {50, 76, 500, 18});
+      panel(screen, "content", {200, 76, 600, 120}, Color{0xf0182448}, palette::kAccent);
+  text(content, "content_txt", {16, 4, 568, 48}, "");
+  progressBar(content, "content_prog", {232, 72, 352, 24});
+  button(content, "packs_retry", {16, 52, 200, kTargetSize}, "دوباره", palette::kButton).hide();
   content.hide();
 
   messageBox(screen);
+}
+
+std::string menuDotName(int planet) {
+  return "menu_dot" + std::to_string(planet);
 }
 
 namespace {
@@ -46,38 +83,40 @@ platform::DisplayObject& mark(platform::Container& planet, platform::Rect box, S
 
 }  // namespace
 
-// Nine planets told apart by colour and by what they carry: a ring, craters, bands or a moon.
+// Nine planets told apart by colour and by what they carry: craters, bands, a small moon or a
+// ring drawn on the body; every decoration stays inside the planet's disc.
 std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& subjectFolder) {
   static constexpr std::uint32_t kColours[] = {0x6fa8dc, 0xe69138, 0x93c47d, 0xc27ba0, 0x76a5af,
                                                0xf1c232, 0xe06666, 0x8e7cc3, 0x45818e};
   const Color colour = Color::rgb(kColours[(number - 1) % 9]);
   const Color shade{0x40000000}, light{0x50ffffff};
+  constexpr double r = kPlanetRadius;
   auto body = std::make_unique<platform::Container>("PLANET" + std::to_string(number));
-  body->setBounds({-160, -160, 320, 320});
+  body->setBounds({-r, -r, 2 * r, 2 * r});
   body->look().shape = Shape::Ellipse;
   body->look().fill = colour;
   body->look().stroke = palette::kLight;
   body->look().strokeWidth = 3;
   switch (number % 4) {
-    case 0:  // a ring
-      mark(*body, {-230, -34, 460, 68}, Shape::Ellipse, {}, Color::rgb(0xfff2cc), 8);
+    case 0:  // a ring across the middle
+      mark(*body, {-146, -30, 292, 60}, Shape::Ellipse, {}, Color::rgb(0xfff2cc), 6);
       break;
     case 1:  // craters
-      mark(*body, {-100, -90, 60, 60}, Shape::Ellipse, shade);
-      mark(*body, {50, -110, 40, 40}, Shape::Ellipse, shade);
-      mark(*body, {40, 60, 70, 70}, Shape::Ellipse, shade);
+      mark(*body, {-103, -96, 62, 62}, Shape::Ellipse, shade);
+      mark(*body, {46, -114, 40, 40}, Shape::Ellipse, shade);
+      mark(*body, {39, 59, 68, 68}, Shape::Ellipse, shade);
       break;
     case 2:  // bands
-      mark(*body, {-150, -70, 300, 30}, Shape::RoundRect, light);
-      mark(*body, {-155, 45, 310, 26}, Shape::RoundRect, light);
+      mark(*body, {-123, -87, 246, 30}, Shape::RoundRect, light);
+      mark(*body, {-132, 52, 264, 28}, Shape::RoundRect, light);
       break;
-    default:  // a moon
-      mark(*body, {120, -170, 70, 70}, Shape::Ellipse, Color::rgb(0xeeeeee), palette::kLight, 2);
+    default:  // a small moon in front
+      mark(*body, {57, -114, 50, 50}, Shape::Ellipse, Color::rgb(0xeeeeee), palette::kLight, 2);
       break;
   }
   auto* name = body->make<platform::TextField>("name", platform::Rect{-150, -30, 300, 60},
                                                subjectTitle(subjectFolder));
-  name->look().fontSize = 36;
+  name->look().fontSize = subjectTitle(subjectFolder).size() > 20 ? 28 : 36;
   name->look().textColor = Color::rgb(0x101a3a);
   return body;
 }

@@ -1,7 +1,11 @@
 #include "art/persian_texts.hpp"
 
+#include <array>
+#include <charconv>
+#include <string>
 #include <utility>
 
+#include "art/subject_names.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 
@@ -9,22 +13,45 @@ namespace grade6::art {
 
 namespace {
 
+// Plain words a pupil of eleven reads, each saying what to do next.
 constexpr std::pair<std::string_view, std::string_view> kTexts[] = {
     // The content server is unreachable.
-    {LessonDownloads::kUnreachable, "ارتباط با سرور برقرار نشد!"},
+    {LessonDownloads::kUnreachable,
+     "به سرور درس‌ها نرسیدیم. به اینترنت وصل شو و دوباره «دریافت» "
+     "را "
+     "بزن."},
     // A lesson's transfer failed.
-    {LessonDownloads::kFailed, "خطا!"},
+    {LessonDownloads::kFailed, "درس کامل نرسید. دوباره «دریافت» را بزن."},
     // A pack download is under way.
     {SharedPacks::kFetching, "در حال دریافت بسته‌های برنامه ..."},
     // A pack download failed.
-    {SharedPacks::kFailed, "خطا در دریافت بسته‌های برنامه!"},
+    {SharedPacks::kFailed, "بسته‌ها نرسید. «دوباره» را بزن."},
 };
+
+// The loading text "0%" to "100%", in Persian digits with the Persian percent sign.
+const std::array<std::string, 101>& percentages() {
+  static const std::array<std::string, 101> kShown = [] {
+    std::array<std::string, 101> shown;
+    for (int n = 0; n <= 100; ++n) shown[n] = persianNumber(n) + "٪";
+    return shown;
+  }();
+  return kShown;
+}
 
 }  // namespace
 
 std::string_view persianText(std::string_view stored) {
   for (const auto& [legacy, persian] : kTexts)
     if (stored == legacy) return persian;
+  if (stored.size() >= 2 && stored.size() <= 4 && stored.back() == '%') {
+    int n = -1;
+    const char* end = stored.data() + stored.size() - 1;
+    auto [at, ec] = std::from_chars(stored.data(), end, n);
+    // Only the texts the loading step writes: no sign, no leading zero.
+    if (ec == std::errc() && at == end && n >= 0 && n <= 100 &&
+        (stored[0] != '0' || stored.size() == 2))
+      return percentages()[static_cast<std::size_t>(n)];
+  }
   return stored;
 }
 

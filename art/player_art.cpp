@@ -13,33 +13,40 @@ using platform::Shape;
 void playerScreen(Container& screen) {
   backdrop(screen, Color::rgb(0x000000));
 
-  // The buttons along the panel's top edge, the seek bar under them: with the seek bar not
-  // shown the panel stands so low that only the buttons are on the stage.
+  // The buttons along the panel's top edge, reading from the right, the seek bar under them:
+  // lowered by the toggle, or with the seek bar not shown, the panel stands so low that only the
+  // buttons are on the stage and the whole seek bar, knob and all, is below its bottom edge.
   auto* panel = screen.make<Container>("panel_mc");
   panel->setPosition(0, 540.8);
-  panel->setBounds({0, 0, kStageWidth, 180});
+  panel->setBounds({0, 0, kStageWidth, kStageHeight - 540.8});
   panel->look().shape = Shape::Rect;
   panel->look().fill = Color{0xd0202a44};
 
-  button(*panel, "ps_bt", {140, 8, 100, 52}, "توقف");
-  button(*panel, "ply_bt", {255, 8, 100, 52}, "پخش");
+  constexpr double kRowY = 4;  // the buttons end within the stage at the lowest panel, 650.8
+  backButton(*panel, kStageWidth - 18 - kBackWidth, kRowY);
+  button(*panel, "ps_bt", {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kTargetSize},
+         "توقف ❚❚");
+  button(*panel, "ply_bt",
+         {kStageWidth - 18 - kBackWidth - 2 * (16 + 130), kRowY, 130, kTargetSize}, "پخش ▶");
   auto* toggle = panel->make<platform::Clip>(
-      "updnbt", Rect{0, 0, 60, 52},
+      "updnbt", Rect{0, 0, 80, kTargetSize},
       std::vector<platform::Clip::StateLook>{{"▼", palette::kAccent}, {"▲", palette::kAccent}});
-  toggle->setPosition(900, 8);
-  backButton(*panel, 18, 8);
+  toggle->look().fontSize = kTextSize;
+  toggle->setPosition(18, kRowY);
 
+  // The knob is as big as a finger; its top stays below the stage with the panel lowered
+  // (610.8 + 140 - 28 > 720).
   auto* seek = panel->make<Container>("prog_mc");
-  seek->setPosition(140, 92);
+  seek->setPosition(140, 140);
   seek->setBounds({0, 8, 722.1, 8});
   seek->look().shape = Shape::RoundRect;
   seek->look().fill = palette::kDim;
   auto* knob = seek->make<platform::DisplayObject>("drag");
-  knob->setBounds({-24, -12, 48, 48});
+  knob->setBounds({-32, -28, kTargetSize, kTargetSize});
   knob->look().shape = Shape::Ellipse;
   knob->look().fill = palette::kButton;
 
-  backButton(screen, 18, 18);
+  backButton(screen);
 }
 
 }  // namespace grade6::art

@@ -34,7 +34,7 @@ void markClip(Container& row, const char* name, const char* caption, Rect box) {
   mark->look().stroke = platform::Color::rgb(0x000000);
   mark->look().strokeWidth = 1;
   mark->look().textColor = palette::kButtonText;
-  mark->look().fontSize = 16;
+  mark->look().fontSize = kTextSize;
   // A mark is no button: a press on it is a press on the list, which the pupil drags.
   mark->setHitEnabled(false);
 }
@@ -50,9 +50,11 @@ void reportMenuScreen(Container& screen) {
                         160.0 + 130 * static_cast<double>(i / 3), 240, 90}),
            subjectTitle(kReportSubjects[i].folder));
   button(screen, "sendscore_bt", {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
-  text(screen, "sendcomp", {300, 570, 400, 36}, "کارنامه فرستاده شد.", 20, palette::kDownload)
+  text(screen, "sendcomp", {200, 570, 600, 52}, "کارنامه فرستاده شد.", kTextSize,
+       palette::kDownload)
       .hide();
-  text(screen, "errorsend", {300, 610, 400, 36}, "کارنامه فرستاده نشد.", 20, palette::kDanger)
+  text(screen, "errorsend", {200, 630, 600, 52}, "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.",
+       kTextSize, palette::kDanger)
       .hide();
   backButton(screen);
 }
@@ -78,7 +80,7 @@ void reportScreen(Container& screen, const ReportSubject& subject,
     row->setPosition(0, rowHeight * static_cast<double>(i) + (rowHeight - markHeight) / 2);
     // Right to left: the lesson, then its marks from the best to the weakest.
     text(*row, "lesson", {width - kLabelWidth, 0, kLabelWidth, markHeight},
-         "درس " + persianNumber(rows[i].lesson), 20);
+         "درس " + persianNumber(rows[i].lesson));
     for (std::size_t k = 0; k < 4; ++k)
       markClip(*row, kMarks[k].first, kMarks[k].second,
                {width - kLabelWidth - (kMarkWidth + kMarkGap) * static_cast<double>(k + 1), 0,

@@ -9,21 +9,28 @@ using platform::Color;
 using platform::DisplayObject;
 using platform::Shape;
 
+// The bar starts empty and fills from the right as the percentage above it grows.
 void buildLoadingDisplay(platform::Container& root) {
-  text(root, "loader_txt", {440, 600, 120, 36}, "0%", 26);
-  progressBar(root, "loadprogress", {300, 650, 400, 12}, palette::kButton).setFraction(1.0);
+  text(root, "loader_txt", {400, 584, 200, 52}, "0%", 32);
+  progressBar(root, "loadprogress", {250, 648, 500, 24}, palette::kButton).setFraction(0);
 }
 
-void startScreen(platform::Container& screen) {
+namespace {
+// The app's name, and what it is, on every screen of the start-up.
+void appName(platform::Container& screen) {
   backdrop(screen, palette::kSky);
-  title(screen, "grade6");
+  text(screen, "title", {200, 220, 600, 90}, "پایه ششم", 64, palette::kButton);
+  text(screen, "subtitle", {150, 320, 700, 52}, "درس‌های کلاس ششم", kTextSize,
+       palette::kLight);
+}
+}  // namespace
+
+void startScreen(platform::Container& screen) {
+  appName(screen);
 }
 
 void initialisationScreen(platform::Container& screen) {
-  backdrop(screen, palette::kSky);
-  title(screen, "grade6");
-  text(screen, "subtitle", {300, 300, 400, 40}, "Loading the lessons of grade 6", 20,
-       palette::kDim);
+  appName(screen);
 }
 
 // A rocket that crosses the sky over the 81 positions of the start animation.

@@ -1,16 +1,22 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "content/subject_record.hpp"
 #include "lessons/lesson_item.hpp"
+#include "lessons/star_tally.hpp"
 #include "platform/display/container.hpp"
 
 namespace grade6::art {
 
 // A subject screen: a lesson button per lesson, and for every item its download control
-// "dl_" + id and progress bar "prog_" + id (hidden as authored); olum's extra-module buttons.
+// "dl_" + id and progress bar "prog_" + id (hidden as authored), and its ready mark
+// "ready_" + id (hidden too); olum's extra-module buttons.
 void subjectScreen(platform::Container& screen, const SubjectRecord& subject);
+// What a ready lesson's mark says: its stars so far, per exercise and rounded, out of four
+// ("★ ۳ از ۴"), or, for a lesson without exercises, that it is ready.
+std::string readyCaption(StarTally tally);
 
 // One page of a lesson screen: a button per item of the page, named by its control name, and
 // beside each exercise its star display.

@@ -42,11 +42,16 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
   if (status == platform::Reachability::Available) {
     download->zipFile =
         std::string(layout::kStorageRoot) + download->folder + "/" + download->zipFileName;
-    download->fileData.clear();
+    download->unpack =
+        std::make_unique<StreamedUnpack>(storage_, download->zipFile, download->folder,
+                                         catalogue_.lessonById(download->book_id)->marker);
+    StreamedUnpack* unpack = download->unpack.get();
     platform::TransferHandlers handlers;
-    handlers.onCompleted = [this, download](platform::Bytes body) {
-      loaded(download, std::move(body));
-    };
+    handlers.body = platform::BodyStream{
+        [unpack](std::span<const std::uint8_t> piece) { return unpack->take(piece); },
+        [unpack, download] { download->unpacked = unpack->finish(); },
+        [unpack] { unpack->abandon(); }};
+    handlers.onCompleted = [this, download](platform::Bytes) { loaded(download); };
     handlers.onFailed = [this, download](const platform::TransferError& error) {
       httpRequestError(download, error.text);
     };
@@ -60,12 +65,14 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
   }
 }
 
-void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body) {
-  download->fileData = std::move(body);
-  auto stored = storeAndUnpack(storage_, log_, download->zipFile, download->fileData,
-                               download->folder, catalogue_.lessonById(download->book_id)->marker);
-  download->fileData.clear();
-  if (!stored) {
+void LessonDownloads::logUnpack(Downloads::iterator download) {
+  log_.write("The file is written.");
+  for (const std::string& line : download->unpack->lines()) log_.write(line);
+}
+
+void LessonDownloads::loaded(Downloads::iterator download) {
+  logUnpack(download);
+  if (!download->unpacked) {
     showFailure(download);  // the unpack has logged why
     return;
   }
@@ -77,7 +84,12 @@ void LessonDownloads::loaded(Downloads::iterator download, platform::Bytes body)
 }
 
 void LessonDownloads::httpRequestError(Downloads::iterator download, const std::string& error) {
-  log_.write("An error occured: " + error);
+  // A broken archive refuses the rest of its body: that is the unpack's failure, not the
+  // transfer's.
+  if (download->unpack && download->unpack->failed())
+    logUnpack(download);
+  else
+    log_.write("An error occured: " + error);
   showFailure(download);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Lesson downloads: a tap on a download control probes the content server, streams the item's
-// archive while its progress bar follows, writes it beside the item's folder, unpacks it and
-// deletes it. Every download owns its own probe, stream and buffer; several run side by side,
-// each changing only its own item's controls, and a download outlives the visit of its subject
-// screen.
+// archive while its progress bar follows and unpacks it as it arrives (StreamedUnpack); no
+// archive file is written. Every download owns its own probe, stream and unpack; several run side
+// by side, each changing only its own item's controls, and a download outlives the visit of its
+// subject screen.
 
 #include <functional>
 #include <list>
@@ -12,6 +12,7 @@
 
 #include "content/catalogue.hpp"
 #include "content/lesson_record.hpp"
+#include "content/streamed_unpack.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/net/network.hpp"
 #include "platform/storage/storage.hpp"
@@ -48,14 +49,18 @@ class LessonDownloads {
     std::string folder;
     std::string zipFileName;
     std::string zipFile;
+    // Fed on the transfer's body thread; outlives the stream, which waits for that thread.
+    std::unique_ptr<StreamedUnpack> unpack;
+    platform::Status unpacked;  // set on the body thread before the stream's last event
     std::unique_ptr<platform::Probe> monitor;
     std::unique_ptr<platform::Transfer> urlStream;
-    platform::Bytes fileData;
   };
   using Downloads = std::list<Download>;
 
   void announceStatus(Downloads::iterator download, platform::Reachability status);
-  void loaded(Downloads::iterator download, platform::Bytes body);
+  void loaded(Downloads::iterator download);
+  // "The file is written." and the unpack's lines.
+  void logUnpack(Downloads::iterator download);
   void httpRequestError(Downloads::iterator download, const std::string& error);
   void showFailure(Downloads::iterator download);
   void finish(Downloads::iterator download);

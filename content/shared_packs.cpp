@@ -8,6 +8,7 @@ namespace grade6 {
 
 SharedPacks::~SharedPacks() {
   networkWatch_.changed().disconnect("onNetworkChange");
+  if (retryTimeout_) loop_.clearTimeout(*retryTimeout_);
 }
 
 void SharedPacks::subscribeNetworkChange() {
@@ -18,20 +19,24 @@ std::string SharedPacks::packAddress(const std::string& zipFileName) const {
   return servers_.contentBase() + std::string(layout::kServerPath) + zipFileName;
 }
 
-void SharedPacks::fetchEncouragement() {
-  contentDownload(packAddress("tashvigh.zip"), "tashvigh.zip");
+void SharedPacks::fetchEncouragement(bool quiet) {
+  startDownload(packAddress("tashvigh.zip"), "tashvigh.zip", quiet);
 }
 
-void SharedPacks::fetchTeaser() {
-  contentDownload(packAddress("tizer.zip"), "tizer.zip");
+void SharedPacks::fetchTeaser(bool quiet) {
+  startDownload(packAddress("tizer.zip"), "tizer.zip", quiet);
 }
 
 void SharedPacks::fetchFirstMissing() {
+  fetchFirstMissing(false);
+}
+
+void SharedPacks::fetchFirstMissing(bool quiet) {
   const platform::Storage& storage = storage_;
   if (!storage.exists(layout::tashvigh))
-    fetchEncouragement();
+    fetchEncouragement(quiet);
   else if (!storage.exists(layout::tizer))
-    fetchTeaser();
+    fetchTeaser(quiet);
 }
 
 void SharedPacks::resumeUnpack() {
@@ -54,7 +59,45 @@ void SharedPacks::setOverlayText(const char* text) {
     if (auto* field = content->findAs<platform::TextField>("content_txt")) field->setText(text);
 }
 
+void SharedPacks::showRetry(bool shown) {
+  if (auto* content = overlay())
+    if (auto* retry = content->find("packs_retry")) retry->setVisible(shown);
+}
+
+void SharedPacks::showFailure() {
+  setOverlayText(kFailed);
+  showRetry(true);
+  retryLater();
+}
+
+void SharedPacks::retryLater() {
+  // One retry pending at a time, and only while the menu shows the failure.
+  if (retryTimeout_ || !overlay()) return;
+  retryTimeout_ = loop_.setTimeout(platform::millis(kRetryAfterMs), [this] {
+    retryTimeout_.reset();
+    retryNow();
+  });
+}
+
+void SharedPacks::retryNow() {
+  platform::Container* content = overlay();
+  if (!content || !content->visible() || catalogue_.packsReady()) return;
+  auto* field = content->findAs<platform::TextField>("content_txt");
+  if (!field || field->text() != kFailed) return;
+  // A fetch under way will end in a failure or a completion of its own.
+  if (!downloads_.empty()) {
+    retryLater();
+    return;
+  }
+  fetchFirstMissing(true);
+}
+
 void SharedPacks::contentDownload(const std::string& url, const std::string& zipFileName) {
+  startDownload(url, zipFileName, false);
+}
+
+void SharedPacks::startDownload(const std::string& url, const std::string& zipFileName,
+                                bool quiet) {
   auto download = downloads_.insert(
       downloads_.end(), PackDownload{std::string(layout::kStorageRoot) + zipFileName, nullptr});
   platform::TransferHandlers handlers;
@@ -65,10 +108,12 @@ void SharedPacks::contentDownload(const std::string& url, const std::string& zip
     handle_error(download, error.text);
   };
   download->stream = network_.get(url, std::move(handlers));
+  if (quiet) return;
   if (auto* content = overlay()) {
     if (auto* bar = content->findAs<platform::ProgressBar>("content_prog"))
       bar->bind(download->stream->progress());
     setOverlayText(kFetching);
+    showRetry(false);
     content->show();
   }
 }
@@ -84,7 +129,7 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
       !stored) {
     // The unpack has logged why.
     if (auto* content = overlay()) content->show();
-    setOverlayText(kFailed);
+    showFailure();
     return;
   }
   if (!storage.exists(layout::tizer)) fetchTeaser();
@@ -99,7 +144,7 @@ void SharedPacks::handle_error(Downloads::iterator download, const std::string& 
     if (auto* content = overlay()) content->hide();
     return;
   }
-  setOverlayText(kFailed);
+  showFailure();
 }
 
 }  // namespace grade6

@@ -2,15 +2,21 @@
 // The two shared packs, encouragement (`tashvigh`) and teaser (`tizer`): fetched from the main
 // menu one after the other, unpacked under the storage root, resumed when an unpack was cut
 // short, and fetched again on every network change while one is missing. While a pack is
-// fetched the overlay `content` of the main menu shows its progress.
+// fetched the overlay `content` of the main menu shows its progress. After a failure the
+// overlay offers `packs_retry`, which fetches again as a network change does, and while the
+// menu shows the failure the packs are fetched again by themselves every 30 s, quietly (the
+// overlay keeps the failure until a fetch gets through), so a server that comes back without a
+// network change is found.
 
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "content/catalogue.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
+#include "platform/loop/event_loop.hpp"
 #include "platform/net/network.hpp"
 #include "platform/net/network_watch.hpp"
 #include "platform/storage/storage.hpp"
@@ -23,12 +29,14 @@ class SharedPacks {
  public:
   static constexpr const char* kFetching = "... IÀ pIÃº yÃQ j¼±ºHj ÏIe nj";
   static constexpr const char* kFailed = "!IÀ pIÃº yÃQ j¼±ºHj nj I‰i";
+  static constexpr double kRetryAfterMs = 30'000;
 
-  SharedPacks(platform::Stage& stage, const platform::Storage& storage, platform::DebugLog& log,
-              platform::Network& network, platform::NetworkWatch& networkWatch,
-              const ServerSettings& servers, const Catalogue& catalogue,
-              const Navigation& navigation)
-      : stage_(stage),
+  SharedPacks(platform::EventLoop& loop, platform::Stage& stage, const platform::Storage& storage,
+              platform::DebugLog& log, platform::Network& network,
+              platform::NetworkWatch& networkWatch, const ServerSettings& servers,
+              const Catalogue& catalogue, const Navigation& navigation)
+      : loop_(loop),
+        stage_(stage),
         storage_(storage),
         log_(log),
         network_(network),
@@ -44,6 +52,8 @@ class SharedPacks {
   void resumeUnpack();
 
   void onNetworkChange() { fetchFirstMissing(); }
+  // The overlay's retry control: the same as a network change.
+  void retry() { fetchFirstMissing(); }
   // Starts one pack download and returns at once.
   void contentDownload(const std::string& url, const std::string& zipFileName);
 
@@ -57,12 +67,21 @@ class SharedPacks {
   void loaded(Downloads::iterator download, platform::Bytes body);
   void handle_error(Downloads::iterator download, const std::string& error);
   std::string packAddress(const std::string& zipFileName) const;
-  void fetchTeaser();
-  void fetchEncouragement();
+  void fetchTeaser(bool quiet = false);
+  void fetchEncouragement(bool quiet = false);
+  void fetchFirstMissing(bool quiet);
+  // A quiet download leaves the overlay as it is until it completes.
+  void startDownload(const std::string& url, const std::string& zipFileName, bool quiet);
+  // Shows the failure with its retry control, and fetches again 30 s later while it stands.
+  void showFailure();
+  void retryLater();
+  void retryNow();
   // The overlay's parts while the main menu is shown, else null.
   platform::Container* overlay() const;
   void setOverlayText(const char* text);
+  void showRetry(bool shown);
 
+  platform::EventLoop& loop_;
   platform::Stage& stage_;
   const platform::Storage& storage_;
   platform::DebugLog& log_;
@@ -72,6 +91,7 @@ class SharedPacks {
   const Catalogue& catalogue_;
   const Navigation& navigation_;
   Downloads downloads_;
+  std::optional<platform::EventLoop::TimeoutId> retryTimeout_;
 };
 
 }  // namespace grade6

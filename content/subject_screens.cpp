@@ -143,6 +143,19 @@ void SubjectScreens::dlSwitch(const std::string& family, LessonId id, bool visib
   const LessonRecord* item = itemOf(family, id);
   if (!item) return;
   if (auto* control = shownControl(*item, item->downloadControl)) control->setVisible(visible);
+  markReady(*item);
+}
+
+void SubjectScreens::markReady(const LessonRecord& item) {
+  auto* mark = dynamic_cast<platform::TextField*>(shownControl(item, readyMarkName(item)));
+  if (!mark) return;
+  auto shown = [&](const std::string& name) {
+    auto* control = stage_.screen().find(name);
+    return control && control->visible();
+  };
+  const bool ready = !shown(item.downloadControl) && !shown(item.progressBar);
+  if (ready) mark->setText(readyCaption_ ? readyCaption_(item) : "\u2713");
+  mark->setVisible(ready);
 }
 
 void SubjectScreens::progSwitch(const std::string& family, LessonId id, bool visible,
@@ -158,6 +171,7 @@ void SubjectScreens::progSwitch(const std::string& family, LessonId id, bool vis
     else
       bar->unbind();
   }
+  markReady(*item);
 }
 
 void SubjectScreens::dlSwitchAll(LessonId id, bool visible) {

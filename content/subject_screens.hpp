@@ -4,8 +4,11 @@
 // (downloading). The five routines of each subject family (`o_load`, `o_file_switch`,
 // `o_checkFile`, `o_dl_switch`, `o_prog_switch`, and likewise for mo, fa, ri, di, qu, sh, gh,
 // he) are one routine each, driven by the catalogue and registered under every family's name;
-// a routine given the id of another family's item ignores it.
+// a routine given the id of another family's item ignores it. Beside the two controls, a ready
+// item shows its ready mark "ready_" + id, which says what the lesson holds (its stars so far);
+// the mark shows exactly when both controls are hidden.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +32,13 @@ class SubjectScreens {
 
   // The entry action of a subject screen.
   void enter(const SubjectRecord& subject);
+
+  // What the ready mark of an item says; the owner of the scores gives it (by default a tick).
+  using ReadyCaption = std::function<std::string(const LessonRecord&)>;
+  void setReadyCaption(ReadyCaption caption) { readyCaption_ = std::move(caption); }
+  static std::string readyMarkName(const LessonRecord& item) {
+    return "ready_" + std::to_string(item.lessonId);
+  }
 
   // The family routines, by family prefix ("o", "mo", ...).
   void load(const std::string& family);
@@ -56,6 +66,8 @@ class SubjectScreens {
   const LessonRecord* itemOf(const std::string& family, LessonId id) const;
   // The control on the shown screen when that screen is the item's subject screen, else null.
   platform::DisplayObject* shownControl(const LessonRecord& item, const std::string& name) const;
+  // Shows the ready mark when neither control of the item is shown, and hides it otherwise.
+  void markReady(const LessonRecord& item);
 
   platform::Stage& stage_;
   const platform::Storage& storage_;
@@ -64,6 +76,7 @@ class SubjectScreens {
   HandlerRegistry& handlers_;
   Navigation& navigation_;
   std::map<std::string, std::vector<LessonId>> idLists_;
+  ReadyCaption readyCaption_;
 };
 
 }  // namespace grade6

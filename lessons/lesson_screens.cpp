@@ -45,6 +45,11 @@ void LessonScreens::bindTap(std::string_view control, const std::string& handler
   if (auto* c = stage_.screen().find(control)) handlers_.bindTap(*c, handler);
 }
 
+StarTally LessonScreens::starsOf(LessonId lesson) const {
+  return tallyStars(items_.itemsOfLesson(lesson),
+                    [this](const std::string& entry) { return database_.score(entry); });
+}
+
 void LessonScreens::enterPage(int planet, int lesson, int page) {
   const SubjectRecord* subject = catalogue_.subjectByPlanet(planet);
   assert(subject && "a lesson page of a planet of the catalogue");

@@ -9,6 +9,7 @@
 
 #include "content/catalogue.hpp"
 #include "lessons/lesson_items.hpp"
+#include "lessons/star_tally.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/storage/storage.hpp"
 #include "shell/handler_registry.hpp"
@@ -31,6 +32,9 @@ class LessonScreens {
   // artwork the stage shows: binds each item to its handler, sets each star display from the
   // score map without notifying anyone, and binds the page buttons and `back`.
   void enterPage(int planet, int lesson, int page);
+
+  // The stars of a lesson's exercises in the score map as it is now.
+  StarTally starsOf(LessonId lesson) const;
 
  private:
   void registerHandlers();

@@ -6,6 +6,7 @@ table. Every time is read on the monotonic clock, the one the driver's `print cl
 import argparse
 import json
 import os
+import shlex
 import shutil
 import signal
 import statistics
@@ -214,6 +215,10 @@ def measure(args):
         # ready. The archive goes first, so that only the unpacked files are flushed.
         "curl_bsdtar_sync": [curl, pin + ["bsdtar", "-xf", downloaded, "-C", unpacked],
                              ["rm", "-f", downloaded], pin + ["sync", "-f", unpacked]],
+        # Unpacked while the bytes arrive, as the app does, with no archive file.
+        "curl_pipe_bsdtar": [pin + ["sh", "-c", " ".join(shlex.quote(word) for word in [
+            "curl", "-s", "--cacert", args.ca, args.url]) + " | bsdtar -xf - -C " +
+            shlex.quote(unpacked)]],
     }
     times = {name: [] for name in
              ["ready", "written", "unpacked", *anchors, "help", "headless", "window"]}
@@ -288,12 +293,12 @@ def table(files):
     row("curl, then `unzip -o -q`", ms("curl_unzip"))
     row("curl, then `bsdtar -xf`, then `sync -f` of the files", ms("curl_bsdtar_sync"))
     row("grade6: tap to ready", ms("ready"))
-    row("of which: tap to the archive written", ms("written"))
-    row("of which: the archive written to ready", ms("unpacked"))
+    row("curl piped into `bsdtar -xf -`", ms("curl_pipe_bsdtar"))
     row("grade6 ÷ curl", ratio("ready", "curl"))
     row("grade6 ÷ (curl, bsdtar)", ratio("ready", "curl_bsdtar"))
     row("grade6 ÷ (curl, unzip)", ratio("ready", "curl_unzip"))
     row("grade6 ÷ (curl, bsdtar, sync)", ratio("ready", "curl_bsdtar_sync"))
+    row("grade6 ÷ (curl piped into bsdtar)", ratio("ready", "curl_pipe_bsdtar"))
     print("\n## Peak memory\n")
     print(header)
     print(rule)

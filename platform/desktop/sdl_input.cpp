@@ -77,7 +77,7 @@ void SdlInput::press(Point p, std::uint32_t millis) {
 
 void SdlInput::release(Point p, std::uint32_t millis) {
   // A drag that ends fast is still a drag.
-  int offset = stage_.dragging() ? 0 : fling_.released(p, millis);
+  int offset = stage_.dragging() ? 0 : fling_.released(p, millis, stage_.width());
   fling_.cancel();
   if (offset == 0) {
     stage_.pointerUp(p);

@@ -417,12 +417,11 @@ void ModuleScript::countHook(lua_State* state, lua_Debug*) {
   lua_getallocf(state, &self);
   auto* script = static_cast<ModuleScript*>(self);
   if (script->stop_ == Stop::None) {
-    // Time first: the watchdog makes this run at every instruction once the deadline passes.
     script->left_ -= kHookStep;
-    if (std::chrono::steady_clock::now() >= script->deadline_)
-      script->halt(Stop::Time);
-    else if (script->left_ <= 0)
+    if (script->left_ <= 0)
       script->halt(Stop::Budget);
+    else if (std::chrono::steady_clock::now() >= script->deadline_)
+      script->halt(Stop::Time);
     else
       return;
   }

@@ -4,11 +4,11 @@
 // and the string (without string.dump), table, math and utf8 libraries; no io, os, package,
 // debug or coroutine. Only text chunks are accepted, never precompiled ones.
 //
-// Every call into the script (its top level, on_frame, on_tap, on_drop, on_entry) has a budget of work and of real
-// time, and the whole state a memory cap. A call that errors, runs out of work, time or memory
-// fails with the reason; the owner then drops the script. A script cannot catch its own stop:
-// once a limit is hit every further instruction fails too, so a pcall in the script does not
-// save it.
+// Every call into the script (its top level, on_frame, on_tap, on_drop, on_entry) has a budget of
+// work and of real time, and the whole state a memory cap. A call that errors, runs out of work,
+// time or memory fails with the reason; the owner then drops the script. A script cannot catch its
+// own stop: once a limit is hit every further instruction fails too, so a pcall in the script does
+// not save it.
 //
 // The work is counted in interpreter instructions, and library calls that loop in C are charged
 // what they do in the same unit before they run (library_charges.hpp): bytes scanned, copied or

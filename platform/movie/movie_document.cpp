@@ -247,8 +247,8 @@ Result<std::vector<MovieDocument::Asset>> readAssets(const Json& assets) {
       auto header = readPictureHeader(*bytes);
       if (!header) return Error{asset + " cannot be read: " + header.error()};
       bool png = header->format == PictureFormat::Png;
-      if (png != (mime == "image/png")) return Error{asset + " is not the " + std::string(mime) +
-                                                     " it says it is"};
+      if (png != (mime == "image/png"))
+        return Error{asset + " is not the " + std::string(mime) + " it says it is"};
       if (std::uint64_t(header->width) > MovieDocument::kMaxAssetPictureSide ||
           std::uint64_t(header->height) > MovieDocument::kMaxAssetPictureSide)
         return Error{asset + " is " + sizeText(*header) + ", past " +

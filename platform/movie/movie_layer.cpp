@@ -112,16 +112,16 @@ void MovieLayer::load(std::string_view bytes, std::string moduleName) {
       pending->pictures.emplace(asset.name, std::move(*image));
       continue;
     }
-    auto decoded = decodeSound(asset.bytes,
-                               asset.kind == MovieDocument::Asset::Kind::OggSound
-                                   ? SoundFormat::OggVorbis
-                                   : SoundFormat::Wav,
-                               kMaxSoundBytes - soundBytes);
+    auto decoded =
+        decodeSound(asset.bytes,
+                    asset.kind == MovieDocument::Asset::Kind::OggSound ? SoundFormat::OggVorbis
+                                                                       : SoundFormat::Wav,
+                    kMaxSoundBytes - soundBytes);
     if (!decoded) {
       animation_.reset();
       if (soundBytes > 0 && decoded.error().starts_with("decodes to more than"))
-        return refuse("the sounds decode to more than " +
-                      std::to_string(kMaxSoundBytes >> 20) + " MiB in all");
+        return refuse("the sounds decode to more than " + std::to_string(kMaxSoundBytes >> 20) +
+                      " MiB in all");
       return refuse(named + decoded.error());
     }
     soundBytes += (*decoded)->bytes();
@@ -348,7 +348,8 @@ void MovieLayer::button(const std::string& name, Rect box, const std::string& la
 void MovieLayer::label(const std::string& name, Point at, const std::string& text) {
   DisplayObject* existing = scriptObject(name);
   if (!roomForText(existing, text.size())) return;
-  if (auto* field = dynamic_cast<TextField*>(existing); field && !dynamic_cast<NumberEntry*>(field)) {
+  if (auto* field = dynamic_cast<TextField*>(existing);
+      field && !dynamic_cast<NumberEntry*>(field)) {
     field->setPosition(at.x, at.y);
     scriptTextBytes_ += text.size() - field->text().size();
     field->setText(text);

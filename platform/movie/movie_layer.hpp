@@ -43,15 +43,15 @@
 // own module from inside a call (app.home() does, through the app): the script state is closed
 // when that call returns.
 //
-// The loop, stage, log, host and sound player outlive the layer. A layer whose script is running is not to be
-// destroyed by the call it makes; taking it off the display (Stage::discard, or removeChild and
-// keeping it) is fine.
+// The loop, stage, log, host and sound player outlive the layer. A layer whose script is running is
+// not to be destroyed by the call it makes; taking it off the display (Stage::discard, or
+// removeChild and keeping it) is fine.
 
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>

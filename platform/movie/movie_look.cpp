@@ -59,9 +59,8 @@ std::unique_ptr<Container> makeKeypad(const MovieLook& look) {
 }
 
 std::string_view keyFor(char c) {
-  static const std::array<const char*, 10> kDigitKeys = {"key_0", "key_1", "key_2", "key_3",
-                                                         "key_4", "key_5", "key_6", "key_7",
-                                                         "key_8", "key_9"};
+  static const std::array<const char*, 10> kDigitKeys = {
+      "key_0", "key_1", "key_2", "key_3", "key_4", "key_5", "key_6", "key_7", "key_8", "key_9"};
   if (c >= '0' && c <= '9') return kDigitKeys[c - '0'];
   if (c == '.') return "key_dot";
   if (c == '/') return "key_slash";

@@ -1,6 +1,8 @@
 // The one file that sees libcurl (and the OpenSSL context it hands us to add trusted CAs).
 #include "platform/net/curl_worker.hpp"
 
+#include "platform/net/body_pipe.hpp"
+
 #include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
@@ -112,6 +114,7 @@ struct Job {
   std::string postBody;
   Bytes body;
   std::uint64_t maxBodyBytes = 0;
+  std::uint64_t received = 0;  // of a streamed body
   // Set when the body of an error answer arrives: the transfer ends with the status alone.
   bool errorStatus = false;
   // Set when the write callback refuses the body; it stands in for curl's result.
@@ -132,9 +135,21 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     return 0;
   }
   std::size_t length = size * count;
-  if (length > job->maxBodyBytes - job->body.size()) {
+  if (length > job->maxBodyBytes - job->body.size() - job->received) {
     job->refusal = CURLE_FILESIZE_EXCEEDED;
     return 0;
+  }
+  if (BodyPipe* pipe = job->request.pipe.get()) {
+    switch (pipe->push({reinterpret_cast<const std::uint8_t*>(data), length})) {
+      case BodyPipe::Push::Taken:
+        job->received += length;
+        return length;
+      case BodyPipe::Push::Full:
+        return CURL_WRITEFUNC_PAUSE;  // curl hands the same bytes again once resumed
+      case BodyPipe::Push::Refused:
+        job->refusal = CURLE_WRITE_ERROR;
+        return 0;
+    }
   }
   try {
     // An announced length is taken at once, so growing never doubles a large buffer.
@@ -188,6 +203,7 @@ struct CurlWorker::Impl {
   std::uint64_t lastId = 0;
   std::vector<std::unique_ptr<Job>> toStart;
   std::vector<std::uint64_t> toCancel;
+  std::vector<std::uint64_t> toResume;
 
   std::map<std::uint64_t, std::unique_ptr<Job>> running;  // network thread only
 
@@ -314,14 +330,19 @@ void CurlWorker::Impl::run() {
   for (;;) {
     std::vector<std::unique_ptr<Job>> starting;
     std::vector<std::uint64_t> cancelling;
+    std::vector<std::uint64_t> resuming;
     {
       std::lock_guard lock(mutex);
       if (stopping) return;
       starting.swap(toStart);
       cancelling.swap(toCancel);
+      resuming.swap(toResume);
     }
     for (auto& job : starting) begin(std::move(job));
     for (std::uint64_t id : cancelling) end(id);
+    for (std::uint64_t id : resuming)
+      if (auto found = running.find(id); found != running.end())
+        curl_easy_pause(found->second->easy.get(), CURLPAUSE_CONT);
 
     int active = 0;
     curl_multi_perform(multi, &active);
@@ -375,6 +396,14 @@ std::uint64_t CurlWorker::start(HttpRequest request, std::shared_ptr<RequestEven
   }
   impl_->wake();
   return id;
+}
+
+void CurlWorker::resume(std::uint64_t id) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->toResume.push_back(id);
+  }
+  impl_->wake();
 }
 
 void CurlWorker::cancel(std::uint64_t id) {

@@ -25,6 +25,8 @@ class CurlWorker {
 
   std::uint64_t start(HttpRequest request, std::shared_ptr<RequestEvents> events);
   void cancel(std::uint64_t id);
+  // A transfer paused because its body pipe was full goes on.
+  void resume(std::uint64_t id);
 
  private:
   struct Impl;

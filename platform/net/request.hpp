@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 namespace platform {
 
 using Bytes = std::vector<std::uint8_t>;
+class BodyPipe;
 
 struct HttpRequest {
   enum class Method { Get, Post, Head };
@@ -22,6 +24,8 @@ struct HttpRequest {
   std::string url;
   std::vector<FormField> form;           // Post: sent URL-encoded
   std::chrono::milliseconds timeout{0};  // 0: none
+  // Set: the body goes through the pipe as it arrives instead of into RequestOutcome::body.
+  std::shared_ptr<BodyPipe> pipe;
 };
 
 struct RequestOutcome {

@@ -1,8 +1,10 @@
 #include "platform/net/transfer.hpp"
 
 #include <atomic>
+#include <thread>
 
 #include "platform/loop/event_loop.hpp"
+#include "platform/net/body_pipe.hpp"
 #include "platform/net/curl_worker.hpp"
 
 namespace platform {
@@ -24,13 +26,17 @@ class TransferState final : public RequestEvents,
       loop_.post([self = shared_from_this()] { self->deliverProgress(); });
   }
   void finished(RequestOutcome outcome) override {
-    loop_.post([self = shared_from_this(), outcome = std::move(outcome)]() mutable {
-      self->deliverFinal(std::move(outcome));
-    });
+    if (pipe) {
+      pipe->end(std::move(outcome));  // the body thread posts the final event
+      return;
+    }
+    postFinal(std::move(outcome));
   }
 
   // Loop thread.
   void drop() {
+    if (pipe) pipe->close();
+    if (bodyThread_.joinable()) bodyThread_.join();
     handlers_ = {};
     if (done_) return;
     done_ = true;
@@ -38,7 +44,19 @@ class TransferState final : public RequestEvents,
     if (auto worker = worker_.lock()) worker->cancel(id_);
   }
 
+  // A streamed body: the pipe it comes through, and the thread that takes it.
+  std::shared_ptr<BodyPipe> pipe;
+  void startBody() {
+    bodyThread_ = std::thread([self = shared_from_this()] { self->takeBody(); });
+  }
+  void resume() {
+    if (auto worker = worker_.lock()) worker->resume(id_);
+  }
+
   std::shared_ptr<TransferProgress> progress = std::make_shared<TransferProgress>();
+  ~TransferState() override {
+    if (bodyThread_.joinable()) bodyThread_.detach();  // only when the body thread ends last
+  }
   bool done() const { return done_; }
   void started(const std::shared_ptr<CurlWorker>& worker, std::uint64_t id) {
     worker_ = worker;
@@ -56,6 +74,32 @@ class TransferState final : public RequestEvents,
     if (auto onProgress = handlers_.onProgress) onProgress(loaded, total);
   }
 
+  void postFinal(RequestOutcome outcome) {
+    loop_.post([self = shared_from_this(), outcome = std::move(outcome)]() mutable {
+      self->deliverFinal(std::move(outcome));
+    });
+  }
+
+  // Body thread.
+  void takeBody() {
+    BodyStream& body = *handlers_.body;
+    bool refused = false;
+    while (auto piece = pipe->take()) {
+      if (!body.onPiece || body.onPiece(*piece)) continue;
+      pipe->refuse();
+      refused = true;
+      break;
+    }
+    std::optional<RequestOutcome> outcome = pipe->outcome();
+    if (!outcome) return;  // dropped
+    const bool whole = !refused && !outcome->error && outcome->httpStatus < 400;
+    if (whole && body.onEnd) body.onEnd();
+    if (!whole && body.onCut) body.onCut();
+    if (refused && !outcome->error)
+      outcome->error = TransferError{TransferErrorKind::Other, "the body was refused"};
+    postFinal(std::move(*outcome));
+  }
+
   void deliverFinal(RequestOutcome outcome) {
     if (done_) return;
     done_ = true;
@@ -70,7 +114,8 @@ class TransferState final : public RequestEvents,
       if (handlers.onFailed) handlers.onFailed(*outcome.error);
       return;
     }
-    progress->loaded = outcome.body.size();
+    progress->loaded =
+        pipe ? std::max<std::uint64_t>(progress->loaded, wireLoaded_) : outcome.body.size();
     if (progress->total < progress->loaded) progress->total = progress->loaded;
     if (handlers.onCompleted) handlers.onCompleted(std::move(outcome.body));
   }
@@ -83,14 +128,24 @@ class TransferState final : public RequestEvents,
   std::atomic<std::uint64_t> wireLoaded_{0};
   std::atomic<std::uint64_t> wireTotal_{0};
   std::atomic<bool> progressPosted_{false};
+  std::thread bodyThread_;
 };
 
 std::unique_ptr<Transfer> Transfer::start(EventLoop& loop,
                                           const std::shared_ptr<CurlWorker>& worker,
                                           HttpRequest request, TransferHandlers handlers) {
+  const bool streamed = handlers.body.has_value();
   auto state = std::make_shared<TransferState>(loop, std::move(handlers));
+  if (streamed) {
+    std::weak_ptr<TransferState> weak = state;
+    state->pipe = std::make_shared<BodyPipe>([weak] {
+      if (auto alive = weak.lock()) alive->resume();
+    });
+    request.pipe = state->pipe;
+  }
   loop.workStarted();
   state->started(worker, worker->start(std::move(request), state));
+  if (streamed) state->startBody();
   return std::unique_ptr<Transfer>(new Transfer(std::move(state)));
 }
 

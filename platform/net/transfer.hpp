@@ -8,7 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
+
+#include "platform/result.hpp"
 
 #include "platform/net/transfer_error.hpp"
 #include "platform/transfer_progress.hpp"
@@ -17,10 +21,22 @@ namespace platform {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A body taken as it arrives rather than held whole. The calls run on a thread of the
+// transfer's own, one after the other, and all of them before completed or failed runs on the
+// loop thread: onPiece for each piece in order (a failure refuses the rest and the transfer
+// fails), then onEnd when the body came whole with a success status, or onCut when it will not
+// be whole. Dropping the Transfer waits for the call under way and makes no further one.
+struct BodyStream {
+  std::function<Status(std::span<const std::uint8_t> piece)> onPiece;
+  std::function<void()> onEnd;
+  std::function<void()> onCut;
+};
+
 struct TransferHandlers {
   std::function<void(std::uint64_t loaded, std::uint64_t total)> onProgress;  // total 0: unknown
-  std::function<void(Bytes body)> onCompleted;
+  std::function<void(Bytes body)> onCompleted;  // with a BodyStream: an empty body
   std::function<void(const TransferError& error)> onFailed;
+  std::optional<BodyStream> body;
 };
 
 class CurlWorker;

@@ -19,8 +19,13 @@ constexpr double kMaxWrapWidth = 1e6;
 
 }  // namespace
 
-Painter::Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers)
-    : target_(target), cr_(cairo_create(target.handle())), layouts_(layouts), workers_(workers) {}
+Painter::Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers,
+                 ScaledPictureCache* pictures)
+    : target_(target),
+      cr_(cairo_create(target.handle())),
+      layouts_(layouts),
+      workers_(workers),
+      pictures_(pictures) {}
 
 Painter::~Painter() {
   cairo_destroy(cr_);
@@ -139,7 +144,7 @@ void Painter::image(const Image& image, Point at) {
   if (image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) return;
   int stride = image.width * 4;
   if (stride != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width)) return;
-  if (workers_ && drawScaledPicture(cr_, image, at, *workers_)) return;
+  if (workers_ && drawScaledPicture(cr_, image, at, *workers_, pictures_)) return;
   // The image is only read as a source, so cairo may look at the const pixels directly.
   auto* bytes = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(image.pixels.data()));
   cairo_surface_t* source = cairo_image_surface_create_for_data(bytes, CAIRO_FORMAT_ARGB32,

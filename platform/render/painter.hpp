@@ -8,6 +8,7 @@
 
 #include "platform/display/controls.hpp"
 #include "platform/render/band_workers.hpp"
+#include "platform/render/scaled_picture.hpp"
 #include "platform/render/surface.hpp"
 #include "platform/render/text_layouts.hpp"
 
@@ -19,7 +20,10 @@ class Painter {
  public:
   // Scaled pictures are drawn in bands on `workers` where that gives the same pixels; without
   // workers they are drawn in one go.
-  Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers = nullptr);
+  // With a cache, a scaled picture's bands that did not change since the last frame are not
+  // resampled again.
+  Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers = nullptr,
+          ScaledPictureCache* pictures = nullptr);
   ~Painter();
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
@@ -52,6 +56,7 @@ class Painter {
   cairo_t* cr_;
   TextLayouts& layouts_;
   BandWorkers* workers_;
+  ScaledPictureCache* pictures_;
 };
 
 }  // namespace platform

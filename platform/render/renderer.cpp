@@ -61,7 +61,9 @@ Result<std::unique_ptr<Surface>> Renderer::render(const Stage& stage) const {
 }
 
 Status Renderer::draw(const Stage& stage, Surface& target) const {
-  Painter painter(target, layouts_, pictures_ == ScaledPictures::InBands ? &workers_ : nullptr);
+  const bool inBands = pictures_ == ScaledPictures::InBands;
+  Painter painter(target, layouts_, inBands ? &workers_ : nullptr,
+                  inBands ? &scaledPicture_ : nullptr);
   painter.clear(background_);
   drawObject(painter, stage, stage.root(), stage.pressedButton());
   return painter.finish();

@@ -13,6 +13,7 @@
 #include "platform/display/stage.hpp"
 #include "platform/render/band_workers.hpp"
 #include "platform/render/font_map.hpp"
+#include "platform/render/scaled_picture.hpp"
 #include "platform/render/surface.hpp"
 #include "platform/render/text_layouts.hpp"
 
@@ -37,6 +38,7 @@ class Renderer {
   Status draw(const Stage& stage, Surface& target) const;
 
   const TextLayouts& textLayouts() const { return layouts_; }
+  const ScaledPictureCache& scaledPicture() const { return scaledPicture_; }
 
  private:
   void drawObject(Painter& painter, const Stage& stage, const DisplayObject& object,
@@ -50,6 +52,7 @@ class Renderer {
   mutable TextLayouts layouts_;
   ScaledPictures pictures_;
   mutable BandWorkers workers_;
+  mutable ScaledPictureCache scaledPicture_;
 };
 
 // Renders the stage with the default background and writes it to `file` as a PNG.

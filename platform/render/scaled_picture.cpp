@@ -7,7 +7,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -83,7 +86,8 @@ void samplingTransform(cairo_matrix_t m, double xc, double yc, pixman_transform_
 
 }  // namespace
 
-bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers) {
+bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers,
+                       ScaledPictureCache* cache) {
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
   if (ctm.xy != 0 || ctm.yx != 0 || (ctm.xx == 1 && ctm.yy == 1)) return false;
@@ -133,28 +137,102 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   cairo_surface_flush(target);
   auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
   const int stride = cairo_image_surface_get_stride(target);
+  const bool banded =
+      static_cast<long>(x1 - x0) * (y1 - y0) >= kBandedPixels && workers.threads() > 0;
+  // Many thin bands, so that the threads finish close together.
+  const int bands = banded ? std::min(kBands, y1 - y0) : 1;
+  auto bandTop = [&](int band) { return y0 + (y1 - y0) * band / bands; };
+  auto inBands = [&](const std::function<void(int)>& job) {
+    if (bands == 1)
+      job(0);
+    else
+      workers.run(bands, job);
+  };
   // Each band has images of its own: the pixel library caches what it learns about an image.
-  auto drawRows = [&](int r0, int r1) {
+  auto resample = [&](pixman_op_t op, std::uint32_t* into, int intoWidth, int intoHeight,
+                      int intoStride, int dx, int dy, int r0, int r1) {
     if (r0 >= r1) return;
     PixmanImage source(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
                                                 const_cast<std::uint32_t*>(image.pixels.data()),
                                                 image.width * 4));
-    PixmanImage dest(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels, stride));
+    PixmanImage dest(
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, intoWidth, intoHeight, into, intoStride));
     if (!source || !dest) return;
     pixman_image_set_transform(source.get(), &transform);
     pixman_image_set_filter(source.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(source.get(), PIXMAN_REPEAT_NONE);
-    pixman_image_composite32(PIXMAN_OP_OVER, source.get(), nullptr, dest.get(), x0 + ix, r0 + iy, 0,
-                             0, x0, r0, x1 - x0, r1 - r0);
+    pixman_image_composite32(op, source.get(), nullptr, dest.get(), x0 + ix, r0 + iy, 0, 0, x0 - dx,
+                             r0 - dy, x1 - x0, r1 - r0);
   };
-  if (static_cast<long>(x1 - x0) * (y1 - y0) < kBandedPixels || workers.threads() == 0) {
-    drawRows(y0, y1);
-  } else {
-    // Many thin bands, so that the threads finish close together.
-    const int bands = std::min(kBands, y1 - y0);
-    workers.run(bands, [&](int band) {
-      drawRows(y0 + (y1 - y0) * band / bands, y0 + (y1 - y0) * (band + 1) / bands);
+  if (!cache) {
+    inBands([&](int band) {
+      resample(PIXMAN_OP_OVER, pixels, width, height, stride, 0, 0, bandTop(band),
+               bandTop(band + 1));
     });
+    cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+    return true;
+  }
+
+  // The same picture in the same place under the same scale keeps what was resampled.
+  const double matrix[6] = {toPicture.xx, toPicture.yx, toPicture.xy,
+                            toPicture.yy, toPicture.x0, toPicture.y0};
+  const std::size_t pictureSize = static_cast<std::size_t>(image.width) * image.height;
+  const int columns = x1 - x0;
+  const bool kept = cache->image == &image && cache->width == image.width &&
+                    cache->height == image.height && cache->x0 == x0 && cache->y0 == y0 &&
+                    cache->x1 == x1 && cache->y1 == y1 && cache->bands == bands &&
+                    std::equal(matrix, matrix + 6, cache->matrix);
+  if (!kept) {
+    cache->image = &image;
+    cache->width = image.width;
+    cache->height = image.height;
+    std::copy(matrix, matrix + 6, cache->matrix);
+    cache->x0 = x0, cache->y0 = y0, cache->x1 = x1, cache->y1 = y1;
+    cache->bands = bands;
+    cache->source.assign(pictureSize, 0);
+    cache->scaled.assign(static_cast<std::size_t>(columns) * (y1 - y0), 0);
+  }
+  // The picture's rows a band samples, with a row to spare on each side: bilinear sampling
+  // reads the rows on both sides of a pixel's centre.
+  auto sourceRows = [&](int band, int& top, int& bottom) {
+    const double a = toPicture.yy * (bandTop(band) + 0.5) + toPicture.y0;
+    const double b = toPicture.yy * (bandTop(band + 1) - 0.5) + toPicture.y0;
+    top = std::clamp(static_cast<int>(std::floor(std::min(a, b))) - 2, 0, image.height);
+    bottom = std::clamp(static_cast<int>(std::ceil(std::max(a, b))) + 2, 0, image.height);
+  };
+  std::vector<char> stale(static_cast<std::size_t>(bands), !kept);
+  if (kept)
+    inBands([&](int band) {
+      int top, bottom;
+      sourceRows(band, top, bottom);
+      const std::size_t from = static_cast<std::size_t>(top) * image.width;
+      const std::size_t count = static_cast<std::size_t>(bottom - top) * image.width;
+      stale[band] = std::memcmp(image.pixels.data() + from, cache->source.data() + from,
+                                count * sizeof(std::uint32_t)) != 0;
+    });
+  inBands([&](int band) {
+    const int r0 = bandTop(band), r1 = bandTop(band + 1);
+    if (r0 >= r1) return;
+    if (stale[band])
+      resample(PIXMAN_OP_SRC, cache->scaled.data(), columns, y1 - y0, columns * 4, x0, y0, r0, r1);
+    PixmanImage from(pixman_image_create_bits(PIXMAN_a8r8g8b8, columns, y1 - y0,
+                                              cache->scaled.data(), columns * 4));
+    PixmanImage dest(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels, stride));
+    if (!from || !dest) return;
+    pixman_image_composite32(PIXMAN_OP_OVER, from.get(), nullptr, dest.get(), 0, r0 - y0, 0, 0, x0,
+                             r0, columns, r1 - r0);
+  });
+  cache->resampled = 0;
+  for (int band = 0; band < bands; ++band) {
+    if (!stale[band]) continue;
+    ++cache->resampled;
+    int top, bottom;
+    sourceRows(band, top, bottom);
+    const std::size_t from = static_cast<std::size_t>(top) * image.width;
+    std::copy(image.pixels.begin() + static_cast<std::ptrdiff_t>(from),
+              image.pixels.begin() + static_cast<std::ptrdiff_t>(from) +
+                  static_cast<std::ptrdiff_t>(bottom - top) * image.width,
+              cache->source.begin() + static_cast<std::ptrdiff_t>(from));
   }
   cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
   return true;

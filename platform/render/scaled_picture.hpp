@@ -3,6 +3,9 @@
 // most of the stage and is resampled pixel by pixel. This draws it with the very sampling the
 // pixel library would use, same pixels, but in bands of rows at once.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/display/controls.hpp"
 #include "platform/render/band_workers.hpp"
 
@@ -10,10 +13,27 @@ typedef struct _cairo cairo_t;
 
 namespace platform {
 
+// What the last scaled picture left for the next frame: the picture's pixels as they were and
+// their resampling, in bands of rows. An animation redraws only some of its picture from one
+// frame to the next, so only the bands whose source rows changed are resampled again; the rest
+// are composited from here. One picture at a time: another picture, place or scale starts anew.
+struct ScaledPictureCache {
+  const Image* image = nullptr;
+  int width = 0, height = 0;
+  double matrix[6] = {};
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::vector<std::uint32_t> source;  // the picture's pixels when last resampled
+  std::vector<std::uint32_t> scaled;  // rows y0..y1, columns x0..x1, premultiplied
+  // Bands resampled anew in the last draw, of how many (for tests and benchmarks).
+  int resampled = 0, bands = 0;
+};
+
 // Draws `image` with its top-left corner at `at` under the current transform of `cr`, as
 // painting it as a source there would. Returns false, having drawn nothing, where the pixels
 // could differ from that: a transform that rotates, flips, keeps the size or shrinks by a
 // quarter or more, a picture whose edges fall between pixels, or a clip that cuts it.
-bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers);
+// With a cache, bands whose source rows are as the cache holds them are not resampled again.
+bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers,
+                       ScaledPictureCache* cache = nullptr);
 
 }  // namespace platform

@@ -48,8 +48,8 @@ Result<std::shared_ptr<const DecodedSound>> convert(SDL_AudioFormat format, int 
   const std::size_t frameBytes = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
   if (frameBytes == 0) return Error{"has no samples"};
   const std::uint64_t frames = length / frameBytes;
-  const auto outFrames = static_cast<std::size_t>(
-      static_cast<double>(frames) * DecodedSound::kRate / rate + 0.5);
+  const auto outFrames =
+      static_cast<std::size_t>(static_cast<double>(frames) * DecodedSound::kRate / rate + 0.5);
   const std::size_t outBytes = outFrames * DecodedSound::kChannels * sizeof(std::int16_t);
   if (outBytes > maxBytes) return tooLarge(maxBytes);
   std::unique_ptr<SDL_AudioStream, StreamFree> stream(

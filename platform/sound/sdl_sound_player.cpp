@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
+
+#include <mutex>
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +13,41 @@ namespace platform {
 
 namespace {
 constexpr int kFirstChannels = 16;
+
+// ALSA prints its own complaints (eight lines where there is no sound card) before SDL's error
+// comes back, and the app says it in one line. SDL loads the library itself, at run time; the
+// same library, loaded here first, takes a handler that drops them.
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsa {
+ public:
+  QuietAlsa() : library_(::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    if (auto set = handlerSetter()) set(dropAlsaMessage);
+  }
+  ~QuietAlsa() {
+    if (auto set = handlerSetter()) set(nullptr);
+    if (library_) ::dlclose(library_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  SetHandler handlerSetter() const {
+    return library_ ? reinterpret_cast<SetHandler>(::dlsym(library_, "snd_lib_error_set_handler"))
+                    : nullptr;
+  }
+  void* library_;
+};
+
+void quietenAlsa() {
+  static std::once_flag once;
+  static std::unique_ptr<QuietAlsa> quiet;
+  std::call_once(once, [] { quiet = std::make_unique<QuietAlsa>(); });
 }
+
+}  // namespace
 
 // A decoded sound as the mixer holds it: its samples (or a copy in the device's format) and the
 // chunk that points into them.
@@ -33,6 +70,7 @@ struct SdlSoundPlayer::Chunks {
 };
 
 Result<std::unique_ptr<SdlSoundPlayer>> SdlSoundPlayer::create(std::filesystem::path installDir) {
+  quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{std::string("audio: ") + SDL_GetError()};
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     Error error{std::string("audio device: ") + Mix_GetError()};
@@ -43,6 +81,16 @@ Result<std::unique_ptr<SdlSoundPlayer>> SdlSoundPlayer::create(std::filesystem::
   Mix_AllocateChannels(kFirstChannels);
   return std::unique_ptr<SdlSoundPlayer>(
       new SdlSoundPlayer(std::move(installDir), std::move(chunks)));
+}
+
+Result<std::unique_ptr<SoundPlayer>> SdlSoundPlayer::createOnOwnThread(
+    std::filesystem::path installDir) {
+  auto made = create(std::move(installDir));
+  Result<std::unique_ptr<SoundPlayer>> outcome =
+      made ? Result<std::unique_ptr<SoundPlayer>>(std::move(made.value()))
+           : Result<std::unique_ptr<SoundPlayer>>(Error{made.error()});
+  SDL_TLSCleanup();
+  return outcome;
 }
 
 SdlSoundPlayer::SdlSoundPlayer(std::filesystem::path installDir, std::unique_ptr<Chunks> chunks)
@@ -82,9 +130,9 @@ bool toDevice(Decoded& held) {
     held.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(samples), length);
     return held.chunk != nullptr;
   }
-  SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, DecodedSound::kChannels,
-                                               DecodedSound::kRate, format,
-                                               static_cast<Uint8>(channels), rate);
+  SDL_AudioStream* stream =
+      SDL_NewAudioStream(AUDIO_S16SYS, DecodedSound::kChannels, DecodedSound::kRate, format,
+                         static_cast<Uint8>(channels), rate);
   if (!stream) return false;
   bool ok = (length == 0 || SDL_AudioStreamPut(stream, samples, static_cast<int>(length)) == 0) &&
             SDL_AudioStreamFlush(stream) == 0;

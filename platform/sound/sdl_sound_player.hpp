@@ -19,6 +19,9 @@ class SdlSoundPlayer final : public SoundPlayer {
  public:
   // Opens the audio device; fails when there is none.
   static Result<std::unique_ptr<SdlSoundPlayer>> create(std::filesystem::path installDir);
+  // The same on a thread that SDL did not start: what SDL keeps for the thread (its error
+  // text) is freed before it returns.
+  static Result<std::unique_ptr<SoundPlayer>> createOnOwnThread(std::filesystem::path installDir);
   ~SdlSoundPlayer() override;
   SdlSoundPlayer(const SdlSoundPlayer&) = delete;
   SdlSoundPlayer& operator=(const SdlSoundPlayer&) = delete;

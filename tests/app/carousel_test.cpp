@@ -6,6 +6,7 @@
 
 #include "app/main_menu.hpp"
 #include "app_harness.hpp"
+#include "platform/display/controls.hpp"
 
 namespace grade6 {
 namespace {
@@ -188,6 +189,53 @@ INSTANTIATE_TEST_SUITE_P(
                     t.shell().handlers().call("tarnsationfxto", HandlerCall{nullptr, {"k_olum"}});
                   }}),
     [](const ::testing::TestParamInfo<LeaveRoad>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+// The arrows swipe as the gesture does, at both ends too, and the dots follow `index`.
+TEST_F(CarouselTest, TheArrowsSwipeAndTheDotsMarkThePlanet) {
+  auto markedDots = [&] {
+    std::string marked;
+    for (int n = 1; n <= 9; ++n)
+      if (auto* dot = app.stage.screen().findAs<platform::Clip>("menu_dot" + std::to_string(n)))
+        marked += dot->state() == 2 ? std::to_string(n) : "";
+      else
+        marked += "?";
+    return marked;
+  };
+  EXPECT_EQ(markedDots(), "1");
+  tap("menu_prev");  // on the first planet: stays, plays its sound again
+  tap("menu_next");
+  tap("menu_next");
+  EXPECT_EQ(state().index, 2);
+  EXPECT_EQ(markedDots(), "3");
+  tap("menu_prev");
+  EXPECT_EQ(state().index, 1);
+  EXPECT_EQ(markedDots(), "2");
+  EXPECT_EQ(app.sound.played(), (std::vector<std::string>{"vp1", "vp2", "vp3", "vp2"}));
+  for (int i = 0; i < 9; ++i) tap("menu_next");
+  EXPECT_EQ(state().index, 8);
+  EXPECT_EQ(markedDots(), "9");
+  EXPECT_EQ(app.sound.played().back(), "vp9");
+  // The label stays: the arrows move the strip, they open nothing.
+  EXPECT_EQ(app.label(), "maina");
+}
+
+// Back from a subject screen opens the menu with that planet's dot marked.
+TEST_F(CarouselTest, TheDotOfThePlanetComeBackFromIsMarked) {
+  makePacksReady();
+  shell().tarnsationfxto("PLANET7");
+  app.stage.pressKey(platform::Key::Back);
+  ASSERT_EQ(app.label(), "maina");
+  auto* dot = app.stage.screen().findAs<platform::Clip>("menu_dot7");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->state(), 2);
+  EXPECT_EQ(app.stage.screen().findAs<platform::Clip>("menu_dot1")->state(), 1);
+}
 
 }  // namespace
 }  // namespace grade6

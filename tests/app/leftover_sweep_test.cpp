@@ -35,6 +35,7 @@ const std::vector<Leftover> kLeftovers = {
     // Cut-short lesson downloads and unpacks, in folder and module subjects and in olum/sher.
     {"orvin/grd06/olum/f3.zip", Kind::File, Fate::Removed},
     {"orvin/grd06/olum/.f3.zip.unpacking", Kind::Folder, Fate::Removed},
+    {"orvin/grd06/olum/.f4.zip.unpacking.2", Kind::Folder, Fate::Removed},  // a second at once
     {"orvin/grd06/Riazi/f7.zip", Kind::File, Fate::Removed},
     {"orvin/grd06/sher/sh_f5_a1.movie.zip", Kind::File, Fate::Removed},
     {"orvin/grd06/sher/.sh_f5_a1.movie.zip.unpacking", Kind::Folder, Fate::Removed},
@@ -71,9 +72,11 @@ const std::vector<Leftover> kLeftovers = {
     {"orvin/grd06/olum/f4.zip", Kind::Folder, Fate::Stays},
     {"orvin/grd06/olum/.f6.zip.unpacking", Kind::File, Fate::Stays},
     {"orvin/grd06/olum/.f99.zip.unpacking", Kind::Folder, Fate::Stays},  // no such lesson
-    {"orvin/grd06/olum/f15.zip", Kind::File, Fate::Stays},               // no such lesson
-    {"orvin/grd06/farsi/f7.zip", Kind::File, Fate::Stays},               // a number never used
-    {"orvin/grd06/sher/f3.zip", Kind::File, Fate::Stays},                // another subject's
+    {"orvin/grd06/olum/.f5.zip.unpacking.x2", Kind::Folder, Fate::Stays},
+    {"orvin/grd06/olum/.f5.zip.unpacking.", Kind::Folder, Fate::Stays},
+    {"orvin/grd06/olum/f15.zip", Kind::File, Fate::Stays},  // no such lesson
+    {"orvin/grd06/farsi/f7.zip", Kind::File, Fate::Stays},  // a number never used
+    {"orvin/grd06/sher/f3.zip", Kind::File, Fate::Stays},   // another subject's
     {"orvin/grd06/f3.zip", Kind::File, Fate::Stays},
     {"orvin/.grd06.a1B2c3", Kind::File, Fate::Stays},  // a folder not swept
     {"store/.vemo.idf.AbC123", Kind::File, Fate::Stays},

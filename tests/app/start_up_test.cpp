@@ -192,3 +192,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+// While the banner step waits on the server, the start screen's percentage grows with the wait
+// and its bar with it; once the resources are in, both show all.
+TEST(StartScreenTest, ThePercentageAndItsBarGrowTogether) {
+  testing::AppHarness app;
+  app.shell->launch();
+  auto* text = app.stage.root().findAs<platform::TextField>("loader_txt");
+  auto* bar = app.stage.root().findAs<platform::ProgressBar>("loadprogress");
+  ASSERT_TRUE(text && bar);
+  EXPECT_EQ(bar->fraction(), 0);
+  app.loop.advance(platform::millis(4500));  // the probe's report is not delivered meanwhile
+  ASSERT_FALSE(app.shell->startUp().initialised());
+  EXPECT_EQ(text->text(), "40%");  // 4.5 s of the probe's 10 s, of the first 90 %
+  EXPECT_DOUBLE_EQ(bar->fraction(), 0.40);
+  EXPECT_EQ(app.stage.textShown(text->text()), "۴۰٪");
+}
+
+}  // namespace
+}  // namespace grade6

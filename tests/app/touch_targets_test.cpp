@@ -1,6 +1,10 @@
-// Every control a pupil taps is big enough for a finger on every screen of the app.
+// Every control a pupil taps is big enough for a finger, and every text a pupil reads big enough
+// for the eye, on every screen of the app: 64 stage units (about 9 mm on a 6-inch phone held
+// sideways) and text of 28 units.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "app_harness.hpp"
 #include "platform/display/controls.hpp"
@@ -8,7 +12,8 @@
 namespace grade6 {
 namespace {
 
-constexpr double kSmallestTarget = 48;
+constexpr double kSmallestTarget = 64;
+constexpr double kSmallestText = 28;
 
 TEST(TouchTargetsTest, EveryButtonOfEveryScreenIsAtLeastAFingerWide) {
   testing::AppHarness app;
@@ -21,11 +26,17 @@ TEST(TouchTargetsTest, EveryButtonOfEveryScreenIsAtLeastAFingerWide) {
     if (label.empty()) continue;
     app.shell->tarnsationfxto(label);
     app.stage.root().forEachDescendant([&](platform::DisplayObject& o) {
+      auto* clip = dynamic_cast<platform::Clip*>(&o);
+      if (!o.look().caption.empty() || o.kind() == platform::DisplayObject::Kind::TextField ||
+          (clip && !clip->currentLook().caption.empty()))
+        EXPECT_GE(o.look().fontSize * o.scaleY(), kSmallestText) << label << " " << o.name();
+      // The seek knob is tapped too, though it is a plain shape.
       bool tapped = o.kind() == platform::DisplayObject::Kind::Button ||
-                    o.kind() == platform::DisplayObject::Kind::Clip;
+                    o.kind() == platform::DisplayObject::Kind::Clip || o.name() == "drag";
       if (!tapped || !o.hitEnabled()) return;
       ++checked;
-      EXPECT_GE(o.bounds().width * o.scaleX(), kSmallestTarget) << label << " " << o.name();
+      EXPECT_GE(o.bounds().width * std::fabs(o.scaleX()), kSmallestTarget)
+          << label << " " << o.name();
       EXPECT_GE(o.bounds().height * o.scaleY(), kSmallestTarget) << label << " " << o.name();
     });
   }

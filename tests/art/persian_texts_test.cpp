@@ -31,8 +31,23 @@ TEST(PersianTextsTest, EveryStoredInterfaceTextIsDrawnInPersian) {
   EXPECT_NE(persianText(SharedPacks::kFetching), persianText(SharedPacks::kFailed));
 }
 
+TEST(PersianTextsTest, TheLoadingPercentageIsDrawnInPersianDigits) {
+  EXPECT_EQ(persianText("0%"), "۰٪");
+  EXPECT_EQ(persianText("37%"), "۳۷٪");
+  EXPECT_EQ(persianText("100%"), "۱۰۰٪");
+}
+
 TEST(PersianTextsTest, OtherTextsAreDrawnAsTheyAre) {
-  for (std::string_view text : {"", "12%", "!I‰i ", "سلام"}) EXPECT_EQ(persianText(text), text);
+  for (std::string_view text :
+       {"", "%", "101%", "-1%", "07%", "1 %", "12", "12%%", "!I‰i ", "سلام"})
+    EXPECT_EQ(persianText(text), text);
+}
+
+// What the pupil reads says what to do next: tap the download again, or connect and retry.
+TEST(PersianTextsTest, TheFailuresSayWhatToDo) {
+  for (std::string_view stored : {LessonDownloads::kUnreachable, LessonDownloads::kFailed})
+    EXPECT_NE(persianText(stored).find("«دریافت»"), std::string_view::npos) << stored;
+  EXPECT_NE(persianText(SharedPacks::kFailed).find("«دوباره»"), std::string_view::npos);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -53,6 +54,28 @@ TEST(PresetsTest, OnlyLocalBuildsTrustTheDevelopmentCa) {
   for (const char* local : {"default", "asan"})
     EXPECT_EQ(cacheVariable(presets, local, "GRADE6_CA_FILE"), Value("${sourceDir}/.devca/ca.pem"))
         << local;
+}
+
+// The Debian package is built at the release preset's settings (debian/rules passes them to
+// CMake); only the benchmarks stay out of it.
+TEST(PresetsTest, ThePackageBuildsWithTheReleaseSettings) {
+  json presets = loadPresets();
+  std::ifstream in(G6_DEBIAN_RULES);
+  std::string rules((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(rules.empty());
+  for (const char* name :
+       {"CMAKE_BUILD_TYPE", "GRADE6_CA_FILE", "GRADE6_TESTS", "GRADE6_CONTENT_HOST",
+        "GRADE6_PORTAL_HOST", "GRADE6_REPORT_HOST", "GRADE6_PACKAGE_ID"}) {
+    std::string option = std::string("-D") + name + "=";
+    auto at = rules.find(option);
+    if (auto value = cacheVariable(presets, "release", name)) {
+      ASSERT_NE(at, std::string::npos) << name << " is not passed";
+      auto end = rules.find_first_of(" \\\n", at);
+      EXPECT_EQ(rules.substr(at + option.size(), end - at - option.size()), *value) << name;
+    } else {
+      EXPECT_EQ(at, std::string::npos) << name << " is not a setting of the release preset";
+    }
+  }
 }
 
 }  // namespace

@@ -44,6 +44,9 @@ TEST_F(LessonDownloadTest, DownloadsUnpacksAndDeletesTheArchiveAndTheLessonOpens
   EXPECT_FALSE(shown("dl_613"));
   ASSERT_TRUE(deliverUntil([&] { return bar("prog_613")->fraction() > 0; }));
   EXPECT_LT(bar("prog_613")->fraction(), 1.0);
+  // While it arrives: no archive file, and nothing of the lesson visible yet.
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3.zip"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3"));
   ASSERT_TRUE(deliverUntil([&] { return !shown("prog_613"); }));
   EXPECT_FALSE(shown("dl_613"));
   EXPECT_FALSE(bar("prog_613")->bound());

@@ -146,3 +146,66 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackTest,
 
 }  // namespace
 }  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+class PacksRetryTest : public SharedPacksTest {
+ protected:
+  // First start with a server that cuts every pack connection: the overlay shows the failure.
+  void startFailing() {
+    server->route("/quillora/grd06/tashvigh.zip", Route::dropped(platform::Bytes(4096, 1), 0));
+    app->startToMainMenu();
+    ASSERT_TRUE(deliverUntilQuiet());
+    ASSERT_EQ(overlayText(), SharedPacks::kFailed);
+  }
+  std::size_t packRequests() { return server->requestCount("/quillora/grd06/tashvigh.zip"); }
+};
+
+TEST_F(PacksRetryTest, TheFailureOffersARetryThatFetchesAgain) {
+  startFailing();
+  EXPECT_TRUE(shown("packs_retry"));
+  servePacks();
+  tap("packs_retry");
+  EXPECT_EQ(overlayText(), SharedPacks::kFetching);
+  EXPECT_FALSE(shown("packs_retry"));
+  ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
+  EXPECT_FALSE(overlayShown());
+  EXPECT_EQ(packRequests(), 2u);
+}
+
+// The server comes back while the network stays as it was: 30 s after the failure the app tries
+// again by itself, with the failure left on the overlay meanwhile, until the packs are in.
+TEST_F(PacksRetryTest, EveryThirtySecondsTheFailureIsTriedAgainUntilThePacksAreIn) {
+  startFailing();
+  ASSERT_EQ(packRequests(), 1u);
+  app->advance(SharedPacks::kRetryAfterMs - 100);
+  EXPECT_EQ(packRequests(), 1u);
+  app->advance(100);
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_EQ(packRequests(), 2u);  // still cut: tried again, and the failure stays
+  EXPECT_EQ(overlayText(), SharedPacks::kFailed);
+  EXPECT_TRUE(shown("packs_retry"));
+
+  servePacks();
+  app->advance(SharedPacks::kRetryAfterMs);
+  EXPECT_EQ(overlayText(), SharedPacks::kFailed);  // no message while it tries
+  ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
+  EXPECT_EQ(packRequests(), 3u);
+  EXPECT_FALSE(overlayShown());
+  // In place: nothing more is fetched.
+  app->advance(3 * SharedPacks::kRetryAfterMs);
+  EXPECT_EQ(packRequests(), 3u);
+}
+
+// Off the menu nothing is tried; the next entry fetches as it always does.
+TEST_F(PacksRetryTest, NoRetryOffTheMenu) {
+  startFailing();
+  app->shell->tarnsationfxto("karnameh");
+  app->advance(2 * SharedPacks::kRetryAfterMs);
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_EQ(packRequests(), 1u);
+}
+
+}  // namespace
+}  // namespace grade6

@@ -115,3 +115,41 @@ TEST_F(SubjectScreensTest, EntrySetsTheSubjectIdListWithoutTheExtraModules) {
 
 }  // namespace
 }  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+// A ready lesson's tile says what it holds, from the scores stored: its stars per exercise out
+// of four, or, without exercises, that it is ready; a missing one shows only its download
+// control.
+TEST_F(SubjectScreensTest, ReadyTilesShowTheirMarkAndStarsFromStoredScores) {
+  for (const char* folder : {"orvin/grd06/olum/f3", "orvin/grd06/olum/f4", "orvin/grd06/olum/sher"})
+    ASSERT_TRUE(app.storage.makeFolder(folder));
+  ASSERT_TRUE(app.storage.writeFile("orvin/grd06/olum/sher/sh_olum1.movie", {'{', '}'}));
+  Database& database = app.shell->database();
+  database.WriteScore("o_f3_i1", "3");   // 3 stars
+  database.WriteScore("o_f3_i2", "1");   // 1 star: 4 of 8, two of four per exercise
+  database.WriteScore("o_f3_az1", "4");  // a quiz earns no stars
+  database.readScore();
+  app.shell->tarnsationfxto("PLANET5");
+  auto mark = [&](const std::string& id) {
+    auto* m = app.stage.screen().findAs<platform::TextField>("ready_" + id);
+    if (!m) return std::string("<none>");
+    return m->visible() ? m->text() : std::string("hidden");
+  };
+  EXPECT_EQ(mark("613"), "★ ۲ از ۴");
+  EXPECT_EQ(mark("614"), "★ ۰ از ۴");  // ready, nothing done yet
+  EXPECT_EQ(mark("6115"), "✓ آماده");  // an extra module has no exercise
+  EXPECT_EQ(mark("615"), "hidden");
+  EXPECT_TRUE(control("dl_615")->visible());
+  EXPECT_FALSE(control("dl_613")->visible());
+  // Downloading: the bar shows and the mark goes; back to missing on a failure.
+  screens().progSwitchAll(615, true);
+  screens().dlSwitchAll(615, false);
+  EXPECT_EQ(mark("615"), "hidden");
+  screens().progSwitchAll(615, false);
+  EXPECT_EQ(mark("615"), "★ ۰ از ۴");  // both controls hidden: the download went through
+}
+
+}  // namespace
+}  // namespace grade6

@@ -1,8 +1,11 @@
 #include "content/unzip_file.hpp"
 
+#include "content/streamed_unpack.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "platform/zip/zip_writer.hpp"
@@ -120,6 +123,16 @@ class UnzipFileTest : public ::testing::Test {
     for (const auto& path : extra) paths.insert("private/orvin/grd06/olum/" + path);
     return paths;
   }
+  // The archive in storage taken as a download's body, unpacked while it arrives in pieces of
+  // `piece` bytes; the archive's file is gone first, as no download writes one.
+  platform::Status streamed(const std::string& archive, const UnpackLimits& limits = {},
+                            std::size_t piece = 64 << 10) {
+    auto content = storage.readFile(archive);
+    EXPECT_TRUE(content) << content.error();
+    EXPECT_TRUE(storage.removeFile(archive));
+    return unpackArriving(storage, log, archive, *content, "olum", "orvin/grd06/olum/f3", limits,
+                          piece);
+  }
   long failureLines() {
     return std::count_if(log.lines().begin(), log.lines().end(), [](const std::string& line) {
       return line.rfind("unzip failed: ", 0) == 0;
@@ -223,6 +236,31 @@ TEST_F(UnzipFileTest, EntriesThatWouldLeaveTheTargetAreCountedAndNotWritten) {
             6);
 }
 
+TEST_F(UnzipFileTest, StreamedEntriesThatWouldLeaveTheTargetAndLinksAreNotWritten) {
+  makeArchive("orvin/grd06/olum/f3.zip", {{"../x", "up"},
+                                          {"/etc/x", "abs"},
+                                          {"f3/../../y", "up2"},
+                                          {"..\\z", "back"},
+                                          {"C:/w", "drive"},
+                                          {"f3/ok.movie", "ok"}});
+  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip"));
+  {
+    auto writer = ZipWriter::create(storage.privatePath("orvin/grd06/olum/f3.zip"));
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->addSymbolicLink("f3/link", "/etc/passwd"));
+    ASSERT_TRUE(writer->addFile("f3/more.movie", bytes("more")));
+    ASSERT_TRUE(writer->close());
+  }
+  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip"));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/ok.movie"), "ok");
+  EXPECT_EQ(read("orvin/grd06/olum/f3/more.movie"), "more");
+  EXPECT_EQ(tree(), treeWith({"f3", "f3/ok.movie", "f3/more.movie"}));
+  EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                          [](const std::string& l) { return l.rfind("SKIP --->", 0) == 0; }),
+            6);
+  EXPECT_TRUE(log.contains("SKIP --->f3/link"));
+}
+
 // What a one-entry-at-a-time unpack logs for these entries (name, content; "/" ends a folder),
 // up to and with entry `last`.
 std::vector<std::string> linesInOrder(
@@ -288,6 +326,19 @@ TEST_P(ManyEntriesTest, LogsInArchiveOrderAndWritesEveryEntry) {
   }
 }
 
+TEST_F(UnzipFileTest, StreamedLogsInArchiveOrderAfterTheBodyAndWritesEveryEntry) {
+  const auto entries = manyEntries();
+  makeArchive("orvin/grd06/olum/f3.zip", entries);
+  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", {}, 1000));
+  auto expected = linesInOrder(entries, ZipWriter::Method::Deflate);
+  expected.insert(expected.begin(), "The file is written.");
+  EXPECT_EQ(withoutRates(log.lines()), expected);
+  for (const auto& [name, content] : entries) {
+    if (escapesTarget(name) || name.back() == '/') continue;
+    ASSERT_EQ(read("orvin/grd06/olum/" + name), content) << name;
+  }
+}
+
 // Entries that write the same file, among many others: the last one wins, as it does when one
 // entry is written after the other.
 TEST_P(ManyEntriesTest, OfEntriesForTheSameFileTheLastOneWins) {
@@ -311,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Workers, ManyEntriesTest, ::testing::Values(1u, 4u, 0u)
 struct LaterFault {
   const char* what;
   bool inMemory;
+  bool streamed = false;
 };
 
 class FirstFailureTest : public UnzipFileTest, public ::testing::WithParamInterface<LaterFault> {};
@@ -345,7 +397,8 @@ TEST_P(FirstFailureTest, TheFirstBrokenEntryInArchiveOrderIsReported) {
   UnpackLimits limits;
   limits.workers = 4;
   auto unpacked =
-      GetParam().inMemory
+      GetParam().streamed ? streamed(archive, limits)
+      : GetParam().inMemory
           ? storeAndUnpack(storage, log, archive, content, "olum", "orvin/grd06/olum/f3", limits)
           : unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3", limits);
   ASSERT_FALSE(unpacked);
@@ -359,11 +412,13 @@ TEST_P(FirstFailureTest, TheFirstBrokenEntryInArchiveOrderIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FirstFailureTest,
                          ::testing::Values(LaterFault{"corrupt", false},
-                                           LaterFault{"folder", false},
-                                           LaterFault{"corrupt", true}),
+                                           LaterFault{"folder", false}, LaterFault{"corrupt", true},
+                                           LaterFault{"corrupt", true, true}),
                          [](const auto& info) {
-                           return std::string(info.param.what) +
-                                  (info.param.inMemory ? "InMemory" : "FromFile");
+                           return std::string(info.param.what) + (info.param.streamed ? "Streamed"
+                                                                  : info.param.inMemory
+                                                                      ? "InMemory"
+                                                                      : "FromFile");
                          });
 
 TEST(EscapesTargetTest, AbsoluteAndParentSegments) {
@@ -455,6 +510,29 @@ TEST_P(BrokenArchiveTest, IsDeletedAndLeavesNothingThatLooksReady) {
   }
   EXPECT_EQ(tree(), treeWith({}));
   EXPECT_EQ(failureLines(), 2);
+
+  // The same bytes unpacked while they arrive: a fault of one entry reads the same, and
+  // nothing is kept.
+  int streamedFailures = 0;
+  for (std::size_t piece : {std::size_t{1} << 16, std::size_t{13}}) {
+    if (piece == 13 && content.size() > (std::size_t{1} << 20)) continue;  // the bomb
+    SCOPED_TRACE(piece);
+    ASSERT_TRUE(storage.writeFile(archive, content));
+    auto arrived = streamed(archive, limits, piece);
+    ASSERT_FALSE(arrived);
+    ++streamedFailures;
+    // Streamed, the space is counted entry by entry: the first entry's own lie (3 bytes
+    // stored for a claimed 3/5 of the disk) is met before the second entry's claim.
+    const std::string streamedWhy =
+        kind == "noSpaceTogether" ? "f3/a.movie: size differs from the directory" : why;
+    EXPECT_NE(arrived.error().find(streamedWhy), std::string::npos) << arrived.error();
+    if (!entryFault.empty()) {
+      EXPECT_EQ(arrived.error(), entryFault);
+    }
+    EXPECT_EQ(tree(), treeWith({}));
+    EXPECT_TRUE(log.contains("unzip failed: " + archive + ": " + arrived.error()));
+  }
+  EXPECT_EQ(failureLines(), 2 + streamedFailures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenArchiveTest,
@@ -464,6 +542,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenArchiveTest,
                                            "noSpaceTogether"));
 
 TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
+  // What the fixtures hold (make.sh).
+  std::string animation, exercise;
+  for (int i = 0; i < 200; ++i) {
+    char line[40];
+    std::snprintf(line, sizeof line, "frame %04d of the animation\n", i);
+    animation += line;
+  }
+  for (int i = 0; i < 256; ++i) exercise += static_cast<char>(i);
   for (const char* fixture :
        {"infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip", "bsdtar_stored.zip",
         "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip"}) {
@@ -477,6 +563,18 @@ TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
     EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_a1.movie").size(), 5600u);
     EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_i1.movie").size(), 256u);
     ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+    // Streamed, whatever the pieces the body comes in.
+    const Bytes content = *platform::readWholeFile(kFixtures / fixture);
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, content.size()}) {
+      SCOPED_TRACE(piece);
+      ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", content));
+      auto arrived = streamed("orvin/grd06/olum/f3.zip", {}, piece);
+      ASSERT_TRUE(arrived) << arrived.error();
+      EXPECT_EQ(tree(), treeWith({"f3", "f3/o_f3_a1.movie", "f3/o_f3_i1.movie"}));
+      EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_a1.movie"), animation);
+      EXPECT_EQ(read("orvin/grd06/olum/f3/o_f3_i1.movie"), exercise);
+      ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+    }
   }
 }
 
@@ -526,6 +624,111 @@ TEST_F(UnzipFileTest, AnEntryThatCannotBeWrittenFailsTheUnpack) {
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum.zip", *storage.readFile("orvin/grd06/f3.zip")));
   EXPECT_FALSE(unzipFile(storage, log, "orvin/grd06/olum.zip", "olum", "orvin/grd06/olum/f3"));
   EXPECT_EQ(read("orvin/grd06/olum"), "not a folder");
+}
+
+std::uint32_t le32At(const Bytes& zip, std::size_t at) {
+  return std::uint32_t{zip[at]} | std::uint32_t{zip[at + 1]} << 8 |
+         std::uint32_t{zip[at + 2]} << 16 | std::uint32_t{zip[at + 3]} << 24;
+}
+void put32At(Bytes& zip, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The archive with its directory's records edited (an archive without a comment or zip64).
+Bytes withDirectory(const Bytes& zip, const std::function<void(std::vector<Bytes>&)>& edit) {
+  const std::size_t end = zip.size() - 22;
+  const std::size_t directory = le32At(zip, end + 16);
+  std::vector<Bytes> records;
+  for (std::size_t at = directory; at < end;) {
+    const std::size_t length = 46 + (zip[at + 28] | zip[at + 29] << 8) +
+                               (zip[at + 30] | zip[at + 31] << 8) +
+                               (zip[at + 32] | zip[at + 33] << 8);
+    records.emplace_back(zip.begin() + at, zip.begin() + at + length);
+    at += length;
+  }
+  edit(records);
+  Bytes out(zip.begin(), zip.begin() + directory);
+  for (const Bytes& record : records) out.insert(out.end(), record.begin(), record.end());
+  Bytes tail(zip.begin() + end, zip.end());
+  tail[8] = tail[10] = static_cast<std::uint8_t>(records.size());
+  tail[9] = tail[11] = 0;
+  put32At(tail, 12, static_cast<std::uint32_t>(out.size() - directory));
+  out.insert(out.end(), tail.begin(), tail.end());
+  return out;
+}
+
+class DirectoryDisagreesTest : public UnzipFileTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+// The local headers and the data are sound, each entry's CRC matches its own header; only the
+// directory tells another story. Streamed, that is found at the end, and nothing is kept.
+TEST_P(DirectoryDisagreesTest, IsABrokenArchiveAndKeepsNothing) {
+  const std::string kind = GetParam();
+  makeArchive("orvin/grd06/olum/f3.zip",
+              {{"f3/", ""}, {"f3/a.movie", "first"}, {"f3/b.movie", "second"}},
+              ZipWriter::Method::Store);
+  const Bytes honest = *storage.readFile("orvin/grd06/olum/f3.zip");
+  const Bytes edited = withDirectory(honest, [&](std::vector<Bytes>& records) {
+    if (kind == "name") records[1][46 + 3] = 'x';  // "f3/x.movie"
+    if (kind == "size") put32At(records[2], 24, 7);
+    if (kind == "crc") put32At(records[2], 16, le32At(records[2], 16) ^ 1);
+    if (kind == "extra") records.push_back(records[1]);
+    if (kind == "missing") records.pop_back();
+  });
+  ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", edited));
+  auto arrived = streamed("orvin/grd06/olum/f3.zip");
+  ASSERT_FALSE(arrived);
+  EXPECT_EQ(tree(), treeWith({}));
+  EXPECT_EQ(failureLines(), 1);
+  EXPECT_EQ(log.lines().back(), "unzip failed: orvin/grd06/olum/f3.zip: " + arrived.error());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DirectoryDisagreesTest,
+                         ::testing::Values("name", "size", "crc", "extra", "missing"));
+
+TEST_F(UnzipFileTest, ABodyThatStopsInsideAnEntryKeepsNothing) {
+  makeArchive("orvin/grd06/olum/f3.zip",
+              {{"f3/a.movie", "first"}, {"f3/big.movie", std::string(100000, 'b')}},
+              ZipWriter::Method::Store);
+  Bytes content = *storage.readFile("orvin/grd06/olum/f3.zip");
+  content.resize(content.size() / 2);
+  ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", content));
+  auto arrived = streamed("orvin/grd06/olum/f3.zip");
+  ASSERT_FALSE(arrived);
+  EXPECT_EQ(arrived.error(), "f3/big.movie: the archive ends inside the entry");
+  EXPECT_EQ(tree(), treeWith({}));
+  EXPECT_EQ(failureLines(), 1);
+}
+
+// A stored entry whose length only its descriptor gives: the entries before it are written as
+// they arrive, it and everything after wait for the directory, and then all are written.
+TEST_F(UnzipFileTest, StreamedHoldsFromAStoredEntryOfUnknownLengthOnAndOnlyThen) {
+  makeArchive("orvin/grd06/olum/f3.zip",
+              {{"f3/a.movie", std::string(5000, 'a')},
+               {"f3/b.movie", std::string(3000, 'b')},
+               {"f3/c.movie", std::string(4000, 'c')}},
+              ZipWriter::Method::Store);
+  Bytes content = *storage.readFile("orvin/grd06/olum/f3.zip");
+  ASSERT_TRUE(storage.removeFile("orvin/grd06/olum/f3.zip"));
+  // b's local header says its sizes follow its data, and gives none itself.
+  const std::string bName = "f3/b.movie";
+  auto b = std::search(content.begin(), content.end(), bName.begin(), bName.end()) - 30;
+  const std::size_t at = static_cast<std::size_t>(b - content.begin());
+  ASSERT_EQ(le32At(content, at), 0x04034b50u);
+  content[at + 6] |= 0x08;
+  for (std::size_t field : {14, 18, 22}) put32At(content, at + field, 0);
+
+  StreamedUnpack unpack(storage, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3");
+  const std::string staged = "orvin/grd06/olum/.f3.zip.unpacking/f3/";
+  ASSERT_TRUE(unpack.take(std::span(content).first(at + 30 + bName.size() + 100)));
+  EXPECT_EQ(read(staged + "a.movie"), std::string(5000, 'a'));
+  EXPECT_FALSE(storage.exists(staged + "b.movie"));
+  ASSERT_TRUE(unpack.take(std::span(content).subspan(at + 30 + bName.size() + 100)));
+  EXPECT_FALSE(storage.exists(staged + "c.movie"));
+  ASSERT_TRUE(unpack.finish());
+  EXPECT_EQ(read("orvin/grd06/olum/f3/b.movie"), std::string(3000, 'b'));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/c.movie"), std::string(4000, 'c'));
+  EXPECT_EQ(tree(), treeWith({"f3", "f3/a.movie", "f3/b.movie", "f3/c.movie"}));
 }
 
 }  // namespace

@@ -160,9 +160,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Gesture{"towards_the_right", 700, 290, 200, {"swipe 1"}},
                       Gesture{"at_the_longest_time", 510, 300, 300, {"swipe -1"}},
                       Gesture{"too_slow_is_a_tap", 510, 300, 301, {"tap right"}},
+                      // Slower, a quarter of the stage (250 units) is a swipe too.
+                      Gesture{"a_slow_drag_of_a_quarter", 350, 330, 2000, {"swipe -1"}},
+                      Gesture{"a_slow_drag_towards_the_right", 850, 300, 900, {"swipe 1"}},
+                      Gesture{"a_slow_drag_short_of_a_quarter", 351, 300, 2000, {}},
+                      Gesture{"a_slow_drag_too_slanted", 350, 430, 2000, {}},
                       Gesture{"too_short_is_a_tap", 530, 300, 100, {"tap right"}},
                       Gesture{"too_slanted_is_a_tap", 510, 360, 100, {"tap right"}},
-                      Gesture{"to_the_other_button_taps_neither", 200, 300, 800, {}}),
+                      Gesture{"to_the_other_button_taps_neither", 450, 300, 800, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A drag that ends fast is still a drag: no swipe.

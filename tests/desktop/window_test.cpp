@@ -1,6 +1,7 @@
 // The app in its real window under a virtual X server: it reaches the main menu, shows it
 // letterboxed in a window of another shape, and a click on a planet, posted as a window event,
-// opens that planet's subject screen.
+// opens that planet's subject screen. The terminal stays quiet while the debug log goes to its
+// file in the private storage.
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -14,12 +15,16 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app_shell.hpp"
 #include "app/desktop_run.hpp"
@@ -225,8 +230,21 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
     }
   };
 
-  EXPECT_EQ(grade6::runDesktop(options, std::move(hooks), std::cerr), 0);
+  std::ostringstream terminal;
+  EXPECT_EQ(grade6::runDesktop(options, std::move(hooks), terminal), 0);
   EXPECT_EQ(failure, "");
+  // Only what goes wrong around the app reaches the terminal, one line each: here no audio
+  // device, perhaps no network watch. The debug log is in its file, none of it on the terminal.
+  std::istringstream said(terminal.str());
+  for (std::string line; std::getline(said, line);)
+    EXPECT_TRUE(line.starts_with("grade6: ") && (line.ends_with("; sounds stay silent") ||
+                                                 line.ends_with("; network changes go unnoticed")))
+        << line;
+  std::ifstream logFile(options.storage / grade6::kLogFile);
+  std::vector<std::string> logged;
+  for (std::string line; std::getline(logFile, line);) logged.push_back(line);
+  EXPECT_GT(logged.size(), 3u);
+  EXPECT_NE(std::find(logged.begin(), logged.end(), " DB file Exists"), logged.end());
   // A second of a menu at rest changes no pixel, so no frame is put on the screen.
   EXPECT_EQ(shownOverASecond, 0);
 
@@ -252,6 +270,25 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
   for (int x = 386; x < 1214; x += 4)
     if (b.pixel(x, 20) != kBlack || b.pixel(x, 300) != kBlack) ++drawnColumns;
   EXPECT_GT(drawnColumns, 150);
+
+  // Verbose, a second run to the menu puts the debug log on the terminal as well as in its file.
+  options.verbose = true;
+  grade6::DesktopHooks toMenu;
+  bool quitting = false;
+  toMenu.frameDone = [&](grade6::AppShell& shell, platform::Stage&, platform::DesktopWindow&) {
+    if (quitting) return;
+    if (shell.currentLabel() == "maina" || Clock::now() - started > std::chrono::seconds(180)) {
+      quitting = true;
+      pushQuit();
+    }
+  };
+  std::ostringstream verbose;
+  EXPECT_EQ(grade6::runDesktop(options, std::move(toMenu), verbose), 0);
+  EXPECT_NE(verbose.str().find("\n DB file Exists\n"), std::string::npos) << verbose.str();
+  std::ifstream again(options.storage / grade6::kLogFile);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(again, line);) ++lines;
+  EXPECT_GT(lines, logged.size());
 }
 
 }  // namespace

@@ -38,14 +38,17 @@ const std::string kChoices =
 INSTANTIATE_TEST_SUITE_P(
     Modules, ModuleCheckTest,
     ::testing::Values(
-        CheckCase{"a_sound_exercise", module(kChoices + "function on_tap(n) if n == 'b' then "
-                                                        "app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) "
-                                                        "end end"),
-                  true, {}},
+        CheckCase{"a_sound_exercise",
+                  module(kChoices + "function on_tap(n) if n == 'b' then "
+                                    "app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) "
+                                    "end end"),
+                  true,
+                  {}},
         CheckCase{"an_explanation_need_not_score", module(kChoices), false, {}},
         CheckCase{"not_json", "{\"movie\": 1,", true, {"does not load: not JSON"}},
         CheckCase{"another_version",
-                  R"({"movie": 2, "width": 800, "height": 600, "frames": 10})", false,
+                  R"({"movie": 2, "width": 800, "height": 600, "frames": 10})",
+                  false,
                   {"does not load: unsupported movie version"}},
         CheckCase{"a_picture_too_wide",
                   module("", {{"big", g6test::dataAddress(
@@ -53,29 +56,39 @@ INSTANTIATE_TEST_SUITE_P(
                                           std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x10\x01"
                                                       "\0\0\0\x01\x08\x06\0\0\0\0\0\0\0",
                                                       33))}}),
-                  false, {"asset refused: the asset \"big\" is 4097x1, past 4096 a side"}},
+                  false,
+                  {"asset refused: the asset \"big\" is 4097x1, past 4096 a side"}},
         CheckCase{"a_sound_too_long",
                   module("", {{"long", g6test::dataAddress("audio/wav", g6test::silentWav(200))}}),
-                  false, {"asset refused: the asset \"long\" decodes to more than 32 MiB"}},
-        CheckCase{"a_script_that_errors_at_once", module("movie.nothing()"), false,
+                  false,
+                  {"asset refused: the asset \"long\" decodes to more than 32 MiB"}},
+        CheckCase{"a_script_that_errors_at_once",
+                  module("movie.nothing()"),
+                  false,
                   {"script stopped: error: checked:1: attempt to call a nil value (field "
                    "'nothing')"}},
         CheckCase{"a_script_that_errors_late_in_its_frames",
-                  module("function on_frame(n) if n == 50 then error('frame 50') end end"), false,
+                  module("function on_frame(n) if n == 50 then error('frame 50') end end"),
+                  false,
                   {"script stopped: error: checked:1: frame 50"}},
-        CheckCase{"a_script_that_loops_when_tapped",
-                  module(kChoices + "function on_tap(n) if n == 'b' then while true do end end end"),
-                  true, {"script stopped: instruction budget exhausted"}},
+        CheckCase{
+            "a_script_that_loops_when_tapped",
+            module(kChoices + "function on_tap(n) if n == 'b' then while true do end end end"),
+            true,
+            {"script stopped: instruction budget exhausted"}},
         CheckCase{"a_script_that_misnames_its_sound",
-                  module(kChoices + "function on_tap(n) movie.sound('tik') end"), false,
+                  module(kChoices + "function on_tap(n) movie.sound('tik') end"),
+                  false,
                   {"script stopped: error: checked:1: movie.sound: no sound asset \"tik\""}},
         CheckCase{"an_exercise_that_never_scores",
-                  module(kChoices + "function on_tap(n) movie.mark(n, 'right') end"), true,
+                  module(kChoices + "function on_tap(n) movie.mark(n, 'right') end"),
+                  true,
                   {"exercise never calls app.evaluate"}},
         CheckCase{"an_exercise_typed_with_its_own_answer_names_evaluate",
                   module("movie.entry('f', 100, 100, 200, 60) function on_entry(n, t) "
                          "if t == '42' then app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) end end"),
-                  true, {}}),
+                  true,
+                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -150,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ApiCase{"picture_shows_its_asset_scaled_and_takes_taps",
                 "movie.picture('p', 'dot', 10, 20, 96, 64)\n"
-                "movie.picture('q', 'leaf', 300, 20, 24, 16)\n" + kTap,
+                "movie.picture('q', 'leaf', 300, 20, 24, 16)\n" +
+                    kTap,
                 [](ApiTest& t) {
                   auto* p = dynamic_cast<platform::Picture*>(t.object("p"));
                   ASSERT_NE(p, nullptr);
@@ -175,17 +176,17 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {},
                 {}},
-        ApiCase{"a_drag_ends_in_on_drop_in_module_units_and_no_tap",
-                "movie.picture('p', 'dot', 100, 100, 48, 32)\nmovie.drag('p', true)\n" + kTap +
-                    kDrop,
-                // The centre (124, 116) in module units, moved by 120, 60 stage units.
-                [](ApiTest& t) {
-                  t.drag("p", 120, 60);
-                  EXPECT_DOUBLE_EQ(t.object("p")->x(), 200);
-                  EXPECT_DOUBLE_EQ(t.object("p")->y(), 150);
-                },
-                {"Movie module m: drop p 224 166"},
-                {}},
+        ApiCase{
+            "a_drag_ends_in_on_drop_in_module_units_and_no_tap",
+            "movie.picture('p', 'dot', 100, 100, 48, 32)\nmovie.drag('p', true)\n" + kTap + kDrop,
+            // The centre (124, 116) in module units, moved by 120, 60 stage units.
+            [](ApiTest& t) {
+              t.drag("p", 120, 60);
+              EXPECT_DOUBLE_EQ(t.object("p")->x(), 200);
+              EXPECT_DOUBLE_EQ(t.object("p")->y(), 150);
+            },
+            {"Movie module m: drop p 224 166"},
+            {}},
         ApiCase{"a_dragged_object_stays_on_the_module_and_goes_back_when_let_go_off_it",
                 "movie.button('b', 700, 500, 80, 60, 'x')\nmovie.drag('b', true)\n" + kTap + kDrop,
                 [](ApiTest& t) {
@@ -199,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {}},
         ApiCase{"drag_off_again_makes_a_plain_button",
                 "movie.button('b', 100, 100, 80, 60, 'x')\nmovie.drag('b', true)\n"
-                "movie.drag('b', false)\n" + kTap + kDrop,
+                "movie.drag('b', false)\n" +
+                    kTap + kDrop,
                 [](ApiTest& t) {
                   t.drag("b", 50, 0);
                   EXPECT_DOUBLE_EQ(t.object("b")->x(), 100);
@@ -282,9 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         ApiCase{"mark_none_takes_the_colour_back_silently",
                 "movie.button('a', 0, 0, 80, 60, 'x')\nmovie.mark('a', 'wrong')\n"
                 "movie.mark('a', 'none')",
-                [](ApiTest& t) {
-                  EXPECT_EQ(t.object("a")->look().fill.argb, 0xfff0f0f0u);
-                },
+                [](ApiTest& t) { EXPECT_EQ(t.object("a")->look().fill.argb, 0xfff0f0f0u); },
                 {},
                 {"wrong"}},
         ApiCase{"an_unknown_sound_stops_the_script",
@@ -322,10 +322,13 @@ TEST_F(ApiTest, ObjectsOfEveryKindCountTowardsTheLimit) {
     log.clear();
     loadReady(moduleWith("for i = 1, " + std::to_string(MovieLayer::kMaxScriptObjects / 2) +
                          " do movie.picture('p' .. i, 'dot', 0, 0, 4, 4) end\n"
-                         "for i = 1, " + std::to_string(MovieLayer::kMaxScriptObjects / 2) +
+                         "for i = 1, " +
+                         std::to_string(MovieLayer::kMaxScriptObjects / 2) +
                          " do movie.entry('e' .. i, 0, 0, 4, 4) end\n"
-                         "movie.picture('p1', 'leaf', 0, 0, 4, 4)\n" + last));
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{stopped("error: m:4: too many display objects")}))
+                         "movie.picture('p1', 'leaf', 0, 0, 4, 4)\n" +
+                         last));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{stopped("error: m:4: too many display objects")}))
         << last;
     EXPECT_EQ(layer->children().size(), MovieLayer::kMaxScriptObjects);
   }
@@ -391,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"clip", "file:///etc/passwd"}},
                   "the asset \"clip\" is not a data: address of audio/ogg, audio/wav, image/png or "
                   "image/jpeg in base64"},
-        AssetCase{"not_base64", {{"tick", "data:audio/ogg;base64,T2dn*"}},
+        AssetCase{"not_base64",
+                  {{"tick", "data:audio/ogg;base64,T2dn*"}},
                   "the asset \"tick\" is not base64"},
         AssetCase{"a_wav_named_an_ogg",
                   {{"tone", data("audio/ogg", readData("tone.wav"))}},

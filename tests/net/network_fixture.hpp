@@ -40,7 +40,8 @@ struct Recorder {
         [this](const platform::TransferError& failure) {
           error = failure;
           ++finals;
-        }};
+        },
+        std::nullopt};
   }
   std::string errorText() const { return error ? error->text : "no error"; }
 };

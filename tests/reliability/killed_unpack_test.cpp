@@ -176,11 +176,14 @@ class KilledUnpackTest : public ::testing::Test {
   std::mt19937_64 random{kSeed};
 };
 
-TEST_F(KilledUnpackTest, ALessonKilledWhileItUnpacksIsReadyWholeOrOffersItsDownload) {
+// The lesson unpacks while it arrives, so the kills fall anywhere from the tap on: in the
+// transfer with some entries staged, in the flush and merge, or after the lesson is ready.
+TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffersItsDownload) {
   server->route(kEncouragementPath, Route::bytes(small("tashvigh")));
   server->route(kTeaserPath, Route::bytes(small("tizer")));
   auto [lesson, files] = manyModules("f3", kEntries);
-  server->route(kLessonPath, Route::bytes(lesson));
+  // Slow enough that the transfer spans most of a run.
+  server->route(kLessonPath, Route::slow(lesson, lesson.size() / 40 + 1, 15ms));
   ASSERT_EQ(run("settle\nprint packsReady\n"), "packsReady true\n");
   writeScore();
 
@@ -191,29 +194,40 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItUnpacksIsReadyWholeOrOffersItsDownl
     return std::string("packsReady true\n") + kScore + "\ndl_613 " +
            (ready ? "hidden" : "visible") + " x=526 y=152\n";
   };
+  // From the look's last line (the tap comes next) to the lesson ready.
+  auto sinceTap = [&](ChildProcess& app) {
+    EXPECT_TRUE(app.waitFor(Stream::Output, shown(false), 60s)) << app.text(Stream::Error);
+    return Clock::now();
+  };
   auto span = [&] {
     auto app = start(script);
-    auto measured = unpackSpan(
-        *app, [&] { return app->text(Stream::Output).find("dl_613 hidden") != std::string::npos; });
+    const auto tapped = sinceTap(*app);
+    while (app->text(Stream::Output).find("dl_613 hidden") == std::string::npos &&
+           Clock::now() - tapped < 60s)
+      std::this_thread::sleep_for(200us);
+    auto measured = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - tapped);
     EXPECT_EQ(app->wait(), 0);
     EXPECT_EQ(difference(files, filesUnder("olum", "f3")), "");
     return measured;
   }();
-  std::cout << "one unpack of " << kEntries << " entries: " << span.count() / 1000 << " ms\n";
+  std::cout << "one download and unpack of " << kEntries << " entries: " << span.count() / 1000
+            << " ms\n";
 
-  std::vector<int> logged;
-  int foundReady = 0;
+  int killed = 0, ended = 0, foundReady = 0, staged = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    // Every kill cuts a first unpack: a ready lesson offers no download.
     fs::remove_all(root() / "olum/f3");
     auto app = start(script);
-    logged.push_back(killDuringUnpack(*app, span));
-    EXPECT_EQ(app->text(Stream::Output).substr(0, shown(false).size()), shown(false));
-    // What a cut unpack may leave, until the next start sweeps it.
+    const auto tapped = sinceTap(*app);
+    std::uniform_int_distribution<std::int64_t> delay(0, span.count() * 5 / 4);
+    std::this_thread::sleep_until(tapped + std::chrono::microseconds(delay(random)));
+    app->kill(SIGKILL);
+    ++(WIFSIGNALED(app->wait()) ? killed : ended);
+    // What a cut download may leave, until the next start sweeps it: never an archive file.
     for (const auto& entry : fs::directory_iterator(root() / "olum")) {
       auto name = entry.path().filename().string();
-      EXPECT_TRUE(name == "f3" || name == "f3.zip" || name == ".f3.zip.unpacking") << name;
+      EXPECT_TRUE(name == "f3" || name == ".f3.zip.unpacking") << name;
+      staged += name == ".f3.zip.unpacking" ? 1 : 0;
     }
     const bool ready = fs::exists(root() / "olum/f3");
     if (ready) {
@@ -227,7 +241,8 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItUnpacksIsReadyWholeOrOffersItsDownl
   }
   fs::remove_all(root() / "olum/f3");
   EXPECT_EQ(run(look), shown(false));
-  tell("lesson", logged, std::to_string(foundReady) + " next starts found the lesson ready");
+  std::cout << "lesson: " << killed << " kills, " << ended << " runs ended first; " << staged
+            << " left a staging folder, " << foundReady << " next starts found the lesson ready\n";
 }
 
 TEST_F(KilledUnpackTest, APackKilledWhileItUnpacksIsFetchedAgainAndEndsComplete) {

@@ -89,6 +89,49 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"far_beyond_the_stage", -1e20, -1e20, 1e18, 1e18}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An animation redraws part of its picture from frame to frame: a renderer that keeps what it
+// resampled draws every frame as a fresh one does, resampling only the bands that changed.
+TEST(ScaledPictureCacheTest, KeptBandsDrawWhatAFreshDrawDraws) {
+  ManualClock clock;
+  EventLoop loop{clock};
+  Stage stage{loop, 400, 300};
+  auto image = std::const_pointer_cast<Image>(noise(300, 220));
+  auto* picture = stage.screen().make<Picture>("animation", image);
+  picture->setPosition(20, 0);
+  picture->setScale(1.2, 1.2);
+  Renderer keeping;
+  auto expectFresh = [&](const char* step) {
+    SCOPED_TRACE(step);
+    auto kept = keeping.render(stage);
+    auto fresh =
+        Renderer(Renderer::kDefaultBackground, {}, Renderer::ScaledPictures::InOneGo).render(stage);
+    ASSERT_TRUE(kept.ok() && fresh.ok());
+    EXPECT_TRUE(samePixels(*kept.value(), *fresh.value()));
+  };
+  expectFresh("first frame");
+  const ScaledPictureCache& cache = keeping.scaledPicture();
+  EXPECT_EQ(cache.resampled, cache.bands);
+
+  expectFresh("unchanged");
+  EXPECT_EQ(cache.resampled, 0);
+
+  // Rows 100 to 104 of the picture: under a scale of 1.2, rows 120 to 126 of the stage.
+  for (int y = 100; y < 105; ++y)
+    for (int x = 0; x < 300; ++x) image->pixels[y * 300 + x] ^= 0x00ffffff;
+  expectFresh("five rows changed");
+  EXPECT_GT(cache.resampled, 0);
+  if (cache.bands > 1) EXPECT_LT(cache.resampled, cache.bands / 4);
+
+  // One pixel on the first row and one on the last.
+  image->pixels[0] = 0xff00ff00;
+  image->pixels[300 * 220 - 1] = 0xffff0000;
+  expectFresh("first and last rows changed");
+
+  picture->setPosition(21, 0);
+  expectFresh("moved");
+  EXPECT_EQ(cache.resampled, cache.bands);
+}
+
 TEST(BandWorkersTest, EveryBandRunsOnceAndIsDoneOnReturn) {
   for (int threads : {0, 1, 3}) {
     BandWorkers workers(threads);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "art/art_kit.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/app/app_harness.hpp"
@@ -64,6 +65,31 @@ TEST_F(ScreenPixelsTest, PlayerWithAnExplanation) {
   app.loop.advance(0);
   ASSERT_EQ(app.label(), "loader");
   expectSameFrames();
+}
+
+// Persian reads from the right, and so does every bar: a quarter filled shows its fill at the
+// right end and its track at the left.
+TEST(BarPixelsTest, ABarFillsFromTheRight) {
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  platform::Stage stage{loop, 400, 40};
+  const platform::Color fill = platform::Color::rgb(0xff0000);
+  art::progressBar(stage.root(), "bar", {0, 0, 400, 40}, fill).setFraction(0.25);
+  auto surface = platform::Renderer().render(stage);
+  ASSERT_TRUE(surface.ok());
+  auto pixel = [&](int x) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(surface.value()->data() +
+                                                             20 * surface.value()->stride());
+    return row[x] & 0xffffffu;
+  };
+  EXPECT_EQ(pixel(390), 0xff0000u);  // inside the filled quarter, at the right
+  EXPECT_EQ(pixel(310), 0xff0000u);
+  EXPECT_NE(pixel(290), 0xff0000u);  // past it
+  EXPECT_NE(pixel(10), 0xff0000u);
+  // Its box is where it was laid out, for the pointer as for the eye.
+  auto* bar = stage.root().find("bar");
+  EXPECT_EQ(stage.root().hitTest({10, 20}), bar);
+  EXPECT_EQ(stage.root().hitTest({390, 20}), bar);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ TEST(ReportRoadTest, TheValuesAreShownAndSent) {
             "screen k_olum\n"
             "kar visible x=56 y=-400\n"
             "screen karnameh\n"
-            "sendcomp visible text=\"کارنامه فرستاده شد.\" x=300 y=570\n"
-            "errorsend hidden text=\"کارنامه فرستاده نشد.\" x=300 y=610\n");
+            "sendcomp visible text=\"کارنامه فرستاده شد.\" x=200 y=570\n"
+            "errorsend hidden text=\"کارنامه فرستاده نشد. دوباره «ارسال» را بزن.\" x=200 y=630\n");
   ASSERT_EQ(server->requestCount("/sendkarnameh.php"), 1);
   EXPECT_NE(server->requests().front().body.find("grade1=grd06"), std::string::npos);
 }

@@ -80,7 +80,7 @@ TEST_F(RoadTest, FirstExercise) {
 
   EXPECT_EQ(runRoad("first_exercise.g6"), 0) << err.str();
   EXPECT_EQ(out.str(),
-            "o_f3_s2 visible state=1 x=508 y=228\n"
+            "o_f3_s2 visible state=1 x=510 y=292\n"
             "screen loader\n"
             "timedone 45\n"
             "myresult \"3\"\n"
@@ -88,8 +88,8 @@ TEST_F(RoadTest, FirstExercise) {
             "loadert visible x=20 y=0\n"
             "screen loader\n"
             "screen p5_3\n"
-            "o_f3_s2 visible state=4 x=508 y=228\n"
-            "o_f3_s2 visible state=5 x=508 y=228\n");
+            "o_f3_s2 visible state=4 x=510 y=292\n"
+            "o_f3_s2 visible state=5 x=510 y=292\n");
 }
 
 // A sample exercise of mathematics from the content maker, finished by typing, choosing and

@@ -1,17 +1,29 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <fstream>
 #include <iterator>
 
 #include "../support/module_assets.hpp"
 #include "build_settings.hpp"
+#include "platform/loop/clock.hpp"
 #include "platform/sound/decoded_sound.hpp"
+#include "platform/sound/late_sound_player.hpp"
 #include "platform/sound/sdl_sound_player.hpp"
 #include "platform/sound/sound_player.hpp"
+#include "tests/support/temp_dir.hpp"
 
 using platform::RecordingSoundPlayer;
 using platform::SdlSoundPlayer;
@@ -74,6 +86,125 @@ TEST_F(SdlSoundPlayerTest, UnknownOrPathLikeNamesPlayNothing) {
   EXPECT_EQ(sound->playing(), 0);
 }
 
+// A device that cannot be opened fails with SDL's reason, and the audio library says nothing
+// of its own on standard error: the app's one line is all a person sees.
+TEST(SdlSoundPlayerNoDeviceTest, FailsWithoutTheAudioLibrarysOwnLines) {
+  g6test::TempDir dir;
+  const auto captured = dir.path() / "stderr";
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  std::FILE* file = std::fopen(captured.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  ::dup2(::fileno(file), 2);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  setenv("AUDIODEV", "g6-no-such-device", 1);
+  auto made = SdlSoundPlayer::create(settings::kInstallDir);
+  unsetenv("AUDIODEV");
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::fclose(file);
+  if (made) GTEST_SKIP() << "SDL opened a device named g6-no-such-device";
+  EXPECT_NE(made.error().find("audio"), std::string::npos) << made.error();
+  std::ifstream in(captured);
+  std::stringstream said;
+  said << in.rdbuf();
+  EXPECT_EQ(said.str(), "");
+}
+
+// The device opens on a thread of its own; sounds before it is open play nothing, and the
+// outcome arrives as an event of the loop.
+class LateSoundPlayerTest : public ::testing::Test {
+ protected:
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  std::vector<std::string> failures;
+
+  void deliverUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i)
+      if (loop.waitForPost(std::chrono::milliseconds(10))) loop.deliverPosted();
+  }
+};
+
+TEST_F(LateSoundPlayerTest, PlaysThroughThePlayerOnceItIsOpen) {
+  RecordingSoundPlayer* recording = nullptr;
+  std::promise<void> go;
+  auto opened = go.get_future();
+  platform::LateSoundPlayer sound(
+      loop,
+      [&]() -> platform::Result<std::unique_ptr<platform::SoundPlayer>> {
+        opened.wait();
+        auto made = std::make_unique<RecordingSoundPlayer>();
+        recording = made.get();
+        return std::unique_ptr<platform::SoundPlayer>(std::move(made));
+      },
+      [&](const std::string& why) { failures.push_back(why); });
+  sound.play("vp1");
+  sound.stopAll();
+  EXPECT_FALSE(sound.open());
+  go.set_value();
+  deliverUntil([&] { return sound.open(); });
+  ASSERT_TRUE(sound.open());
+  sound.play("vp2");
+  // A module's own sound goes through as well, and its release stops it.
+  auto tick = std::make_shared<const platform::DecodedSound>();
+  sound.play("tick", tick);
+  EXPECT_EQ(recording->playingDecoded(), 1);
+  sound.release(*tick);
+  EXPECT_EQ(recording->playingDecoded(), 0);
+  sound.stopAll();
+  EXPECT_EQ(recording->played(), (std::vector<std::string>{"vp2", "tick"}));
+  EXPECT_EQ(recording->stops(), 1);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(LateSoundPlayerTest, AFailureIsToldOnceOnTheLoopsThreadAndSoundsStaySilent) {
+  const auto loopThread = std::this_thread::get_id();
+  std::thread::id toldOn;
+  platform::LateSoundPlayer sound(
+      loop,
+      []() -> platform::Result<std::unique_ptr<platform::SoundPlayer>> {
+        return platform::Error{"audio device: none"};
+      },
+      [&](const std::string& why) {
+        failures.push_back(why);
+        toldOn = std::this_thread::get_id();
+      });
+  deliverUntil([&] { return !failures.empty(); });
+  loop.deliverPosted();
+  EXPECT_EQ(failures, (std::vector<std::string>{"audio device: none"}));
+  EXPECT_EQ(toldOn, loopThread);
+  sound.play("vp1");
+  EXPECT_FALSE(sound.open());
+}
+
+// Gone before the outcome is delivered: the player it opened closes with it, and the event
+// left in the loop does nothing.
+TEST_F(LateSoundPlayerTest, GoingBeforeTheOutcomeArrivesClosesWhatItOpened) {
+  auto closed = std::make_shared<bool>(false);
+  struct Closing final : platform::SoundPlayer {
+    std::shared_ptr<bool> closed;
+    ~Closing() override { *closed = true; }
+    void play(const std::string&) override {}
+    void play(const std::string&, const std::shared_ptr<const platform::DecodedSound>&) override {}
+    void release(const platform::DecodedSound&) override {}
+    void stopAll() override {}
+  };
+  {
+    platform::LateSoundPlayer sound(
+        loop,
+        [closed]() -> platform::Result<std::unique_ptr<platform::SoundPlayer>> {
+          auto made = std::make_unique<Closing>();
+          made->closed = closed;
+          return std::unique_ptr<platform::SoundPlayer>(std::move(made));
+        },
+        [&](const std::string& why) { failures.push_back(why); });
+  }
+  EXPECT_TRUE(*closed);
+  loop.deliverPosted();
+  EXPECT_TRUE(failures.empty());
+}
+
 std::vector<std::uint8_t> soundFile(const std::string& name) {
   std::ifstream in(std::string(G6_SOUND_DATA) + "/" + name, std::ios::binary);
   EXPECT_TRUE(in) << name;
@@ -95,10 +226,12 @@ TEST(DecodeSoundTest, OggAndWavComeOutAtTheCommonRateAsLongAsTheyLast) {
                         Case{"tone.wav", platform::SoundFormat::Wav, 0.25}}) {
     auto sound = platform::decodeSound(soundFile(c.file), c.format, 1 << 20);
     ASSERT_TRUE(sound.ok()) << c.file << ": " << sound.error();
-    double seconds = static_cast<double>((*sound)->bytes()) / platform::DecodedSound::kBytesPerSecond;
+    double seconds =
+        static_cast<double>((*sound)->bytes()) / platform::DecodedSound::kBytesPerSecond;
     EXPECT_NEAR(seconds, c.seconds, 0.01) << c.file;
   }
-  auto wav = platform::decodeSound(bytesOf(g6test::silentWav(1)), platform::SoundFormat::Wav, 1 << 20);
+  auto wav =
+      platform::decodeSound(bytesOf(g6test::silentWav(1)), platform::SoundFormat::Wav, 1 << 20);
   ASSERT_TRUE(wav.ok()) << wav.error();
   EXPECT_NEAR(static_cast<double>((*wav)->bytes()), platform::DecodedSound::kBytesPerSecond, 64);
 }
@@ -115,7 +248,8 @@ TEST(DecodeSoundTest, ALimitRefusesBeforeAndWhileDecoding) {
 }
 
 TEST_F(SdlSoundPlayerTest, ADecodedSoundPlaysUntilReleased) {
-  auto tick = platform::decodeSound(soundFile("tick.ogg"), platform::SoundFormat::OggVorbis, 1 << 20);
+  auto tick =
+      platform::decodeSound(soundFile("tick.ogg"), platform::SoundFormat::OggVorbis, 1 << 20);
   ASSERT_TRUE(tick.ok()) << tick.error();
   sound->play("tick", *tick);
   sound->play("tick", *tick);

@@ -275,6 +275,8 @@ TEST_F(ModulePlayTest, StarsCountTheFirstTries) {
     play(*document, quiz.name);
     tick(65);
     EXPECT_THAT(labelText("clock"), HasSubstr("۰:۰۲"));
+    // The page, once built up, stays built: the timeline keeps to its last frames.
+    EXPECT_GE(layer->frame(), layer->frameCount() - 1);
     for (int k = 1; k <= 5; ++k) answer(questions[k - 1], k, k <= misses);
     ASSERT_EQ(host.evaluations.size(), 1u);
     const auto bands = host.evaluations[0];

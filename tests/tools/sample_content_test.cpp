@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@ namespace grade6::tools {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -208,11 +210,34 @@ TEST_F(SampleContentTest, PortalHasTheBannerAndItsPages) {
   EXPECT_EQ(std::string(banner->begin() + 6, banner->begin() + 10), "JFIF");
   EXPECT_THAT(std::vector<std::uint8_t>(banner->end() - 2, banner->end()), ElementsAre(0xff, 0xd9));
 
+  // The pages are the pupil's: Persian, right to left, with no English word in their text.
   for (const char* page : {"/panel/friend", "/panel/help", "/panel/sokhan", "/panel/about"}) {
     auto html = platform::readWholeFile(file(page));
     ASSERT_TRUE(html) << page;
-    EXPECT_THAT(std::string(html->begin(), html->end()), StartsWith("<!DOCTYPE html>")) << page;
+    const std::string text(html->begin(), html->end());
+    EXPECT_THAT(text, StartsWith("<!DOCTYPE html>\n<html lang=\"fa\" dir=\"rtl\">")) << page;
+    const auto body = text.find("<body>");
+    ASSERT_NE(body, std::string::npos) << page;
+    std::string words;
+    bool inTag = false;
+    for (char c : text.substr(body)) {
+      if (c == '<' || c == '>')
+        inTag = c == '<';
+      else if (!inTag)
+        words += c;
+    }
+    EXPECT_THAT(words, Not(ContainsRegex("[A-Za-z]"))) << page;
+    // Persian letters (U+0600 to U+06FF) start with 0xD8 to 0xDB in UTF-8.
+    EXPECT_GT(std::count_if(words.begin(), words.end(),
+                            [](char c) { return (static_cast<unsigned char>(c) & 0xfc) == 0xd8; }),
+              20)
+        << page;
   }
+  // The help names the controls the app has, by the words on them.
+  auto help = platform::readWholeFile(file("/panel/help"));
+  ASSERT_TRUE(help);
+  for (const char* control : {"«دریافت»", "«کارنامه»", "«بازگشت»", "«خروج»"})
+    EXPECT_THAT(std::string(help->begin(), help->end()), HasSubstr(control));
 }
 
 // The content is the same at every build: a second tree holds the same archives with the same

@@ -264,12 +264,13 @@ function on_drop(name, x, y)
   end
 end
 
--- The timeline runs on from its start for as long as the clock counts.
+-- The clock counts the frames, 30 a second. Once the page has built up, the timeline steps
+-- between its last two frames, so that it goes on calling on_frame without building again.
 function on_frame(n)
   if not running then return end
   ticks = ticks + 1
   if ticks % 30 == 0 then show_clock() end
-  if n >= movie.frames() then movie.go(1) end
+  if n >= movie.frames() then movie.go(movie.frames() - 1) end
 end
 
 show_clock()
@@ -333,16 +334,16 @@ std::string storyScript(const std::string& title, const std::vector<std::string>
 local function turn(to)
   page = to
   movie.picture("page", "page" .. page, 160, 70, 480, 300)
-  movie.label("text", 400, 410, pages[page])
+  movie.label("text", 400, 400, pages[page])
   movie.sound("voice" .. page)
   if page < #pages then
     movie.remove("again")
     movie.remove("end")
-    movie.button("next_page", 310, 470, 180, 64, next_word)
+    movie.button("next_page", 310, 462, 180, 60, next_word)
   else
     movie.remove("next_page")
-    movie.label("end", 400, 452, end_word)
-    movie.button("again", 310, 480, 180, 64, again_word)
+    movie.label("end", 400, 438, end_word)
+    movie.button("again", 310, 470, 180, 60, again_word)
   end
 end
 function on_tap(name)

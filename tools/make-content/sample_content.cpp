@@ -56,25 +56,60 @@ std::string moduleFile(const std::string& name) {
   return name + std::string(layout::kModuleExtension);
 }
 
+// The portal's pages, in the pupil's language: what each button of the main menu opens.
 struct PortalPage {
   const char* path;
   const char* title;
-  const char* text;
+  std::vector<const char*> paragraphs;
 };
 
 const PortalPage kPortalPages[] = {
-    {"panel/friend", "Tell a friend", "Share grade6 with a classmate: every lesson is free."},
-    {"panel/help", "Help", "Swipe to a planet, tap it, and tap a lesson's arrow to download it."},
-    {"panel/sokhan", "A word from us", "Thank you for learning with grade6."},
-    {"panel/about", "About",
-     "grade6: the school subjects of grade 6, served by the local "
-     "development server."},
+    {"panel/friend",
+     "به دوستانت بگو",
+     {"«پایه ششم» را به هم‌کلاسی‌هایت معرفی کن. همهٔ "
+      "درس‌ها رایگان است.",
+      "دوستت هم می‌تواند هر درس را یک بار بگیرد و بعد "
+      "بدون اینترنت بخواند."}},
+    {"panel/help",
+     "راهنما",
+     {"در صفحهٔ اول، هر سیاره یک درس مدرسه است. با "
+      "انگشت سیاره‌ها را به چپ یا راست بکش، یا "
+      "پیکان‌های دو طرف صفحه را بزن. نقطه‌های زیر "
+      "سیاره‌ها نشان می‌دهند کدام سیاره را می‌بینی.",
+      "روی سیاره بزن تا درس‌هایش را ببینی. زیر هر "
+      "درسی که هنوز نگرفته‌ای دکمهٔ «دریافت» است. آن "
+      "را بزن و صبر کن تا نوارش پر شود. درسی که "
+      "گرفته‌ای بدون اینترنت هم باز می‌شود.",
+      "درس را بزن تا بخش‌هایش را ببینی: آموزش، تمرین "
+      "و آزمون. در تمرین‌ها هر چه زودتر درست جواب "
+      "بدهی، ستارهٔ بیشتری می‌گیری.",
+      "دکمهٔ «کارنامه» ستاره‌های هر درس را نشان "
+      "می‌دهد و می‌توانی آن را برای مدرسه بفرستی.",
+      "دکمهٔ «بازگشت» تو را به صفحهٔ قبل می‌برد. برای "
+      "بستن برنامه دکمهٔ «خروج» را بزن."}},
+    {"panel/sokhan",
+     "سخن ما",
+     {"از این‌که با «پایه ششم» درس می‌خوانی "
+      "خوشحالیم. هر روز کمی تمرین کن؛ ستاره‌ها "
+      "خودشان می‌آیند."}},
+    {"panel/about",
+     "درباره ما",
+     {"«پایه ششم» درس‌های کلاس ششم را با پویانمایی، "
+      "تمرین، آزمون و داستان آموزش می‌دهد. هر درس یک "
+      "بار از سرور مدرسه گرفته می‌شود و از آن پس بدون "
+      "اینترنت کار می‌کند.",
+      "این صفحه را سرور محلیِ برنامه‌نویسان نشان "
+      "می‌دهد؛ مدرسه صفحهٔ خودش را جای آن می‌گذارد."}},
 };
 
 std::string pageOf(const PortalPage& page) {
-  return std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
-         "<title>" + page.title + "</title>\n</head>\n<body>\n<h1>" + page.title + "</h1>\n<p>" +
-         page.text + "</p>\n</body>\n</html>\n";
+  std::string html = std::string(
+                         "<!DOCTYPE html>\n<html lang=\"fa\" dir=\"rtl\">\n<head>\n"
+                         "<meta charset=\"utf-8\">\n<meta name=\"viewport\" "
+                         "content=\"width=device-width, initial-scale=1\">\n<title>") +
+                     page.title + "</title>\n</head>\n<body>\n<h1>" + page.title + "</h1>\n";
+  for (const char* paragraph : page.paragraphs) html += std::string("<p>") + paragraph + "</p>\n";
+  return html + "</body>\n</html>\n";
 }
 
 }  // namespace

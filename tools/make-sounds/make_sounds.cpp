@@ -56,7 +56,8 @@ std::vector<std::int16_t> notes(std::initializer_list<double> pitches, double se
       double envelope = std::min(1.0, t / 0.006) * std::exp(-t * decay);
       double wave = std::sin(2 * std::numbers::pi * pitch * t) +
                     0.25 * std::sin(2 * std::numbers::pi * 3 * pitch * t);
-      samples.push_back(static_cast<std::int16_t>(std::lround(wave / 1.25 * envelope * 0.6 * 32767)));
+      samples.push_back(
+          static_cast<std::int16_t>(std::lround(wave / 1.25 * envelope * 0.6 * 32767)));
     }
   return samples;
 }
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   std::vector<std::pair<std::string, std::vector<std::int16_t>>> sounds;
-  for (int n = 1; n <= 9; ++n) sounds.emplace_back("vp" + std::to_string(n), chime(kPitches[n - 1]));
+  for (int n = 1; n <= 9; ++n)
+    sounds.emplace_back("vp" + std::to_string(n), chime(kPitches[n - 1]));
   sounds.emplace_back("right", notes({880.00, 1318.51}, 0.16, 10));
   sounds.emplace_back("wrong", notes({233.08, 174.61}, 0.2, 6));
   for (const auto& [name, samples] : sounds) {

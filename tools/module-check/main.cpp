@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
   auto* check = cli.add_subcommand("check", "load, play and tap each module; one line a problem");
   bool exercise = false;
   std::vector<std::string> files;
-  check->add_flag("--exercise", exercise,
-                  "the modules are exercises: each must call app.evaluate");
+  check->add_flag("--exercise", exercise, "the modules are exercises: each must call app.evaluate");
   check->add_option("FILE", files, "the .movie files to check")->required();
   try {
     cli.parse(argc, argv);

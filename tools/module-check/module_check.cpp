@@ -65,7 +65,8 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
   if (layer->ready()) {
     for (int f = 0; f < std::min(layer->frameCount(), ModuleCheck::kMaxFrames) && !over(); ++f)
       loop.advanceOneFrame();
-    for (int round = 0; round < ModuleCheck::kRounds && !over() && layer->scriptRunning(); ++round) {
+    for (int round = 0; round < ModuleCheck::kRounds && !over() && layer->scriptRunning();
+         ++round) {
       std::vector<std::string> names;
       for (const auto& child : layer->children())
         if (child->name() != "animation" && child->name() != "keypad" && child->hitEnabled())

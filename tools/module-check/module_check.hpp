@@ -3,9 +3,10 @@
 // layer, placement and limits), plays it and taps it, and tells what is wrong with it, one line
 // a problem:
 //   "does not load: REASON"            the file is no module the player would show
-//   "asset refused: REASON"            one of its assets (or all together) is past a limit or broken
-//   "script stopped: REASON"           the sandbox stopped its script (an error, a budget, the cap)
-//   "exercise never calls app.evaluate" (exercises only) no call came while it was played and
+//   "asset refused: REASON"            one of its assets (or all together) is past a limit or
+//   broken "script stopped: REASON"           the sandbox stopped its script (an error, a budget,
+//   the cap) "exercise never calls app.evaluate" (exercises only) no call came while it was played
+//   and
 //                                      tapped, and its script does not name app.evaluate at all
 //
 // Playing: every frame of its timeline (at most kMaxFrames), then up to kRounds rounds in which

@@ -1,0 +1,298 @@
+#include "content/streamed_unpack.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <set>
+
+#include "content/storage_layout.hpp"
+#include "platform/storage/staged_file.hpp"
+#include "platform/zip/zip_stream.hpp"
+
+namespace grade6 {
+
+namespace {
+
+std::string formatRate(double rate) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g", rate);
+  return buffer;
+}
+
+std::string join(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + std::string(name);
+}
+
+// Staging folders in use by an unpack of this process: a second download of the same item
+// under way at once stages beside the first, not into it. Merges into the storage take turns.
+std::mutex busyMutex;
+std::set<std::string> busyStaging;
+std::mutex mergeMutex;
+
+class HeldFile final : public platform::HeldBytes {
+ public:
+  explicit HeldFile(const platform::ScratchFile& file) : file_(file) {}
+  std::uint64_t size() const override { return file_.size(); }
+  platform::Status read(std::uint64_t at, std::span<std::uint8_t> into) const override {
+    return file_.read(at, into);
+  }
+
+ private:
+  const platform::ScratchFile& file_;
+};
+
+}  // namespace
+
+struct StreamedUnpack::State final : platform::ZipStreamEvents {
+  enum class Kind { Skipped, Folder, File };
+
+  State(const platform::Storage& storage, std::string archive, UnpackLimits limits)
+      : storage(storage),
+        archive(std::move(archive)),
+        limits(limits),
+        stream(*this, this->archive) {}
+
+  const platform::Storage& storage;
+  std::string archive;
+  UnpackLimits limits;
+  platform::ZipStream stream;
+  std::string target;   // "orvin/grd06/olum/"
+  std::string staging;  // "orvin/grd06/olum/.f3.zip.unpacking"
+  std::string marker;   // relative to the target: "f3"
+  std::optional<std::string> failed;
+  bool abandoned = false;
+  bool begun = false;
+  std::vector<std::string> lines;
+
+  std::uint64_t available = 0;
+  std::uint64_t needed = 0;
+  Kind kind = Kind::Skipped;
+  std::string entryName;
+  std::uint64_t entryBytes = 0;
+  bool sizeKnown = true;
+  std::optional<platform::StagedFile> file;
+  std::string lastFolder;
+  std::map<std::uint64_t, std::size_t> lineOf;  // entry offset to its line
+  std::optional<platform::ScratchFile> heldBytes;
+
+  ~State() override { release(); }
+
+  void release() {
+    if (staging.empty()) return;
+    std::lock_guard lock(busyMutex);
+    busyStaging.erase(staging);
+  }
+
+  platform::Status fail(const std::string& why) {
+    if (failed) return platform::Error{*failed};
+    failed = why;
+    file.reset();
+    heldBytes.reset();
+    lines.push_back("unzip failed: " + archive + ": " + why);
+    if (begun) (void)storage.removeAll(staging);
+    return platform::Error{why};
+  }
+
+  platform::Status begin() {
+    begun = true;
+    if (auto free = storage.availableBytes(); free)
+      available = *free;
+    else
+      return fail(free.error());
+    if (auto cleared = storage.removeAll(staging); !cleared) return fail(cleared.error());
+    if (auto made = storage.makeFolder(staging); !made) return fail(made.error());
+    return {};
+  }
+
+  platform::Status count(std::uint64_t bytes) {
+    needed = bytes > ~std::uint64_t{0} - needed ? ~std::uint64_t{0} : needed + bytes;
+    if (needed > available)
+      return platform::Error{"the entries need " + std::to_string(needed) + " bytes, only " +
+                             std::to_string(available) + " are free"};
+    return {};
+  }
+
+  platform::Status entryBegun(const platform::StreamedEntry& entry) override {
+    entryName = entry.name;
+    entryBytes = 0;
+    sizeKnown = entry.sizeKnown;
+    if (escapesTarget(entry.name)) {
+      kind = Kind::Skipped;
+      lines.push_back("SKIP --->" + entry.name);
+      return {};
+    }
+    const std::string path = join(staging, entry.name);
+    if (entry.isFolder()) {
+      kind = Kind::Folder;
+      lines.push_back("DIR  --->" + entry.name);
+      lastFolder.clear();
+      return storage.makeFolder(path);
+    }
+    kind = Kind::File;
+    lineOf[entry.offset] = lines.size();
+    lines.push_back("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")");
+    if (entry.sizeKnown) {
+      if (auto counted = count(entry.size); !counted) return counted;
+      if (entry.size > limits.maxEntryBytes)
+        return platform::Error{entry.name + ": entry of " + std::to_string(entry.size) +
+                               " bytes, more than " + std::to_string(limits.maxEntryBytes)};
+    }
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (folder != lastFolder) {
+      if (auto made = storage.makeFolder(folder); !made) return made;
+      lastFolder = folder;
+    }
+    auto created = platform::StagedFile::create(storage.privatePath(path));
+    if (!created) return platform::Error{created.error()};
+    file.emplace(std::move(*created));
+    return {};
+  }
+
+  platform::Status entryData(std::span<const std::uint8_t> piece) override {
+    if (kind != Kind::File) return {};
+    entryBytes += piece.size();
+    if (!sizeKnown) {
+      if (entryBytes > limits.maxEntryBytes)
+        return platform::Error{entryName + ": entry of more than " +
+                               std::to_string(limits.maxEntryBytes) + " bytes"};
+      if (auto counted = count(piece.size()); !counted) return counted;
+    }
+    return file->append(piece);
+  }
+
+  platform::Status entryEnded(const platform::StreamedEntry& entry) override {
+    if (kind != Kind::File) return {};
+    if (!sizeKnown)
+      lines[lineOf[entry.offset]] =
+          "FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")";
+    platform::Status closed = file->close();
+    file.reset();
+    return closed;
+  }
+
+  platform::Status holdBegun(std::uint64_t) override {
+    auto created = platform::ScratchFile::create(storage.privatePath(staging));
+    if (!created) return platform::Error{created.error()};
+    heldBytes.emplace(std::move(*created));
+    return {};
+  }
+
+  platform::Status held(std::span<const std::uint8_t> bytes) override {
+    if (heldBytes->size() + bytes.size() > available)
+      return platform::Error{"the held bytes need more than the " + std::to_string(available) +
+                             " bytes free"};
+    return heldBytes->append(bytes);
+  }
+
+  platform::Status finish() {
+    std::optional<HeldFile> held;
+    if (heldBytes) held.emplace(*heldBytes);
+    auto records = stream.finish(held ? &*held : nullptr);
+    heldBytes.reset();
+    if (!records) return fail(records.error());
+    if (records->empty()) return fail("the archive holds no entries");
+    // A link's kind is in the directory alone: what its entry wrote goes again.
+    for (const platform::DirectoryRecord& record : *records) {
+      if (!record.symbolicLink || escapesTarget(record.name)) continue;
+      if (auto line = lineOf.find(record.offset); line != lineOf.end())
+        lines[line->second] = "SKIP --->" + record.name;
+      if (auto removed = storage.removeAll(join(staging, record.name)); !removed)
+        return fail(removed.error());
+    }
+    if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);
+    // On the disk before the rename that makes the marker appear.
+    if (auto synced = storage.syncTree(staging, UnpackLimits::kMaxWorkers); !synced)
+      return fail(synced.error());
+    std::lock_guard lock(mergeMutex);
+    if (auto merged = storage.mergeFolder(staging, target); !merged) return fail(merged.error());
+    return {};
+  }
+};
+
+StreamedUnpack::StreamedUnpack(const platform::Storage& storage, std::string archive,
+                               std::string_view targetFolder, std::string_view readyMarker,
+                               UnpackLimits limits)
+    : state_(std::make_unique<State>(storage, std::move(archive), limits)) {
+  State& s = *state_;
+  s.target = join(layout::kStorageRoot, targetFolder);
+  std::string_view marker = readyMarker;
+  while (!marker.empty() && marker.back() == '/') marker.remove_suffix(1);
+  if (marker.size() <= s.target.size() || marker.substr(0, s.target.size()) != s.target) {
+    (void)s.fail("the ready marker " + std::string(readyMarker) + " is not under " + s.target);
+    return;
+  }
+  s.marker = std::string(marker.substr(s.target.size()));
+  const std::string staging =
+      join(s.target, stagingName(std::filesystem::path(s.archive).filename().string()));
+  {
+    std::lock_guard lock(busyMutex);
+    std::string name = staging;
+    for (int n = 2; busyStaging.contains(name); ++n) name = staging + "." + std::to_string(n);
+    busyStaging.insert(name);
+    s.staging = name;
+  }
+  (void)s.begin();
+}
+
+StreamedUnpack::~StreamedUnpack() = default;
+
+platform::Status StreamedUnpack::take(std::span<const std::uint8_t> bytes) {
+  State& s = *state_;
+  if (s.failed) return platform::Error{*s.failed};
+  try {
+    if (auto fed = s.stream.feed(bytes); !fed) return s.fail(fed.error());
+  } catch (const std::bad_alloc&) {
+    return s.fail("out of memory");
+  }
+  return {};
+}
+
+platform::Status StreamedUnpack::finish() {
+  State& s = *state_;
+  if (s.failed) return platform::Error{*s.failed};
+  try {
+    return s.finish();
+  } catch (const std::bad_alloc&) {
+    return s.fail("out of memory");
+  }
+}
+
+void StreamedUnpack::abandon() {
+  State& s = *state_;
+  if (s.failed) return;
+  s.file.reset();
+  s.heldBytes.reset();
+  if (s.begun) (void)s.storage.removeAll(s.staging);
+  s.abandoned = true;
+  s.failed = "the body was cut short";
+  s.lines.clear();
+}
+
+bool StreamedUnpack::failed() const {
+  return state_->failed && !state_->abandoned;
+}
+
+const std::vector<std::string>& StreamedUnpack::lines() const {
+  return state_->lines;
+}
+
+platform::Status unpackArriving(const platform::Storage& storage, platform::DebugLog& log,
+                                std::string_view archive, std::span<const std::uint8_t> bytes,
+                                std::string_view targetFolder, std::string_view readyMarker,
+                                const UnpackLimits& limits, std::size_t piece) {
+  StreamedUnpack unpack(storage, std::string(archive), targetFolder, readyMarker, limits);
+  platform::Status status;
+  for (std::size_t at = 0; status && at < bytes.size(); at += piece)
+    status = unpack.take(bytes.subspan(at, std::min(piece, bytes.size() - at)));
+  if (status) status = unpack.finish();
+  log.write("The file is written.");
+  for (const std::string& line : unpack.lines()) log.write(line);
+  return status;
+}
+
+}  // namespace grade6

@@ -1,0 +1,109 @@
+#pragma once
+// Reads a zip archive from its front as its bytes arrive, entry after entry from the local
+// headers, inflating each into the events as its data comes. The central directory at the end
+// is read too, and finish() checks it against the entries: names, sizes, CRCs, offsets, nothing
+// missing or extra.
+//
+// What cannot be read from the front (a stored entry whose length only a data descriptor gives,
+// or bytes that are no local header) is held from there on: the events keep those bytes, and
+// finish() reads them back through HeldBytes with the sizes the directory gives. Nothing that
+// reaches entryData lies past an entry's claimed size, and no entry's data is held in memory.
+// Every failure is a value; the first one ends the stream. One thread at a time.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/result.hpp"
+
+namespace platform {
+
+// One entry as its local header (or, for a held entry, the directory) and its data gave it.
+struct StreamedEntry {
+  std::string name;
+  std::uint64_t offset = 0;  // of its local header
+  std::uint16_t method = 0;
+  std::uint32_t crc = 0;
+  std::uint64_t compressedSize = 0;
+  std::uint64_t size = 0;
+  bool sizeKnown = true;  // false until it ends, for an entry whose sizes follow its data
+  // Where the next entry starts: its data and any descriptor behind it, once ended.
+  std::uint64_t end = 0;
+
+  bool isFolder() const { return !name.empty() && name.back() == '/'; }
+  // Stored size over inflated size, 1 for an empty entry.
+  double compressionRate() const {
+    return size == 0 ? 1.0 : static_cast<double>(compressedSize) / static_cast<double>(size);
+  }
+};
+
+// One record of the central directory.
+struct DirectoryRecord {
+  std::string name;
+  bool symbolicLink = false;
+  std::uint32_t crc = 0;
+  std::uint64_t compressedSize = 0;
+  std::uint64_t size = 0;
+  std::uint64_t offset = 0;
+};
+
+class ZipStreamEvents {
+ public:
+  virtual ~ZipStreamEvents() = default;
+  // An entry's header has come; its inflated data follows in entryData, then entryEnded with
+  // its CRC and sizes checked.
+  virtual Status entryBegun(const StreamedEntry& entry) = 0;
+  virtual Status entryData(std::span<const std::uint8_t> piece) = 0;
+  virtual Status entryEnded(const StreamedEntry& entry) = 0;
+  // From archive offset `offset` on, the bytes are handed to held() to keep until finish().
+  virtual Status holdBegun(std::uint64_t offset) = 0;
+  virtual Status held(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// The bytes handed to held(), read back at the end; `at` counts from the first held byte.
+class HeldBytes {
+ public:
+  virtual ~HeldBytes() = default;
+  virtual std::uint64_t size() const = 0;
+  virtual Status read(std::uint64_t at, std::span<std::uint8_t> into) const = 0;
+};
+
+class ZipStream {
+ public:
+  struct Limits {
+    std::size_t maxEntries = 65536;
+    // All names together, in the entries and in the directory.
+    std::size_t maxNameBytes = std::size_t{8} << 20;
+  };
+  static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+
+  // `name` stands for the archive in error texts.
+  ZipStream(ZipStreamEvents& events, std::string name, Limits limits);
+  ZipStream(ZipStreamEvents& events, std::string name) : ZipStream(events, std::move(name), {}) {}
+  ~ZipStream();
+  ZipStream(const ZipStream&) = delete;
+  ZipStream& operator=(const ZipStream&) = delete;
+
+  // Takes up again at `offset`, where the next entry of an archive begins; `done` are the
+  // entries before it, ended as this stream's events were told before.
+  void resumeAt(std::uint64_t offset, std::vector<StreamedEntry> done);
+
+  // The next bytes of the archive.
+  Status feed(std::span<const std::uint8_t> bytes);
+  // The whole archive has been fed: reads what was held, then checks the directory against
+  // the entries. The directory's records in archive order.
+  Result<std::vector<DirectoryRecord>> finish(const HeldBytes* held);
+
+  // The entries ended so far, in archive order.
+  const std::vector<StreamedEntry>& entries() const;
+  // Where the entry after the last ended one starts: from there a cut archive can be fed again.
+  std::uint64_t nextEntryOffset() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform
