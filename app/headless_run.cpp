@@ -28,12 +28,13 @@ int runHeadless(const HeadlessOptions& options, std::istream& script, std::ostre
                 std::ostream& err) {
   platform::ManualClock clock;
   platform::EventLoop loop(clock);
+  // Before the stage: a module still open at the end releases its sounds into it.
+  platform::RecordingSoundPlayer sound;
   platform::Stage stage(loop, art::kStageWidth, art::kStageHeight);
   platform::Storage storage(options.storage, options.install);
   platform::DebugLog log;
   log.setSink([&err](std::string_view line) { err << line << '\n'; });
   platform::ScriptedPermission permission(loop, options.permission);
-  platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
   platform::RecordingBrowser browser;
   auto network = openNetwork(loop, options.caFile, err);

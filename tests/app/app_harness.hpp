@@ -44,11 +44,12 @@ struct AppHarness {
   g6test::TempDir dir;
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
+  // Before the stage: a module still open at the end releases its sounds into it.
+  platform::RecordingSoundPlayer sound;
   platform::Stage stage{loop, art::kStageWidth, art::kStageHeight};
   platform::Storage storage;
   platform::DebugLog log;
   platform::ScriptedPermission permission;
-  platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
   platform::RecordingBrowser browser;
   std::unique_ptr<platform::Network> network;

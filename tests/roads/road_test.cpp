@@ -9,6 +9,7 @@
 
 #include "../app/online_harness.hpp"
 #include "app/headless_run.hpp"
+#include "tools/make-content/movie_document.hpp"
 
 namespace grade6 {
 namespace {
@@ -89,6 +90,46 @@ TEST_F(RoadTest, FirstExercise) {
             "screen p5_3\n"
             "o_f3_s2 visible state=4 x=510 y=292\n"
             "o_f3_s2 visible state=5 x=510 y=292\n");
+}
+
+// A sample exercise of mathematics from the content maker, finished by typing, choosing and
+// dragging: each answer sounds, the wrong number shows a hint, and the one question missed at the
+// first try costs the best star however quick the pupil was.
+TEST_F(RoadTest, SampleExerciseByTypingChoosingAndDragging) {
+  std::vector<std::pair<std::string, std::string>> encouragements{{"tashvigh/", ""}};
+  for (int n = 1; n <= 19; ++n)
+    encouragements.push_back({"tashvigh/t" + std::to_string(n) + ".movie", movie("t")});
+  server->route("/quillora/grd06/tashvigh.zip", Route::bytes(archiveOf(encouragements)));
+  server->route("/quillora/grd06/tizer.zip", Route::bytes(archiveOf({{"tizer/", ""}})));
+  const std::string exercise =
+      tools::movieDocument({"r_f1_i1", tools::ModuleKind::Exercise, "Riazi", 1});
+  ASSERT_FALSE(exercise.empty());
+  server->route("/quillora/grd06/Riazi/f1.zip",
+                Route::bytes(archiveOf({{"f1/", ""}, {"f1/r_f1_i1.movie", exercise}})));
+
+  EXPECT_EQ(runRoad("sample_exercise.g6"), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "screen p6_1\n"
+            "screen loader\n"
+            "question visible text=\"حاصل را بنویس: \u202a۴ - ۱۸ = ?\u202c\" x=400 y=122\n"
+            "entry_1 visible text=\"۱۴\" x=480 y=215\n"
+            "hint visible text=\"دوباره امتحان کن. از صفر هم رد می‌شوی: جواب منفی "
+            "است.\" "
+            "x=400 y=420\n"
+            "next absent\n"
+            "answer_1 visible text=\"-۱۴\" x=580 y=255\n"
+            "hint absent\n"
+            "done visible text=\"به ۲ از ۳ پرسش در بار اول درست جواب دادی.\" x=400 y=200\n"
+            "praise visible text=\"پرسش‌هایی را که اشتباه کردی یک بار دیگر تمرین "
+            "کن.\" "
+            "x=400 y=260\n"
+            "myresult \"3\"\n"
+            "sound wrong\n"
+            "sound right\n"
+            "sound right\n"
+            "sound right\n"
+            "sound right\n"
+            "sound right\n");
 }
 
 // Archives written by bsdtar: stored entries followed by data descriptors, a layout our own

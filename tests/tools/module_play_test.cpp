@@ -1,12 +1,13 @@
 // Every sample module played as the player plays it: loaded from its archive into a module layer
 // on the manual clock, placed as the player places it, and finished through its buttons with
-// pointer input at their centres.
+// pointer input at their centres: taps, keys of the keypad and drags.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "tests/tools/sample_tree.hpp"
 #include "tools/make-content/lesson_modules.hpp"
 #include "tools/make-content/module_questions.hpp"
+#include "tools/make-content/module_scripts.hpp"
 #include "tools/make-content/movie_document.hpp"
+#include "tools/make-content/persian_words.hpp"
 #include "tools/make-content/sample_content.hpp"
 
 namespace grade6::tools {
@@ -47,7 +50,14 @@ std::vector<Played> everyModule() {
   return played;
 }
 
-const std::array<double, 8> kBands = {0, 30, 30, 60, 60, 90, 90, 0};
+// The bands of an exercise of `questions`, with `missed` of them not right at the first try.
+std::array<double, 8> bandsOf(const std::vector<Question>& questions, int missed) {
+  double seconds = 0;
+  for (const Question& q : questions) seconds += taskSeconds(q.kind);
+  std::array<double, 3> b = {seconds, 2 * seconds, 3 * seconds};
+  for (int i = 0; i < std::min(3, missed); ++i) b[i] = 0;
+  return {0, b[0], b[0], b[1], b[1], b[2], b[2], 0};
+}
 
 class ModulePlayTest : public g6test::MovieTest {
  protected:
@@ -55,6 +65,7 @@ class ModulePlayTest : public g6test::MovieTest {
     // The player's placement of a module.
     layer->setScale(1.2, 1.2);
     layer->setPosition(20, 0);
+    layer->setSoundPlayer(sound);
   }
 
   // Loads the module and expects it ready with its script running and nothing logged.
@@ -70,6 +81,7 @@ class ModulePlayTest : public g6test::MovieTest {
     for (const auto& line : log.lines()) {
       EXPECT_THAT(line, Not(HasSubstr("not loaded"))) << name;
       EXPECT_THAT(line, Not(HasSubstr("script stopped"))) << name;
+      EXPECT_THAT(line, Not(HasSubstr("refused"))) << name;
     }
   }
 
@@ -80,16 +92,110 @@ class ModulePlayTest : public g6test::MovieTest {
     auto* field = dynamic_cast<const platform::TextField*>(stage.findVisible(name));
     return field ? field->text() : std::string();
   }
+  platform::Point centreOf(const std::string& name) const {
+    const platform::DisplayObject* control = stage.findVisible(name);
+    return control ? control->localToGlobal(control->bounds().centre()) : platform::Point{-1, -1};
+  }
 
   // A press and release at the centre of the visible control `name`; false when there is none.
   bool tap(const std::string& name) {
     const platform::DisplayObject* control = stage.findVisible(name);
     if (!control) return false;
-    const platform::Point centre = control->localToGlobal(control->bounds().centre());
+    const platform::Point centre = centreOf(name);
     stage.pointerDown(centre);
     stage.pointerUp(centre);
     stage.collect();
     return true;
+  }
+  // The field, then the keypad's keys for `text`, then key_ok.
+  bool type(const std::string& field, const std::string& text) {
+    if (!tap(field)) return false;
+    for (char c : text) {
+      const std::string key = c == '-'   ? "key_minus"
+                              : c == '/' ? "key_slash"
+                              : c == '.' ? "key_dot"
+                                         : std::string("key_") + c;
+      if (!tap(key)) return false;
+    }
+    return tap("key_ok");
+  }
+  // Pressed at the centre of `name`, moved in steps to the centre of `onto`, released there.
+  bool drag(const std::string& name, const std::string& onto) {
+    if (!stage.findVisible(name) || !stage.findVisible(onto)) return false;
+    const platform::Point from = centreOf(name), to = centreOf(onto);
+    stage.pointerDown(from);
+    for (int i = 1; i <= 4; ++i)
+      stage.pointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    stage.pointerUp(to);
+    stage.collect();
+    return true;
+  }
+  int played(const std::string& name) const {
+    return static_cast<int>(std::count(sound.played().begin(), sound.played().end(), name));
+  }
+
+  // Answers question k, first wrongly when `wrongFirst`: a wrong choice, a wrong number, a tile
+  // or a word dropped in the wrong place. Each answer is marked and sounds at once.
+  void answer(const Question& q, int k, bool wrongFirst) {
+    SCOPED_TRACE(q.prompt);
+    const int rights = played("right"), wrongs = played("wrong");
+    EXPECT_EQ(labelText("question"), q.prompt);
+    EXPECT_EQ(labelText("hint"), "");
+    switch (q.kind) {
+      case AnswerKind::Choice:
+        for (int place = 1; place <= kChoices; ++place) {
+          const std::string name =
+              place == q.right + 1 ? rightChoiceButton(k) : wrongChoiceButton(k, place);
+          const platform::Button* choice = button(name);
+          ASSERT_NE(choice, nullptr) << name;
+          EXPECT_EQ(choice->look().caption, q.choices[place - 1]) << name;
+          EXPECT_GE(choice->bounds().width, 48) << name;
+          EXPECT_GE(choice->bounds().height, 48) << name;
+        }
+        if (wrongFirst) ASSERT_TRUE(tap(wrongChoiceButton(k, q.right == 0 ? 2 : 1)));
+        break;
+      case AnswerKind::Number:
+        ASSERT_NE(stage.findVisible(entryName(k)), nullptr);
+        if (wrongFirst) ASSERT_TRUE(type(entryName(k), q.answer == "99" ? "98" : "99"));
+        break;
+      case AnswerKind::Order:
+        if (wrongFirst) ASSERT_TRUE(drag(tileName(k, q.order[1] + 1), slotName(k, 1)));
+        break;
+      case AnswerKind::Match:
+        if (wrongFirst)
+          ASSERT_TRUE(
+              drag(wordName(k, 1), pictureName(k, (q.wordPicture[0] + 1) % kMatchPairs + 1)));
+        break;
+    }
+    if (wrongFirst) {
+      EXPECT_NE(labelText("hint"), "");
+      EXPECT_EQ(played("wrong"), wrongs + 1);
+      EXPECT_EQ(stage.findVisible("next"), nullptr);
+      EXPECT_TRUE(host.evaluations.empty());
+    }
+    switch (q.kind) {
+      case AnswerKind::Choice:
+        ASSERT_TRUE(tap(rightChoiceButton(k)));
+        break;
+      case AnswerKind::Number:
+        ASSERT_TRUE(type(entryName(k), q.answer));
+        EXPECT_FALSE(layer->keypadOpen());
+        break;
+      case AnswerKind::Order:
+        for (int j = 1; j <= kOrderTiles; ++j) {
+          ASSERT_TRUE(drag(tileName(k, q.order[j - 1] + 1), slotName(k, j))) << j;
+        }
+        break;
+      case AnswerKind::Match:
+        for (int w = 1; w <= kMatchPairs; ++w) {
+          ASSERT_TRUE(drag(wordName(k, w), pictureName(k, q.wordPicture[w - 1] + 1))) << w;
+        }
+        break;
+    }
+    EXPECT_GE(played("right"), rights + 1);
+    EXPECT_EQ(labelText("hint"), "");
+    ASSERT_NE(button("next"), nullptr);
+    ASSERT_TRUE(tap("next"));
   }
 };
 
@@ -114,11 +220,12 @@ TEST_F(ModulePlayTest, EveryModuleLoadsAndPlaysWithoutALogLine) {
   EXPECT_TRUE(host.evaluations.empty());
 }
 
-// Each question at a time: a wrong choice shows a hint and changes nothing else, the right one
-// moves on; after the last, one evaluate with the bands and the praise. The choices are large
-// enough for a finger and show what the questions hold.
-TEST_F(ModulePlayTest, EveryExerciseAndQuizFinishesThroughItsRightChoices) {
+// Every exercise and quiz, answered as a pupil would: the first question wrongly first, then
+// every question rightly, by tapping, typing or dragging. One evaluate at the end, with bands
+// that lose the best star for the one question missed, and a closing text that says so.
+TEST_F(ModulePlayTest, EveryExerciseAndQuizFinishesThroughItsAnswers) {
   int finished = 0;
+  std::map<AnswerKind, int> kinds;
   for (const auto& [module, document] : everyModule()) {
     if (module.kind == ModuleKind::Unscored) continue;
     SCOPED_TRACE(module.name);
@@ -127,46 +234,63 @@ TEST_F(ModulePlayTest, EveryExerciseAndQuizFinishesThroughItsRightChoices) {
     const auto questions = moduleQuestions(module);
     ASSERT_EQ(questions.size(), module.kind == ModuleKind::Quiz ? 5u : 3u);
     for (int k = 1; k <= static_cast<int>(questions.size()); ++k) {
-      const Question& q = questions[k - 1];
-      ASSERT_EQ(labelText("question"), q.prompt) << k;
-      for (int place = 1; place <= kChoices; ++place) {
-        const std::string name =
-            place == q.right + 1 ? rightChoiceButton(k) : wrongChoiceButton(k, place);
-        const platform::Button* choice = button(name);
-        ASSERT_NE(choice, nullptr) << name;
-        EXPECT_EQ(choice->look().caption, q.choices[place - 1]) << name;
-        EXPECT_GE(choice->bounds().width, 48) << name;
-        EXPECT_GE(choice->bounds().height, 48) << name;
-      }
-      const int wrongPlace = q.right == 0 ? 2 : 1;
-      EXPECT_EQ(labelText("hint"), "");
-      ASSERT_TRUE(tap(wrongChoiceButton(k, wrongPlace)));
-      EXPECT_NE(labelText("hint"), "") << k;
-      EXPECT_EQ(labelText("question"), q.prompt) << k;
-      EXPECT_TRUE(host.evaluations.empty()) << k;
-      ASSERT_TRUE(tap(rightChoiceButton(k)));
-      EXPECT_EQ(button(rightChoiceButton(k)), nullptr) << k;
-      EXPECT_EQ(labelText("hint"), "") << k;
+      answer(questions[k - 1], k, k == 1);
+      ++kinds[questions[k - 1].kind];
       if (k < static_cast<int>(questions.size())) {
         EXPECT_TRUE(host.evaluations.empty()) << k;
       }
     }
     ASSERT_EQ(host.evaluations.size(), 1u);
-    EXPECT_EQ(host.evaluations[0], kBands);
-    EXPECT_EQ(labelText("praise"), "آفرین!");
+    EXPECT_EQ(host.evaluations[0], bandsOf(questions, 1));
+    const int count = static_cast<int>(questions.size());
+    EXPECT_THAT(labelText("done"),
+                HasSubstr(persianNumber(count - 1) + " از " + persianNumber(count)));
+    EXPECT_THAT(labelText("praise"), Not(HasSubstr("آفرین")));
     EXPECT_EQ(labelText("question"), "");
     // Nothing is left to tap that scores again.
-    EXPECT_FALSE(tap(rightChoiceButton(static_cast<int>(questions.size()) + 1)));
+    EXPECT_FALSE(tap("next"));
     tick(1);
     EXPECT_EQ(host.evaluations.size(), 1u);
     expectNothingLogged(module.name);
     ++finished;
   }
   EXPECT_EQ(finished, 247);
+  EXPECT_GT(kinds[AnswerKind::Number], 100);
+  EXPECT_GT(kinds[AnswerKind::Order], 10);
+  EXPECT_GT(kinds[AnswerKind::Match], 5);
+  EXPECT_GT(kinds[AnswerKind::Choice], 100);
 }
 
-// Only right choices finish: wrong ones, however many, never score.
-TEST_F(ModulePlayTest, WrongChoicesAloneNeverFinish) {
+// All right at the first try: the best bands and the praise. Each miss costs one band, so that
+// three misses leave only "1" however fast; the clock shows the seconds in Persian digits.
+TEST_F(ModulePlayTest, StarsCountTheFirstTries) {
+  const LessonModule quiz{"r_f2_az1", ModuleKind::Quiz, "Riazi", 2};
+  const auto questions = moduleQuestions(quiz);
+  ASSERT_EQ(questions.size(), 5u);
+  for (int misses : {0, 1, 2, 3, 5}) {
+    SCOPED_TRACE(misses);
+    host.evaluations.clear();
+    auto document = movieDocument(quiz, Narrator(Narrator::defaultCache()));
+    ASSERT_TRUE(document);
+    play(*document, quiz.name);
+    tick(65);
+    EXPECT_THAT(labelText("clock"), HasSubstr("۰:۰۲"));
+    // The page, once built up, stays built: the timeline keeps to its last frames.
+    EXPECT_GE(layer->frame(), layer->frameCount() - 1);
+    for (int k = 1; k <= 5; ++k) answer(questions[k - 1], k, k <= misses);
+    ASSERT_EQ(host.evaluations.size(), 1u);
+    const auto bands = host.evaluations[0];
+    EXPECT_EQ(bands, bandsOf(questions, misses));
+    // What the app makes of them at once (t = 0): the score is four less the misses, at least 1.
+    const int best = bands[1] > 0 ? 4 : bands[3] > 0 ? 3 : bands[5] > 0 ? 2 : 1;
+    EXPECT_EQ(best, std::max(1, 4 - misses));
+    EXPECT_EQ(labelText("praise").find("آفرین") != std::string::npos, misses == 0);
+    expectNothingLogged(quiz.name);
+  }
+}
+
+// Only right answers finish: wrong ones, however many, never score.
+TEST_F(ModulePlayTest, WrongAnswersAloneNeverFinish) {
   const LessonModule quiz{"o_f3_az1", ModuleKind::Quiz, "olum", 3};
   const auto entries = g6test::entriesOf("/quillora/grd06/olum/f3.zip");
   const auto entry = std::find_if(entries.begin(), entries.end(), [](const g6test::Entry& e) {
@@ -175,6 +299,7 @@ TEST_F(ModulePlayTest, WrongChoicesAloneNeverFinish) {
   ASSERT_NE(entry, entries.end());
   play(entry->content, quiz.name);
   const Question first = moduleQuestions(quiz)[0];
+  ASSERT_EQ(first.kind, AnswerKind::Choice);
   for (int round = 0; round < 10; ++round)
     for (int place = 1; place <= kChoices; ++place)
       if (place != first.right + 1) {
@@ -182,27 +307,85 @@ TEST_F(ModulePlayTest, WrongChoicesAloneNeverFinish) {
       }
   EXPECT_TRUE(host.evaluations.empty());
   EXPECT_EQ(labelText("question"), first.prompt);
-  EXPECT_NE(button(rightChoiceButton(1)), nullptr);
-  EXPECT_EQ(button(rightChoiceButton(2)), nullptr);
+  EXPECT_EQ(stage.findVisible("next"), nullptr);
+  EXPECT_EQ(played("wrong"), 20);
   expectNothingLogged(quiz.name);
 }
 
-// Well inside the sandbox: every call of the longest script, a quiz, fits a fiftieth of the
+// A number is right in any form of the same value and wrong in any that is no number: "0/0" is
+// no answer to everything, an unfinished "5/" or nothing at all is no answer.
+TEST_F(ModulePlayTest, TypedNumbersAreComparedByValue) {
+  const LessonModule exercise{"r_f1_i1", ModuleKind::Exercise, "Riazi", 1};
+  const auto questions = moduleQuestions(exercise);
+  ASSERT_EQ(questions[0].kind, AnswerKind::Number);
+  ASSERT_EQ(questions[0].answer, "-14");
+  auto document = movieDocument(exercise, Narrator(Narrator::defaultCache()));
+  ASSERT_TRUE(document);
+  play(*document, exercise.name);
+  for (const char* wrong : {"0/0", "5/", "", "14", "-14.5", "-"}) {
+    SCOPED_TRACE(wrong);
+    const int wrongs = played("wrong");
+    ASSERT_TRUE(type(entryName(1), wrong));
+    EXPECT_EQ(played("wrong"), wrongs + 1);
+    EXPECT_EQ(stage.findVisible("next"), nullptr);
+  }
+  ASSERT_TRUE(type(entryName(1), "-28/2"));
+  EXPECT_EQ(played("right"), 1);
+  EXPECT_EQ(labelText("answer_1"), "-۲۸/۲");
+  EXPECT_NE(stage.findVisible("next"), nullptr);
+  expectNothingLogged(exercise.name);
+}
+
+// An explanation speaks at once and again on "listen"; a story turns its pages, each with its
+// picture and its voice, and starts over after the last.
+TEST_F(ModulePlayTest, ExplanationsAndStoriesSpeak) {
+  const LessonModule explanation{"o_f3_a1", ModuleKind::Unscored, "olum", 3};
+  auto document = movieDocument(explanation, Narrator(Narrator::defaultCache()));
+  ASSERT_TRUE(document);
+  play(*document, explanation.name);
+  EXPECT_EQ(played("narration"), 1);
+  ASSERT_TRUE(tap("listen"));
+  EXPECT_EQ(played("narration"), 2);
+
+  const LessonModule story{"tb_f7_a1", ModuleKind::Unscored, "talebox", 7};
+  document = movieDocument(story, Narrator(Narrator::defaultCache()));
+  ASSERT_TRUE(document);
+  play(*document, story.name);
+  const auto pages = storyPages(story);
+  ASSERT_GE(pages.size(), 3u);
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(labelText("text"), pages[i].text);
+    EXPECT_NE(stage.findVisible("page"), nullptr);
+    EXPECT_EQ(played("voice" + std::to_string(i + 1)), 1);
+    if (i + 1 < pages.size()) {
+      ASSERT_TRUE(tap("next_page"));
+    }
+  }
+  EXPECT_EQ(stage.findVisible("next_page"), nullptr);
+  ASSERT_TRUE(tap("again"));
+  EXPECT_EQ(labelText("text"), pages[0].text);
+  EXPECT_EQ(played("voice1"), 2);
+  expectNothingLogged(story.name);
+}
+
+// Well inside the sandbox: every call of a quiz of mathematics fits a fiftieth of the
 // instruction budget and the whole of it an eighth of the memory cap.
 TEST_F(ModulePlayTest, ScriptsRunFarInsideTheSandboxLimits) {
   auto* tight = stage.root().make<platform::MovieLayer>(
       "tight", loop, stage, log, host, platform::ModuleScript::Limits{1u << 20, 20'000});
+  tight->setSoundPlayer(sound);
   const LessonModule quiz{"r_f2_az1", ModuleKind::Quiz, "Riazi", 2};
   log.clear();
-  tight->load(movieDocument(quiz), quiz.name);
+  auto document = movieDocument(quiz, Narrator(Narrator::defaultCache()));
+  ASSERT_TRUE(document);
+  layer->unload();
+  tight->load(*document, quiz.name);
   loop.advance(0);
   ASSERT_TRUE(tight->scriptRunning());
+  for (int i = 0; i < 40; ++i) loop.advanceOneFrame();
   const auto questions = moduleQuestions(quiz);
-  for (int k = 1; k <= static_cast<int>(questions.size()); ++k) {
-    const int wrongPlace = questions[k - 1].right == 0 ? 2 : 1;
-    ASSERT_TRUE(tap(wrongChoiceButton(k, wrongPlace)));
-    ASSERT_TRUE(tap(rightChoiceButton(k)));
-  }
+  for (int k = 1; k <= static_cast<int>(questions.size()); ++k) answer(questions[k - 1], k, true);
   EXPECT_EQ(host.evaluations.size(), 1u);
   EXPECT_TRUE(tight->scriptRunning());
   expectNothingLogged(quiz.name);

@@ -139,20 +139,32 @@ TEST_F(SampleContentTest, ArchivesOfEachKind) {
   EXPECT_FALSE(fs::exists(file("/quillora/grd06/farsi/f7.zip")));
 }
 
-// An explanation shows its subject and lesson in Persian and scores nothing; exercises and
-// quizzes score through the scoring entry with the bands of 30, 60 and 90 s (played through in
-// ModulePlayTest).
+// An explanation shows its subject and lesson in Persian, speaks them and scores nothing;
+// exercises and quizzes score through the scoring entry with bands of their own (played through
+// in ModulePlayTest). Every sound is Ogg Vorbis and every picture PNG, embedded.
 TEST_F(SampleContentTest, ModulesShowTheirLessonAndOnlyTasksScore) {
   auto entries = entriesOf("/quillora/grd06/olum/f3.zip");
   for (const char* name : {"f3/o_f3_i1.movie", "f3/o_f3_az1.movie"}) {
     auto script = nlohmann::json::parse(contentOf(entries, name))["script"].get<std::string>();
     EXPECT_THAT(script, HasSubstr("function on_tap(name)"));
-    EXPECT_THAT(script, HasSubstr("app.evaluate(0, 30, 30, 60, 60, 90, 90, 0)"));
+    EXPECT_THAT(script, HasSubstr("app.evaluate(0, bands[1], bands[1], bands[2], bands[2], "
+                                  "bands[3], bands[3], 0)"));
   }
   auto unscored =
       nlohmann::json::parse(contentOf(entries, "f3/o_f3_a1.movie"))["script"].get<std::string>();
   EXPECT_THAT(unscored, HasSubstr("movie.label(\"title\", 400, 48, \"علوم — درس ۳\")"));
   EXPECT_THAT(unscored, Not(HasSubstr("app.evaluate")));
+  EXPECT_THAT(unscored, HasSubstr("movie.sound(\"narration\")"));
+  auto assets = nlohmann::json::parse(contentOf(entries, "f3/o_f3_a1.movie"))["assets"];
+  EXPECT_THAT(assets["narration"].get<std::string>(), StartsWith("data:audio/ogg;base64,T2dnUw"));
+  auto story = nlohmann::json::parse(
+      entriesOf("/quillora/grd06/talebox/tb_f7_a1.movie.zip").at(0).content)["assets"];
+  for (const char* page : {"page1", "page2", "page3"}) {
+    EXPECT_THAT(story[page].get<std::string>(), StartsWith("data:image/png;base64,iVBORw0KGgo"));
+  }
+  for (const char* voice : {"voice1", "voice2", "voice3"}) {
+    EXPECT_THAT(story[voice].get<std::string>(), StartsWith("data:audio/ogg;base64,T2dnUw"));
+  }
 }
 
 TEST_F(SampleContentTest, PacksHoldTheirFolders) {

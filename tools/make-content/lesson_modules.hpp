@@ -23,7 +23,7 @@ struct LessonModule {
   std::string name;  // the control name and the module's file name without extension: "o_f3_i2"
   ModuleKind kind = ModuleKind::Unscored;
   std::string subject{};  // the subject folder: "olum", "Riazi"
-  int lesson = 0;       // the lesson's number; an extra module's own number
+  int lesson = 0;         // the lesson's number; an extra module's own number
   LessonPlace place = LessonPlace::Lesson;
 };
 

@@ -14,12 +14,20 @@ int main(int argc, char** argv) {
       "portal pages of a local run"};
   std::filesystem::path folder;
   cli.add_option("folder", folder, "the content folder to write")->required();
+  std::filesystem::path narrations = grade6::tools::Narrator::defaultCache();
+  cli.add_option("--narration-cache", narrations,
+                 "where spoken texts are kept from one build to the next");
+  std::filesystem::path copies;
+  cli.add_option("--module-copies", copies,
+                 "a folder to write every lesson module into, unpacked, for the module checker");
   CLI11_PARSE(cli, argc, argv);
 
   // The catalogue's items do not depend on storage; it is only asked about readiness.
   const platform::Storage storage(folder, folder);
   const grade6::Catalogue catalogue(storage);
-  if (auto written = grade6::tools::SampleContent(catalogue).write(folder); !written) {
+  grade6::tools::SampleContent content(catalogue, narrations);
+  if (!copies.empty()) content.copyModulesTo(copies);
+  if (auto written = content.write(folder); !written) {
     std::cerr << "g6_make_content: " << written.error() << '\n';
     return 1;
   }

@@ -1,153 +1,148 @@
 #include "tools/make-content/module_questions.hpp"
 
 #include <algorithm>
-#include <span>
+#include <map>
+#include <numeric>
+#include <set>
 
-#include "tools/make-content/persian_words.hpp"
+#include "content/catalogue.hpp"
+#include "platform/storage/storage.hpp"
+#include "tools/make-content/draw.hpp"
+#include "tools/make-content/math_questions.hpp"
+#include "tools/make-content/question_bank.hpp"
 
 namespace grade6::tools {
 
 namespace {
 
-// A small generator of its own, so that the questions do not hang on a library's choices.
-class Draw {
- public:
-  explicit Draw(std::uint32_t seed) : state_(seed ? seed : 0x9e3779b9u) {}
-  // 0 to n - 1.
-  int below(int n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<int>(state_ % static_cast<std::uint32_t>(n));
-  }
-
- private:
-  std::uint32_t state_;
-};
-
-struct Pick {
-  std::string_view prompt;
-  std::string_view right;
-  std::string_view wrong[2];
-};
-
-constexpr std::string_view kSpelling = "کدام واژه درست نوشته شده است؟";
-
-// Eight picks per subject, so that a quiz's five differ.
-constexpr Pick kOlum[] = {
-    {"کدام یک سیاره است؟", "مریخ", {"ماه", "خورشید"}},
-    {"آب در چند درجه یخ می‌زند؟", "صفر", {"ده", "صد"}},
-    {"گیاه برای ساختن غذا به چه نیاز دارد؟", "نور خورشید", {"صدا", "تاریکی"}},
-    {"کدام یک پستاندار است؟", "نهنگ", {"کوسه", "مار"}},
-    {"کدام عضو خون را به همه‌ی بدن می‌فرستد؟",
-     "قلب",
-     {"معده", "ریه"}},
-    {"آهن‌ربا کدام را جذب می‌کند؟",
-     "میخ آهنی",
-     {"مداد چوبی", "لیوان شیشه‌ای"}},
-    {"یخ در کدام حالت است؟", "جامد", {"مایع", "گاز"}},
-    {"زمین به دور چه می‌چرخد؟", "خورشید", {"ماه", "مریخ"}},
-};
-constexpr Pick kEjtemai[] = {
-    {"پایتخت ایران کدام شهر است؟", "تهران", {"شیراز", "تبریز"}},
-    {"بزرگ‌ترین قاره‌ی جهان کدام است؟", "آسیا", {"اروپا", "آفریقا"}},
-    {"خلیج فارس در کدام سوی ایران است؟", "جنوب", {"شمال", "غرب"}},
-    {"دریای خزر در کدام سوی ایران است؟", "شمال", {"جنوب", "شرق"}},
-    {"کدام یک اقیانوس است؟", "اقیانوس آرام", {"دریای خزر", "خلیج فارس"}},
-    {"تخت جمشید در کدام استان است؟", "فارس", {"گیلان", "کرمان"}},
-    {"سال چند ماه دارد؟", "۱۲", {"۱۰", "۱۴"}},
-    {"خورشید از کدام سو طلوع می‌کند؟", "شرق", {"غرب", "شمال"}},
-};
-constexpr Pick kFarsi[] = {
-    {"هم‌معنی «شاد» کدام است؟", "خوشحال", {"غمگین", "خسته"}},
-    {"مخالف «بزرگ» کدام است؟", "کوچک", {"بلند", "پهن"}},
-    {"جمع «کتاب» کدام است؟", "کتاب‌ها", {"کتابی", "کتابچه"}},
-    {"کدام یک فعل است؟", "رفتم", {"خانه", "زیبا"}},
-    {"مخالف «روز» کدام است؟", "شب", {"صبح", "ظهر"}},
-    {"هم‌معنی «دانا» کدام است؟", "آگاه", {"نادان", "تنبل"}},
-    {"کدام واژه با «ماه» هم‌قافیه است؟", "راه", {"ابر", "باران"}},
-    {"الفبای فارسی چند حرف دارد؟", "۳۲", {"۲۸", "۳۶"}},
-};
-constexpr Pick kDikte[] = {
-    {kSpelling, "مدرسه", {"مدرصه", "مدرثه"}},
-    {kSpelling, "صبحانه", {"سبحانه", "ثبحانه"}},
-    {kSpelling, "خواهر", {"خاهر", "خوهر"}},
-    {kSpelling, "ظهر", {"ضهر", "ذهر"}},
-    {kSpelling, "طوطی", {"توتی", "طوتی"}},
-    {kSpelling, "خورشید", {"خرشید", "خورشیت"}},
-    {kSpelling, "غذا", {"قذا", "غضا"}},
-    {kSpelling, "دانش‌آموز", {"دانشاموز", "دانش‌اموز"}},
-};
-constexpr Pick kQoran[] = {
-    {"قرآن چند سوره دارد؟", "۱۱۴", {"۱۰۰", "۱۲۰"}},
-    {"نخستین سوره‌ی قرآن کدام است؟", "حمد", {"ناس", "کوثر"}},
-    {"آخرین سوره‌ی قرآن کدام است؟", "ناس", {"حمد", "بقره"}},
-    {"بلندترین سوره‌ی قرآن کدام است؟", "بقره", {"کوثر", "اخلاص"}},
-    {"کوتاه‌ترین سوره‌ی قرآن کدام است؟", "کوثر", {"بقره", "یس"}},
-    {"قرآن به چه زبانی است؟", "عربی", {"فارسی", "ترکی"}},
-    {"نماز صبح چند رکعت است؟", "۲", {"۳", "۴"}},
-    {"قرآن چند جزء دارد؟", "۳۰", {"۲۰", "۴۰"}},
-};
-constexpr Pick kAsemani[] = {
-    {"نماز صبح چند رکعت است؟", "۲", {"۳", "۴"}},
-    {"نماز مغرب چند رکعت است؟", "۳", {"۲", "۴"}},
-    {"ماه روزه‌داری کدام است؟", "رمضان", {"محرم", "شعبان"}},
-    {"پیامبر اسلام در کدام شهر به دنیا آمد؟", "مکه", {"مدینه", "کوفه"}},
-    {"قبله‌ی مسلمانان کجاست؟", "کعبه", {"مدینه", "کربلا"}},
-    {"امام اول شیعیان کیست؟", "امام علی", {"امام حسن", "امام رضا"}},
-    {"هر روز چند نماز واجب می‌خوانیم؟", "۵", {"۳", "۷"}},
-    {"حرم امام رضا (ع) در کدام شهر است؟", "مشهد", {"قم", "شیراز"}},
-};
-
-std::span<const Pick> picksOf(std::string_view subject) {
-  if (subject == "ejtemai") return kEjtemai;
-  if (subject == "farsi" || subject == "sher" || subject == "talebox") return kFarsi;
-  if (subject == "dikte") return kDikte;
-  if (subject == "qoran") return kQoran;
-  if (subject == "Asemani") return kAsemani;
-  return kOlum;
+int questionCount(const LessonModule& module) {
+  return module.kind == ModuleKind::Exercise ? kExerciseQuestions
+         : module.kind == ModuleKind::Quiz   ? kQuizQuestions
+                                             : 0;
 }
 
-// The right answer in a place of its own, the wrong ones in the other two.
-Question placed(std::string prompt, std::string right, std::string wrongA, std::string wrongB,
-                Draw& draw) {
-  Question q;
-  q.prompt = std::move(prompt);
-  q.right = draw.below(kChoices);
-  const bool swap = draw.below(2) == 1;
-  int wrong = 0;
-  for (int place = 0; place < kChoices; ++place) {
-    if (place == q.right)
-      q.choices[place] = right;
-    else
-      q.choices[place] = (wrong++ == 0) != swap ? wrongA : wrongB;
-  }
-  return q;
+// The place of the module among the scored modules of its subject; a module of no lesson (a
+// test's own) gets a place from its name.
+int placeInSubject(const LessonModule& module) {
+  static const auto kPlaces = [] {
+    std::map<std::string, int> places;
+    std::map<std::string, int> counts;
+    for (const LessonModule& m : scoredModules()) places[m.name] = counts[m.subject]++;
+    return places;
+  }();
+  const auto found = kPlaces.find(module.name);
+  return found != kPlaces.end() ? found->second : static_cast<int>(nameHash(module.name) % 1000);
 }
 
-// A sum, a difference or a product of small numbers; the wrong answers lie close by and above 0.
-Question arithmetic(Draw& draw) {
-  int a = 0, b = 0, answer = 0;
-  std::string sign;
-  switch (draw.below(3)) {
-    case 0:
-      a = 2 + draw.below(18), b = 2 + draw.below(18), answer = a + b, sign = " + ";
-      break;
-    case 1:
-      b = 2 + draw.below(12), answer = 1 + draw.below(15), a = answer + b, sign = " - ";
-      break;
-    default:
-      a = 2 + draw.below(8), b = 2 + draw.below(8), answer = a * b, sign = " × ";
-      break;
+// Mathematics: each module asks its own set of forms, no set asked twice in the subject.
+std::vector<std::vector<int>> mathFormSets() {
+  std::vector<std::vector<int>> sets;
+  std::set<std::vector<int>> used;
+  const int forms = static_cast<int>(mathForms().size());
+  for (const LessonModule& module : scoredModules()) {
+    if (module.subject != "Riazi") continue;
+    Draw draw(nameHash(module.name));
+    std::vector<int> chosen;
+    do {
+      chosen.clear();
+      while (static_cast<int>(chosen.size()) < questionCount(module)) {
+        const int form = draw.below(forms);
+        if (std::find(chosen.begin(), chosen.end(), form) == chosen.end()) chosen.push_back(form);
+      }
+      std::sort(chosen.begin(), chosen.end());
+    } while (!used.insert(chosen).second);
+    // Asked in a drawn order, not by form.
+    for (int i = static_cast<int>(chosen.size()) - 1; i > 0; --i)
+      std::swap(chosen[i], chosen[draw.below(i + 1)]);
+    sets.push_back(chosen);
   }
-  const int less = answer - 1 - draw.below(2);
-  const int wrongA = less >= 1 ? less : answer + 3;
-  const int wrongB = answer + 1 + draw.below(2);
-  return placed(persianNumber(a) + sign + persianNumber(b) + " = ?", persianNumber(answer),
-                persianNumber(wrongA), persianNumber(wrongB), draw);
+  return sets;
+}
+
+std::vector<Question> mathQuestions(const LessonModule& module) {
+  static const auto kSets = mathFormSets();
+  Draw draw(nameHash(module.name) ^ 0x5bd1e995u);
+  const int place = placeInSubject(module);
+  std::vector<int> forms;
+  if (place < static_cast<int>(kSets.size()) &&
+      static_cast<int>(kSets[place].size()) == questionCount(module)) {
+    forms = kSets[place];
+  } else {
+    while (static_cast<int>(forms.size()) < questionCount(module)) {
+      const int form = draw.below(static_cast<int>(mathForms().size()));
+      if (std::find(forms.begin(), forms.end(), form) == forms.end()) forms.push_back(form);
+    }
+  }
+  std::vector<Question> questions;
+  for (int form : forms) questions.push_back(mathForms()[form].make(draw));
+  return questions;
+}
+
+// The other subjects: each module takes the questions of its subject's bank asked least so far,
+// in an order of its own among equals; so the modules of a subject ask different sets while the
+// bank lasts (the tests check that they all do).
+std::map<std::string, std::vector<int>> bankAssignments() {
+  std::map<std::string, std::vector<int>> picks;
+  std::map<std::string, std::vector<int>> uses;
+  for (const LessonModule& module : scoredModules()) {
+    if (module.subject == "Riazi") continue;
+    const int size = static_cast<int>(bankQuestions(module.subject).size());
+    auto& counts = uses[module.subject];
+    counts.resize(size);
+    std::vector<int> rank(size);
+    std::iota(rank.begin(), rank.end(), 0);
+    Draw shuffle(nameHash(module.name));
+    for (int i = size - 1; i > 0; --i) std::swap(rank[i], rank[shuffle.below(i + 1)]);
+    std::vector<int> candidates(size);
+    std::iota(candidates.begin(), candidates.end(), 0);
+    std::sort(candidates.begin(), candidates.end(), [&](int a, int b) {
+      return std::pair(counts[a], rank[a]) < std::pair(counts[b], rank[b]);
+    });
+    const int count = questionCount(module);
+    std::vector<int> chosen(candidates.begin(), candidates.begin() + count);
+    for (int i : chosen) ++counts[i];
+    picks[module.name] = chosen;
+  }
+  return picks;
+}
+
+std::vector<Question> bankPicks(const LessonModule& module) {
+  static const auto kPicks = bankAssignments();
+  const auto& bank = bankQuestions(module.subject);
+  const int count = questionCount(module);
+  std::vector<int> chosen;
+  if (const auto found = kPicks.find(module.name); found != kPicks.end()) {
+    chosen = found->second;
+  } else {
+    const int start = placeInSubject(module);
+    for (int k = 0; k < count; ++k) chosen.push_back((start + k) % static_cast<int>(bank.size()));
+  }
+  Draw draw(nameHash(module.name));
+  std::vector<Question> questions;
+  for (int index : chosen) {
+    Question q = bank[index];
+    const auto choices = q.choices;
+    placeChoices(q, choices[0], choices[1], choices[2], draw);
+    questions.push_back(std::move(q));
+  }
+  return questions;
 }
 
 }  // namespace
+
+const std::vector<LessonModule>& scoredModules() {
+  static const auto kModules = [] {
+    // The catalogue's records are constant; it is never asked about storage here.
+    static const platform::Storage noStorage{"", ""};
+    static const Catalogue catalogue(noStorage);
+    std::vector<LessonModule> scored;
+    for (const LessonRecord* item : catalogue.items())
+      for (const LessonModule& module : lessonModules(*item))
+        if (module.kind != ModuleKind::Unscored) scored.push_back(module);
+    return scored;
+  }();
+  return kModules;
+}
 
 std::uint32_t nameHash(std::string_view text) {
   std::uint32_t hash = 2166136261u;
@@ -159,32 +154,8 @@ std::uint32_t nameHash(std::string_view text) {
 }
 
 std::vector<Question> moduleQuestions(const LessonModule& module) {
-  const int count = module.kind == ModuleKind::Exercise ? kExerciseQuestions
-                    : module.kind == ModuleKind::Quiz   ? kQuizQuestions
-                                                        : 0;
-  Draw draw(nameHash(module.name));
-  std::vector<Question> questions;
-  if (module.subject == "Riazi") {
-    // Drawn again when a sum comes up twice.
-    while (static_cast<int>(questions.size()) < count) {
-      Question q = arithmetic(draw);
-      if (std::none_of(questions.begin(), questions.end(),
-                       [&](const Question& asked) { return asked.prompt == q.prompt; }))
-        questions.push_back(std::move(q));
-    }
-    return questions;
-  }
-  // Distinct picks: a start and a step through the bank that is prime to its size.
-  const auto picks = picksOf(module.subject);
-  const int size = static_cast<int>(picks.size());
-  const int start = draw.below(size);
-  const int step = 1 + 2 * draw.below(size / 2);
-  for (int k = 0; k < count; ++k) {
-    const Pick& pick = picks[(start + k * step) % size];
-    questions.push_back(placed(std::string(pick.prompt), std::string(pick.right),
-                               std::string(pick.wrong[0]), std::string(pick.wrong[1]), draw));
-  }
-  return questions;
+  if (questionCount(module) == 0) return {};
+  return module.subject == "Riazi" ? mathQuestions(module) : bankPicks(module);
 }
 
 std::string rightChoiceButton(int question) {
@@ -193,6 +164,26 @@ std::string rightChoiceButton(int question) {
 
 std::string wrongChoiceButton(int question, int place) {
   return "no_" + std::to_string(question) + "_" + std::to_string(place);
+}
+
+std::string entryName(int question) {
+  return "entry_" + std::to_string(question);
+}
+
+std::string tileName(int question, int tile) {
+  return "tile_" + std::to_string(question) + "_" + std::to_string(tile);
+}
+
+std::string slotName(int question, int slot) {
+  return "slot_" + std::to_string(question) + "_" + std::to_string(slot);
+}
+
+std::string wordName(int question, int word) {
+  return "word_" + std::to_string(question) + "_" + std::to_string(word);
+}
+
+std::string pictureName(int question, int picture) {
+  return "pic_" + std::to_string(question) + "_" + std::to_string(picture);
 }
 
 }  // namespace grade6::tools

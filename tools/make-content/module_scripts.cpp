@@ -6,26 +6,276 @@ namespace grade6::tools {
 
 namespace {
 
-// Where the choices stand, in module units: three in a row, the first at the right, as Persian
-// reads; large enough for a finger.
-constexpr int kChoiceTop = 262;
-constexpr int kChoiceWidth = 200;
-constexpr int kChoiceHeight = 100;
-constexpr int kChoiceLefts[kChoices] = {530, 300, 70};
+std::string kindName(AnswerKind kind) {
+  switch (kind) {
+    case AnswerKind::Number:
+      return "number";
+    case AnswerKind::Order:
+      return "order";
+    case AnswerKind::Match:
+      return "match";
+    default:
+      return "choice";
+  }
+}
+
+std::string luaList(const std::vector<std::string>& texts) {
+  std::string list = "{";
+  for (std::size_t i = 0; i < texts.size(); ++i) list += (i ? ", " : "") + luaString(texts[i]);
+  return list + "}";
+}
+
+std::string luaNumbers(const std::vector<int>& numbers, int plus) {
+  std::string list = "{";
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    list += (i ? ", " : "") + std::to_string(numbers[i] + plus);
+  return list + "}";
+}
 
 std::string questionTable(const std::vector<Question>& questions) {
   std::string table = "local questions = {\n";
-  for (std::size_t k = 0; k < questions.size(); ++k) {
-    const Question& q = questions[k];
-    table += "  {prompt = " + luaString(q.prompt) + ", progress = " +
-             luaString("پرسش " + persianNumber(static_cast<int>(k) + 1) + " از " +
-                       persianNumber(static_cast<int>(questions.size()))) +
-             ", right = " + std::to_string(q.right + 1) + ", choices = {";
-    for (int p = 0; p < kChoices; ++p) table += (p ? ", " : "") + luaString(q.choices[p]);
-    table += "}},\n";
+  for (const Question& q : questions) {
+    table += "  {kind = " + luaString(kindName(q.kind)) + ", prompt = " + luaString(q.prompt) +
+             ", hint = " + luaString(q.hint) + ", seconds = " + std::to_string(taskSeconds(q.kind));
+    if (q.kind == AnswerKind::Choice)
+      table += ",\n   right = " + std::to_string(q.right + 1) +
+               ", choices = " + luaList({q.choices.begin(), q.choices.end()});
+    if (q.kind == AnswerKind::Number) table += ", answer = " + luaString(q.answer);
+    if (q.kind == AnswerKind::Order)
+      table += ",\n   tiles = " + luaList(q.tiles) + ", order = " + luaNumbers(q.order, 1);
+    if (q.kind == AnswerKind::Match) {
+      std::vector<std::string> assets;
+      for (const std::string& p : q.pictures) assets.push_back(shapeAsset(p));
+      table += ",\n   words = " + luaList(q.words) + ", pictures = " + luaList(assets) +
+               ", word_picture = " + luaNumbers(q.wordPicture, 1);
+    }
+    table += "},\n";
   }
   return table + "}\n";
 }
+
+// The engine every exercise and quiz shares; the questions, texts and heading come before it.
+constexpr const char* kTaskEngine = R"LUA(
+local current, answered, placed, missed = 0, false, 0, false
+local first_try, ticks, running = 0, 0, true
+local digits = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"}
+
+local function persian(text)
+  return (string.gsub(text, "[%d%.]", function(c)
+    if c == "." then return "٫" end
+    return digits[tonumber(c) + 1]
+  end))
+end
+
+local function show_clock()
+  local seconds = ticks // 30
+  movie.label("clock", 90, 82, words.clock .. " " .. persian(string.format("%d:%02d", seconds // 60, seconds % 60)))
+end
+
+-- "12", "-3", "3/4", "2.5" as a numerator and a denominator; nil for anything else.
+local function value(text)
+  local sign, whole = string.match(text, "^(%-?)(%d+)$")
+  if whole then return tonumber(sign .. whole), 1 end
+  local top, bottom
+  sign, top, bottom = string.match(text, "^(%-?)(%d+)/(%d+)$")
+  if top then
+    bottom = tonumber(bottom)
+    if bottom == 0 then return nil end
+    return tonumber(sign .. top), bottom
+  end
+  local point
+  sign, whole, point = string.match(text, "^(%-?)(%d+)%.(%d+)$")
+  if whole then return tonumber(sign .. whole .. point), 10 ^ #point // 1 end
+  return nil
+end
+
+local function same(typed, answer)
+  local a, b = value(typed)
+  local c, d = value(answer)
+  return a ~= nil and c ~= nil and a * d == c * b
+end
+
+local function wrong(name)
+  movie.mark(name, "wrong")
+  missed = true
+  movie.label("hint", 400, 420, words.try_again .. " " .. questions[current].hint)
+end
+
+local function right(name)
+  movie.mark(name, "right")
+  movie.remove("hint")
+  answered = true
+  if not missed then first_try = first_try + 1 end
+  movie.label("praise", 400, 420, words.right)
+  movie.button("next", 310, 450, 180, 60, current < #questions and words.next or words.finish)
+end
+
+local function clear(k)
+  local q = questions[k]
+  for _, name in ipairs({"question", "hint", "praise", "next", "type_here", "entry_" .. k, "answer_" .. k}) do
+    movie.remove(name)
+  end
+  for i = 1, 4 do
+    movie.remove("no_" .. k .. "_" .. i)
+    movie.remove("tile_" .. k .. "_" .. i)
+    movie.remove("slot_" .. k .. "_" .. i)
+    movie.remove("word_" .. k .. "_" .. i)
+    movie.remove("pic_" .. k .. "_" .. i)
+  end
+  movie.remove("ok_" .. k)
+  movie.remove("smallest")
+  movie.remove("largest")
+end
+
+-- Places from the right, as Persian reads: the first of `count` boxes of `width` is rightmost.
+local function left_of(place, count, width, gap)
+  local all = count * width + (count - 1) * gap
+  return 400 + all / 2 - place * width - (place - 1) * gap
+end
+
+local tile_w, tile_h, tile_y, slot_y = 130, 70, 170, 290
+local pic_side, pic_y, word_w, word_h, word_y = 140, 250, 150, 60, 165
+
+local function ask(k)
+  current, answered, placed, missed = k, false, 0, false
+  local q = questions[k]
+  movie.label("progress", 400, 82, heading .. "، " .. words.question .. " " .. persian(tostring(k)) .. " " .. words.of .. " " .. persian(tostring(#questions)))
+  movie.label("question", 400, 122, q.prompt)
+  if q.kind == "choice" then
+    for place = 1, 3 do
+      local name = place == q.right and ("ok_" .. k) or ("no_" .. k .. "_" .. place)
+      movie.button(name, left_of(place, 3, 200, 30), 200, 200, 90, q.choices[place])
+    end
+  elseif q.kind == "number" then
+    movie.label("type_here", 580, 190, words.type_here)
+    movie.entry("entry_" .. k, 480, 215, 200, 80)
+  elseif q.kind == "order" then
+    for j = 1, #q.tiles do
+      movie.button("slot_" .. k .. "_" .. j, left_of(j, #q.tiles, tile_w, 40), slot_y, tile_w, tile_h, "")
+    end
+    movie.label("smallest", left_of(1, #q.tiles, tile_w, 40) + tile_w / 2, slot_y + tile_h + 20, words.smallest)
+    movie.label("largest", left_of(#q.tiles, #q.tiles, tile_w, 40) + tile_w / 2, slot_y + tile_h + 20, words.largest)
+    for i = 1, #q.tiles do
+      local name = "tile_" .. k .. "_" .. i
+      movie.button(name, left_of(i, #q.tiles, tile_w, 40), tile_y, tile_w, tile_h, q.tiles[i])
+      movie.drag(name, true)
+    end
+  else
+    for j = 1, #q.pictures do
+      movie.picture("pic_" .. k .. "_" .. j, q.pictures[j], left_of(j, #q.pictures, pic_side, 60), pic_y, pic_side, pic_side)
+    end
+    for i = 1, #q.words do
+      local name = "word_" .. k .. "_" .. i
+      movie.button(name, left_of(i, #q.words, word_w, 60), word_y, word_w, word_h, q.words[i])
+      movie.drag(name, true)
+    end
+  end
+end
+
+local function finish()
+  running = false
+  clear(current)
+  current = 0
+  movie.remove("progress")
+  movie.label("done", 400, 200, words.done_before .. " " .. persian(tostring(first_try)) .. " " .. words.of .. " " .. persian(tostring(#questions)) .. " " .. words.done_after)
+  if first_try == #questions then
+    movie.label("praise", 400, 260, words.all_first)
+  else
+    movie.label("praise", 400, 260, words.some_missed)
+  end
+  -- One best band lost for each question not right at the first try.
+  local seconds = 0
+  for _, q in ipairs(questions) do seconds = seconds + q.seconds end
+  local bands = {seconds, 2 * seconds, 3 * seconds}
+  for i = 1, math.min(3, #questions - first_try) do bands[i] = 0 end
+  app.evaluate(0, bands[1], bands[1], bands[2], bands[2], bands[3], bands[3], 0)
+end
+
+function on_tap(name)
+  if current == 0 then return end
+  if name == "next" and answered then
+    if current < #questions then
+      clear(current)
+      ask(current + 1)
+    else
+      finish()
+    end
+    return
+  end
+  local q = questions[current]
+  if q.kind ~= "choice" or answered then return end
+  if name == "ok_" .. current then
+    right(name)
+  elseif string.sub(name, 1, 3) == "no_" then
+    wrong(name)
+  end
+end
+
+function on_entry(name, text)
+  if current == 0 or answered or name ~= "entry_" .. current then return end
+  if same(text, questions[current].answer) then
+    movie.remove(name)
+    movie.label("answer_" .. current, 580, 255, persian(text))
+    right("answer_" .. current)
+  else
+    wrong(name)
+  end
+end
+
+-- The box of the slot or picture under (x, y), by its number; nil when none.
+local function under(x, y, count, width, height, top, gap)
+  for j = 1, count do
+    local left = left_of(j, count, width, gap)
+    if x >= left - 15 and x <= left + width + 15 and y >= top - 15 and y <= top + height + 15 then return j end
+  end
+  return nil
+end
+
+function on_drop(name, x, y)
+  if current == 0 or answered then return end
+  local q = questions[current]
+  local i = tonumber(string.match(name, "_(%d+)$"))
+  if q.kind == "order" and string.sub(name, 1, 5) == "tile_" then
+    local j = under(x, y, #q.tiles, tile_w, tile_h, slot_y, 40)
+    if j == nil then
+      movie.move(name, left_of(i, #q.tiles, tile_w, 40), tile_y)
+    elseif q.order[j] == i then
+      movie.move(name, left_of(j, #q.tiles, tile_w, 40), slot_y)
+      movie.drag(name, false)
+      placed = placed + 1
+      if placed == #q.tiles then right(name) else movie.mark(name, "right") end
+    else
+      movie.move(name, left_of(i, #q.tiles, tile_w, 40), tile_y)
+      wrong(name)
+    end
+  elseif q.kind == "match" and string.sub(name, 1, 5) == "word_" then
+    local j = under(x, y, #q.pictures, pic_side, pic_side, pic_y, 60)
+    if j == nil then
+      movie.move(name, left_of(i, #q.words, word_w, 60), word_y)
+    elseif q.word_picture[i] == j then
+      movie.move(name, left_of(j, #q.pictures, pic_side, 60) + (pic_side - word_w) / 2, pic_y + (pic_side - word_h) / 2)
+      movie.drag(name, false)
+      placed = placed + 1
+      if placed == #q.words then right(name) else movie.mark(name, "right") end
+    else
+      movie.move(name, left_of(i, #q.words, word_w, 60), word_y)
+      wrong(name)
+    end
+  end
+end
+
+-- The clock counts the frames, 30 a second. Once the page has built up, the timeline steps
+-- between its last two frames, so that it goes on calling on_frame without building again.
+function on_frame(n)
+  if not running then return end
+  ticks = ticks + 1
+  if ticks % 30 == 0 then show_clock() end
+  if n >= movie.frames() then movie.go(movie.frames() - 1) end
+end
+
+show_clock()
+ask(1)
+)LUA";
 
 }  // namespace
 
@@ -47,67 +297,95 @@ std::string labelScript(std::string_view name, int x, int y, std::string_view te
          ", " + luaString(text) + ")\n";
 }
 
+std::string shapeAsset(std::string_view shape) {
+  return "shape_" + std::string(shape);
+}
+
+int taskSeconds(AnswerKind kind) {
+  switch (kind) {
+    case AnswerKind::Choice:
+      return 10;
+    case AnswerKind::Number:
+      return 25;
+    default:
+      return 30;
+  }
+}
+
 std::string lessonScript(const std::string& title, const std::string& caption) {
-  return labelScript("title", 400, 48, title) + labelScript("caption", 400, 84, caption);
+  return labelScript("title", 400, 48, title) + labelScript("caption", 400, 84, caption) +
+         "movie.sound(\"narration\")\n"
+         "movie.button(\"listen\", 20, 520, 170, 60, " +
+         luaString("دوباره بشنو") +
+         ")\n"
+         "function on_tap(name)\n"
+         "  if name == \"listen\" then movie.sound(\"narration\") end\n"
+         "end\n";
+}
+
+std::string storyScript(const std::string& title, const std::vector<std::string>& pages) {
+  std::string script = labelScript("title", 400, 40, title);
+  script += "local pages = {";
+  for (std::size_t i = 0; i < pages.size(); ++i) script += (i ? ", " : "") + luaString(pages[i]);
+  script += "}\n";
+  script += "local next_word, again_word, end_word = " + luaString("بعدی") + ", " +
+            luaString("از اول") + ", " + luaString("پایان قصه") + "\n";
+  script += R"LUA(local page = 0
+local function turn(to)
+  page = to
+  movie.picture("page", "page" .. page, 160, 70, 480, 300)
+  movie.label("text", 400, 400, pages[page])
+  movie.sound("voice" .. page)
+  if page < #pages then
+    movie.remove("again")
+    movie.remove("end")
+    movie.button("next_page", 310, 462, 180, 60, next_word)
+  else
+    movie.remove("next_page")
+    movie.label("end", 400, 438, end_word)
+    movie.button("again", 310, 470, 180, 60, again_word)
+  end
+end
+function on_tap(name)
+  if name == "next_page" and page < #pages then turn(page + 1) end
+  if name == "again" then turn(1) end
+end
+turn(1)
+)LUA";
+  return script;
 }
 
 std::string taskScript(const std::string& title, const std::string& heading,
                        const std::vector<Question>& questions) {
   std::string script =
-      "-- Choice buttons: the right choice of question k is \"ok_k\", the other two \"no_k_P\",\n"
-      "-- P their place from the right (1 to 3). The names are never shown.\n";
+      "-- Control names: choice k \"ok_k\" (right) and \"no_k_P\"; number field \"entry_k\";\n"
+      "-- order tiles \"tile_k_i\" into slots \"slot_k_j\"; match words \"word_k_i\" onto\n"
+      "-- pictures \"pic_k_j\"; \"next\" after a right answer. The names are never shown.\n";
   script += questionTable(questions);
-  script += "local lefts = {" + std::to_string(kChoiceLefts[0]) + ", " +
-            std::to_string(kChoiceLefts[1]) + ", " + std::to_string(kChoiceLefts[2]) + "}\n";
-  script += "local hints = {" + luaString("نه، دوباره فکر کن!") + ", " +
-            luaString("نزدیک بود! یک بار دیگر امتحان کن.") + ", " +
-            luaString("با دقت نگاه کن و دوباره انتخاب کن.") + "}\n";
   script += "local heading = " + luaString(heading) + "\n";
-  script += "local praise = " + luaString("آفرین!") + "\n";
-  script += "local done = " + luaString("همه را درست جواب دادی.") + "\n";
-  script += R"(local current = 0
-local misses = 0
-
-local function choiceName(k, place)
-  if place == questions[k].right then return "ok_" .. k end
-  return "no_" .. k .. "_" .. place
-end
-
-local function ask(k)
-  current = k
-  local q = questions[k]
-  movie.label("progress", 400, 100, heading .. "، " .. q.progress)
-  movie.label("question", 400, 200, q.prompt)
-  for place = 1, 3 do
-    movie.button(choiceName(k, place), lefts[place], )" +
-            std::to_string(kChoiceTop) + ", " + std::to_string(kChoiceWidth) + ", " +
-            std::to_string(kChoiceHeight) + R"(, q.choices[place])
-  end
-end
-
-function on_tap(name)
-  if name == "ok_" .. current then
-    for place = 1, 3 do movie.remove(choiceName(current, place)) end
-    movie.remove("hint")
-    if current < #questions then
-      ask(current + 1)
-      return
-    end
-    current = 0
-    movie.remove("question")
-    movie.label("progress", 400, 100, heading)
-    movie.label("praise", 400, 290, praise)
-    movie.label("done", 400, 340, done)
-    app.evaluate(0, 30, 30, 60, 60, 90, 90, 0)
-  else
-    misses = misses + 1
-    movie.label("hint", 400, 430, hints[(misses - 1) % #hints + 1])
-  end
-end
-
-)";
-  script += labelScript("title", 400, 48, title);
-  script += "ask(1)\n";
+  script += "local words = {\n";
+  const std::pair<const char*, const char*> kWords[] = {
+      {"clock", "زمان:"},
+      {"question", "پرسش"},
+      {"of", "از"},
+      {"try_again", "دوباره امتحان کن."},
+      {"right", "درست است!"},
+      {"next", "بعدی"},
+      {"finish", "پایان"},
+      {"type_here", "جواب را بنویس:"},
+      {"smallest", "کوچک‌ترین"},
+      {"largest", "بزرگ‌ترین"},
+      {"done_before", "به"},
+      {"done_after", "پرسش در بار اول درست جواب دادی."},
+      {"all_first", "آفرین! همه را در بار اول درست جواب دادی."},
+      {"some_missed",
+       "پرسش‌هایی را که اشتباه کردی یک بار دیگر تمرین کن."},
+  };
+  for (const auto& [key, text] : kWords)
+    script += "  " + std::string(key) + " = " + luaString(text) + ",\n";
+  script += "}\n";
+  script += labelScript("title", 400, 40, title);
+  script += kTaskEngine;
   return script;
 }
 

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "tools/make-content/module_pictures.hpp"
 #include "tools/make-content/module_questions.hpp"
 #include "tools/make-content/module_scripts.hpp"
 #include "tools/make-content/persian_words.hpp"
@@ -30,11 +31,14 @@ const nlohmann::ordered_json& taskScene() {
   return kTask;
 }
 
-std::string document(int frames, const nlohmann::ordered_json& animation, std::string script) {
+std::string document(int frames, const nlohmann::ordered_json& animation, std::string script,
+                     const nlohmann::ordered_json& assets = nlohmann::ordered_json::object()) {
   nlohmann::ordered_json doc = {
       {"movie", 1},       {"width", kMovieWidth},   {"height", kMovieHeight},
-      {"frames", frames}, {"animation", animation}, {"script", std::move(script)},
+      {"frames", frames}, {"animation", animation},
   };
+  if (!assets.empty()) doc["assets"] = assets;
+  doc["script"] = std::move(script);
   return doc.dump(2) + "\n";
 }
 
@@ -47,12 +51,44 @@ std::string taskHeading(const LessonModule& module) {
 
 }  // namespace
 
-std::string movieDocument(const LessonModule& module) {
-  if (module.kind == ModuleKind::Unscored)
+platform::Result<std::string> movieDocument(const LessonModule& module, const Narrator& narrator) {
+  nlohmann::ordered_json assets = nlohmann::ordered_json::object();
+  if (module.kind == ModuleKind::Unscored && module.subject == "talebox") {
+    std::vector<std::string> texts;
+    const auto pages = storyPages(module);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      auto picture = storyPicture(pages[i].timeOfDay, pages[i].things);
+      if (!picture) return platform::Error{module.name + ": " + picture.error()};
+      auto voice = narrator.speak(pages[i].text);
+      if (!voice) return platform::Error{module.name + ": " + voice.error()};
+      assets["page" + n] = *picture;
+      assets["voice" + n] = *voice;
+      texts.emplace_back(pages[i].text);
+    }
+    return document(kTaskFrames, taskScene(), storyScript(moduleTitle(module), texts), assets);
+  }
+  if (module.kind == ModuleKind::Unscored) {
+    auto voice = narrator.speak(narrationOf(module));
+    if (!voice) return platform::Error{module.name + ": " + voice.error()};
+    assets["narration"] = *voice;
     return document(kLessonFrames, lessonScene(sceneOf(module)),
-                    lessonScript(moduleTitle(module), moduleCaption(module)));
+                    lessonScript(moduleTitle(module), moduleCaption(module)), assets);
+  }
+  const auto questions = moduleQuestions(module);
+  for (const Question& q : questions)
+    for (const std::string& shape : q.pictures) {
+      auto picture = shapePicture(shape);
+      if (!picture) return platform::Error{module.name + ": " + picture.error()};
+      assets[shapeAsset(shape)] = *picture;
+    }
   return document(kTaskFrames, taskScene(),
-                  taskScript(moduleTitle(module), taskHeading(module), moduleQuestions(module)));
+                  taskScript(moduleTitle(module), taskHeading(module), questions), assets);
+}
+
+std::string movieDocument(const LessonModule& module) {
+  auto document = movieDocument(module, Narrator(Narrator::defaultCache()));
+  return document ? std::move(*document) : std::string();
 }
 
 std::string encouragementDocument(int number) {

@@ -120,6 +120,10 @@ Status SampleContent::write(const fs::path& folder) const {
     fs::remove_all(folder / tree, error);
     if (error) return Error{(folder / tree).string() + ": " + error.message()};
   }
+  if (!copies_.empty()) {
+    fs::remove_all(copies_, error);
+    if (error) return Error{copies_.string() + ": " + error.message()};
+  }
   for (const LessonRecord* item : catalogue_.items())
     if (auto written = writeItem(folder, *item); !written) return written;
   if (auto written = writePacks(folder); !written) return written;
@@ -138,8 +142,17 @@ Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item
     inside = std::string("f").append(std::to_string(item.number)).append("/");
     entries.emplace_back(inside, "");
   }
-  for (const auto& module : modules)
-    entries.emplace_back(inside + moduleFile(module.name), movieDocument(module));
+  for (const auto& module : modules) {
+    auto document = movieDocument(module, narrator_);
+    if (!document) return Error{document.error()};
+    if (!copies_.empty()) {
+      const fs::path copy = copies_ / (module.kind == ModuleKind::Unscored ? "other" : "exercise") /
+                            moduleFile(module.name);
+      if (auto written = platform::writeWholeFile(copy, bytesOf(*document)); !written)
+        return Error{copy.string() + ": " + written.error()};
+    }
+    entries.emplace_back(inside + moduleFile(module.name), std::move(*document));
+  }
   return writeArchive(below(folder, item.serverPath), entries);
 }
 

@@ -7,6 +7,7 @@
 
 #include "content/catalogue.hpp"
 #include "platform/result.hpp"
+#include "tools/make-content/narration.hpp"
 
 namespace grade6::tools {
 
@@ -14,8 +15,15 @@ inline constexpr int kEncouragementMovies = 19;
 
 class SampleContent {
  public:
-  // `catalogue` must outlive this object; only its items are read.
-  explicit SampleContent(const Catalogue& catalogue) : catalogue_(catalogue) {}
+  // `catalogue` must outlive this object; only its items are read. The narrations are spoken
+  // into `narrationCache`, or found there from an earlier build.
+  explicit SampleContent(const Catalogue& catalogue,
+                         std::filesystem::path narrationCache = Narrator::defaultCache())
+      : catalogue_(catalogue), narrator_(std::move(narrationCache)) {}
+
+  // Also writes every lesson's module, unpacked, into `folder`/exercise (the exercises and
+  // quizzes) and `folder`/other, for the module checker to read; both made anew.
+  void copyModulesTo(std::filesystem::path folder) { copies_ = std::move(folder); }
 
   // Writes the tree into `folder` (created if missing). The "quillora" and "panel" trees there
   // are made anew; anything else in the folder is left alone.
@@ -27,6 +35,8 @@ class SampleContent {
   platform::Status writePortal(const std::filesystem::path& folder) const;
 
   const Catalogue& catalogue_;
+  Narrator narrator_;
+  std::filesystem::path copies_;
 };
 
 }  // namespace grade6::tools
