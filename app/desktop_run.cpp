@@ -15,6 +15,12 @@ namespace grade6 {
 int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& err) {
   platform::RealClock clock;
   platform::EventLoop loop(clock);
+  // Opened beside the first frames; a sound asked for before the device is open is not played.
+  // Made before the stage: a module still shown when the app quits releases its sounds into it.
+  platform::LateSoundPlayer sound(
+      loop,
+      [install = options.install] { return platform::SdlSoundPlayer::createOnOwnThread(install); },
+      [&err](const std::string& why) { err << "grade6: " << why << "; sounds stay silent\n"; });
   platform::Stage stage(loop, art::kStageWidth, art::kStageHeight);
   auto window = platform::DesktopWindow::create(loop, stage, "grade6");
   if (!window) {
@@ -33,12 +39,6 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
     if (verbose) err << line << '\n';
   });
   platform::ScriptedPermission permission(loop, options.permission);
-
-  // Opened beside the first frames; a sound asked for before the device is open is not played.
-  platform::LateSoundPlayer sound(
-      loop,
-      [install = options.install] { return platform::SdlSoundPlayer::createOnOwnThread(install); },
-      [&err](const std::string& why) { err << "grade6: " << why << "; sounds stay silent\n"; });
 
   std::unique_ptr<platform::NetworkWatch> networkWatch;
   if (auto netlink = platform::NetlinkNetworkWatch::create(loop)) {
