@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,9 @@
 #include "app_harness.hpp"
 #include "platform/display/controls.hpp"
 #include "store/sql_connection.hpp"
+#include "tests/support/temp_dir.hpp"
+#include "tests/support/test_certificates.hpp"
+#include "tests/support/test_server.hpp"
 
 namespace grade6 {
 namespace {
@@ -199,7 +203,16 @@ namespace {
 // While the banner step waits on the server, the start screen's percentage grows with the wait
 // and its bar with it; once the resources are in, both show all.
 TEST(StartScreenTest, ThePercentageAndItsBarGrowTogether) {
-  testing::AppHarness app;
+  // A content server that takes the probe and never answers: the start-up waits on it however
+  // slowly the test runs (a port that refuses would answer the probe at once).
+  g6test::TempDir certificateDir;
+  auto certificates = g6test::TestCertificates::create(certificateDir.path());
+  auto server = g6test::TestServer::https(certificates);
+  server->route("/", g6test::Route::late(std::chrono::minutes(10)));
+  ServerSettings servers;
+  servers.contentHost = servers.portalHost = server->hostPort();
+  testing::AppHarness app(testing::AppHarness::Mode::Granted, servers,
+                          certificates.caFile.string());
   app.shell->launch();
   auto* text = app.stage.root().findAs<platform::TextField>("loader_txt");
   auto* bar = app.stage.root().findAs<platform::ProgressBar>("loadprogress");

@@ -214,6 +214,9 @@ nlohmann::ordered_json cheerAnimation(int variant, int frames) {
                                     {0.45, 0.80, 0.50, 1},
                                     {0.70, 0.55, 0.95, 1}};
   Layers layers(frames);
+  // A card under the cheer, so that it is read alone and not over the exercise's own closing
+  // text; the rest of the module stays in sight around it.
+  layers.add({lottie::box(400, 200, 560, 190, 30)}, kCream, about(400, 200, growing(0, 8)));
   const int count = 3 + variant % 5;
   const int arrangement = variant % 3;
   for (int i = 0; i < count; ++i) {
