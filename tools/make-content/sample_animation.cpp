@@ -216,7 +216,7 @@ nlohmann::ordered_json cheerAnimation(int variant, int frames) {
   Layers layers(frames);
   // A card under the cheer, so that it is read alone and not over the exercise's own closing
   // text; the rest of the module stays in sight around it.
-  layers.add({lottie::box(400, 200, 560, 190, 30)}, kCream, about(400, 200, growing(0, 8)));
+  layers.add({lottie::box(400, 215, 560, 150, 30)}, kCream, about(400, 215, growing(0, 8)));
   const int count = 3 + variant % 5;
   const int arrangement = variant % 3;
   for (int i = 0; i < count; ++i) {
