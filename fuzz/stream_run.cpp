@@ -1,8 +1,12 @@
 #include "fuzz/stream_run.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
+#include <map>
 #include <random>
+#include <regex>
 #include <system_error>
 
 #include "content/storage_layout.hpp"
@@ -58,6 +62,84 @@ std::size_t nextPiece(std::mt19937_64& random, std::size_t left) {
   return std::clamp<std::size_t>(1 + random() % std::max<std::size_t>(most, 1), 1, left);
 }
 
+// Every file and folder under `folder`, with the bytes of each file.
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> found;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string content = "<folder>";
+    if (it->is_regular_file()) {
+      std::ifstream in(it->path(), std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    found[fs::relative(it->path(), folder).string()] = std::move(content);
+  }
+  return found;
+}
+
+void clear(const fs::path& root) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
+    fs::remove_all(entry.path(), error);
+  fs::create_directories(root / "private");
+  fs::create_directories(root / "install");
+}
+
+constexpr const char* kSource = "https://content/quillora/grd06/olum/f3.zip";
+
+platform::ResponseHead wholeAnswer(std::size_t size) {
+  platform::ResponseHead head;
+  head.status = 200;
+  head.contentLength = size;
+  head.etag = "\"fuzz\"";
+  return head;
+}
+
+// The body cut at `cut` and taken up again; what the second unpack ends with.
+std::pair<platform::Status, std::vector<std::string>> cutAndGoOn(
+    const platform::Storage& storage, std::span<const std::uint8_t> archive, std::size_t cut,
+    std::mt19937_64& random) {
+  {
+    grade6::StreamedUnpack first(storage, std::string(kArchive), kTarget, kMarker, kLimits,
+                                 kSource);
+    platform::Status taken = first.takeHead(wholeAnswer(archive.size()));
+    for (std::size_t at = 0; taken && at < cut;) {
+      const std::size_t piece = nextPiece(random, cut - at);
+      taken = first.take(archive.subspan(at, piece));
+      at += piece;
+    }
+    if (taken) first.abandon();
+  }
+  grade6::StreamedUnpack next(storage, std::string(kArchive), kTarget, kMarker, kLimits, kSource);
+  std::size_t from = 0;
+  platform::ResponseHead head = wholeAnswer(archive.size());
+  if (auto rest = next.resumeFrom()) {
+    if (rest->from >= archive.size())
+      return {platform::Error{"asked for the rest from past the end"}, {}};
+    from = static_cast<std::size_t>(rest->from);
+    head.status = 206;
+    head.contentLength = archive.size() - from;
+    head.contentRange = platform::ResponseHead::Range{from, archive.size() - 1, archive.size()};
+  }
+  platform::Status status = next.takeHead(head);
+  for (std::size_t at = from; status && at < archive.size();) {
+    const std::size_t piece = nextPiece(random, archive.size() - at);
+    status = next.take(archive.subspan(at, piece));
+    at += piece;
+  }
+  if (status) status = next.finish();
+  return {status, next.lines()};
+}
+
+// The lines with the free bytes of the file system, which change from one run to the next, left
+// out of the failures that tell them.
+std::vector<std::string> withoutFreeBytes(std::vector<std::string> lines) {
+  static const std::regex kFree("only [0-9]+ are free|the [0-9]+ bytes free");
+  for (std::string& line : lines) line = std::regex_replace(line, kFree, "(free)");
+  return lines;
+}
+
 bool isEntryLine(const std::string& line) {
   return line.rfind("DIR  --->", 0) == 0 || line.rfind("FILE --->", 0) == 0 ||
          line.rfind("SKIP --->", 0) == 0;
@@ -68,11 +150,7 @@ bool isEntryLine(const std::string& line) {
 std::string streamAndCheck(const fs::path& root, std::span<const std::uint8_t> archive) {
   const fs::path privateRoot = root / "private";
   const fs::path installRoot = root / "install";
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(root, error))
-    fs::remove_all(entry.path(), error);
-  fs::create_directories(privateRoot);
-  fs::create_directories(installRoot);
+  clear(root);
   platform::Storage storage(privateRoot, installRoot);
 
   std::mt19937_64 random(hashOf(archive));
@@ -126,6 +204,19 @@ std::string streamAndCheck(const fs::path& root, std::span<const std::uint8_t> a
     if (fs::path p = stranger(privateRoot / grade6::layout::kStorageRoot, {kTarget}); !p.empty())
       return "failed, yet this is left: " + p.string();
   }
+
+  if (archive.empty()) return {};
+  const auto whole = snapshot(root);
+  clear(root);
+  const std::size_t cut = static_cast<std::size_t>(random() % archive.size());
+  auto [resumed, resumedLines] = cutAndGoOn(storage, archive, cut, random);
+  if (resumed.ok() != unpacked.ok())
+    return "cut at " + std::to_string(cut) + ", it " + (resumed ? "succeeded" : "failed") +
+           " where in one go it did not: " + (resumed ? unpacked.error() : resumed.error());
+  if (resumedLines != lines && withoutFreeBytes(resumedLines) != withoutFreeBytes(lines))
+    return "cut at " + std::to_string(cut) + ", its lines differ from those in one go";
+  if (snapshot(root) != whole)
+    return "cut at " + std::to_string(cut) + ", it leaves other files than in one go";
   return {};
 }
 

@@ -2,7 +2,9 @@
 // One hostile archive through the unpack that streams, as a lesson download feeds it: in pieces
 // of random sizes (drawn from the input's own hash, so a saved input replays the same way) into
 // a staging folder of a fresh private storage, then the checks of what the unpack promises.
-// Shared by the fuzz target and the regression tests under tests/zip.
+// Then again, cut at a random byte and taken up by a second unpack of the same source from what
+// the first kept, as a download that goes on: it must end as the whole run did. Shared by the
+// fuzz target and the regression tests under tests/zip.
 
 #include <cstdint>
 #include <filesystem>
@@ -31,7 +33,8 @@ inline constexpr grade6::UnpackLimits kLimits{256u << 10};
 // - after a refused piece every later piece is refused at once;
 // - on success the marker is there, the staging folder is not, and every line is an entry's;
 // - on failure the last line, and only it, is "unzip failed: ...", and nothing is left in the
-//   target folder or the storage root.
+//   target folder or the storage root;
+// - cut and taken up, the same outcome, lines and files as in one go.
 std::string streamAndCheck(const std::filesystem::path& root,
                            std::span<const std::uint8_t> archive);
 

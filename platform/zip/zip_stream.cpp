@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -606,6 +607,20 @@ Status ZipStream::State::checkDirectory() {
   if (byOffset.size() > common) return fail(byOffset[common]->name + ": missing from the archive");
   if (entries.size() > common) return fail(entries[common].name + ": missing from the directory");
   return {};
+}
+
+Result<std::uint32_t> crcOfFile(const std::filesystem::path& path) {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return Error{"cannot read " + path.string()};
+  auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  std::vector<std::uint8_t> piece(ZipStream::kPieceBytes);
+  while (std::size_t n = std::fread(piece.data(), 1, piece.size(), file.get()))
+    crc = static_cast<std::uint32_t>(crc32(crc, piece.data(), static_cast<uInt>(n)));
+  if (std::ferror(file.get())) return Error{"cannot read " + path.string()};
+  return crc;
 }
 
 ZipStream::ZipStream(ZipStreamEvents& events, std::string name, Limits limits)

@@ -1,5 +1,6 @@
-// The fuzz run of the unpack that streams (fuzz/stream_run.cpp) replayed on its seeds: each
-// keeps every promise of the run.
+// The fuzz run of the unpack that streams (fuzz/stream_run.cpp) replayed on its seeds and on the
+// inputs that once broke it (tests/zip/fuzz-regressions, see its README): each keeps every
+// promise of the run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +33,10 @@ int replayFolder(const fs::path& folder) {
 
 TEST(StreamFuzzRegressionTest, EverySeedKeepsThePromises) {
   EXPECT_GT(replayFolder(G6_STREAM_FUZZ_CORPUS), 0);
+}
+
+TEST(StreamFuzzRegressionTest, EverySavedInputKeepsThePromises) {
+  EXPECT_GT(replayFolder(G6_STREAM_FUZZ_REGRESSIONS), 0);
 }
 
 }  // namespace
