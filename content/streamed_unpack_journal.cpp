@@ -84,7 +84,7 @@ bool entryLine(std::string_view line, ResumeJournal& journal) {
 }  // namespace
 
 std::string journalName(std::string_view archiveName) {
-  return std::string(".").append(archiveName).append(".resume");
+  return std::string(".").append(archiveName).append(".journal");
 }
 
 std::optional<ResumeJournal> readJournal(const platform::Storage& storage, std::string_view path) {

@@ -1,6 +1,6 @@
 #pragma once
 // What lets a cut lesson download go on where it stopped: a journal beside the staging folder
-// (".f3.zip.resume" beside ".f3.zip.unpacking") that names the answer the body came from (its
+// (".f3.zip.journal" beside ".f3.zip.unpacking") that names the answer the body came from (its
 // address, its ETag or Last-Modified, its length) and every entry the unpack has ended, each
 // line appended once the entry's file is whole and closed, with the entry a "begun" line has
 // started and not ended. The entry after the last ended one starts where the rest is asked
@@ -25,7 +25,8 @@ namespace grade6 {
 // last write.
 inline constexpr std::chrono::hours kKeepResumable{24 * 7};
 
-// ".f3.zip.resume" for the archive name "f3.zip".
+// ".f3.zip.journal" for the archive name "f3.zip": of no other shape the sweep knows, such as a
+// whole-file write's temporary file (six letters or digits after its target's name).
 std::string journalName(std::string_view archiveName);
 
 struct ResumeJournal {

@@ -411,11 +411,13 @@ Status ZipStream::State::takeData(std::span<const std::uint8_t>& in, bool& done)
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
     result = inflate(&z, Z_NO_FLUSH);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-      return failEntry("damaged compressed data");
+    // What came before a damaged spot is checked first, so that the failure told is the first
+    // in the data however its bytes were split into pieces.
     const std::size_t produced = out.size() - z.avail_out;
     if (produced > 0)
       if (auto handed = handOn({out.data(), produced}); !handed) return handed;
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+      return failEntry("damaged compressed data");
     if (result == Z_BUF_ERROR && produced == 0) break;
   } while (result != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
   const std::size_t used = given - z.avail_in;

@@ -168,12 +168,16 @@ struct Resumable {
   bool stays;
 };
 
+void PrintTo(const Resumable& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ResumableSweepTest : public LeftoverSweepTest,
                            public ::testing::WithParamInterface<Resumable> {};
 
 TEST_P(ResumableSweepTest, KeepsAResumableDownloadForAWeek) {
   const Resumable& c = GetParam();
-  const std::string journal = "orvin/grd06/olum/.f3.zip.resume";
+  const std::string journal = "orvin/grd06/olum/.f3.zip.journal";
   const std::string staging = "orvin/grd06/olum/.f3.zip.unpacking";
   if (c.staging) make(staging, Kind::Folder);
   if (c.journal) {

@@ -232,11 +232,12 @@ class ResumeTest : public LessonDownloadTest {
   static constexpr const char* kPath = "/quillora/grd06/olum/f3.zip";
   using Entries = std::vector<std::pair<std::string, std::string>>;
 
-  // A lesson of `count` stored modules of about 2 KB each, told apart by `version`.
-  static Entries lesson(int count, const std::string& version) {
+  // A lesson of `count` stored modules of about 2 KB each, told apart by `version`, named
+  // `prefix` and a number.
+  static Entries lesson(int count, const std::string& version, const std::string& prefix = "t") {
     Entries entries{{"f3/", ""}, {"f3/o_f3_a1.movie", movie("o_f3_a1")}};
     for (int n = 0; n < count; ++n)
-      entries.push_back({"f3/t" + std::to_string(n) + ".movie",
+      entries.push_back({"f3/" + prefix + std::to_string(n) + ".movie",
                          movie(version + std::to_string(n)) + std::string(2000 + n, 'x')});
     return entries;
   }
@@ -271,7 +272,7 @@ class ResumeTest : public LessonDownloadTest {
     EXPECT_TRUE(shown("dl_613"));
     EXPECT_EQ(message(), LessonDownloads::kFailed);
     EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3"));
-    EXPECT_TRUE(app->storage.exists("orvin/grd06/olum/.f3.zip.resume"));
+    EXPECT_TRUE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
     const std::string staging = "orvin/grd06/olum/.f3.zip.unpacking";
     ASSERT_TRUE(app->storage.isFolder(staging));
     const auto files = filesOf(entries);
@@ -339,7 +340,7 @@ TEST_P(CutResumeTest, FetchesOnlyTheRestAndInstallsTheSameFiles) {
   EXPECT_GT(from + 2200, cut);
   EXPECT_EQ(installed(), filesOf(entries));
   expectEveryEntryLogged(entries);
-  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.resume"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
   EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
   EXPECT_FALSE(shown("dl_613"));
   tap("o_f3");
@@ -365,7 +366,8 @@ class StartOverTest : public ResumeTest, public ::testing::WithParamInterface<Se
 
 // An answer of 200 to the ask for the rest: the kept entries go and the whole body comes again.
 TEST_P(StartOverTest, AWholeAnswerStartsOverCleanly) {
-  const Entries entries = lesson(40, "v1"), changedEntries = lesson(30, "v2");
+  // The changed lesson names its modules otherwise: none of the kept files stays unseen.
+  const Entries entries = lesson(40, "v1"), changedEntries = lesson(30, "v2", "u");
   const platform::Bytes archive = archiveOf(entries, true),
                         changed = archiveOf(changedEntries, true);
   Route first = Route::ranged(archive, "\"v1\"");
@@ -381,7 +383,7 @@ TEST_P(StartOverTest, AWholeAnswerStartsOverCleanly) {
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(installed(), filesOf(GetParam().changed ? changedEntries : entries));
   expectEveryEntryLogged(GetParam().changed ? changedEntries : entries);
-  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.resume"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -411,7 +413,7 @@ TEST_F(ResumeTest, AChunkedAnswerWithNoLengthStartsOver) {
   server->route(kPath, first);
   EXPECT_FALSE(download());
   EXPECT_TRUE(shown("dl_613"));
-  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.resume"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
   EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
 
   server->route(kPath, Route::ranged(archive, "\"v1\""));

@@ -735,7 +735,7 @@ TEST_F(UnzipFileTest, StreamedHoldsFromAStoredEntryOfUnknownLengthOnAndOnlyThen)
 class ResumedUnpackTest : public UnzipFileTest {
  protected:
   static constexpr const char* kSource = "https://content/quillora/grd06/olum/f3.zip";
-  static constexpr const char* kJournal = "orvin/grd06/olum/.f3.zip.resume";
+  static constexpr const char* kJournal = "orvin/grd06/olum/.f3.zip.journal";
 
   ResumedUnpackTest() {
     makeArchive("orvin/grd06/olum/f3.zip",
@@ -782,7 +782,7 @@ class ResumedUnpackTest : public UnzipFileTest {
 
 TEST_F(ResumedUnpackTest, GoesOnFromTheEntriesKeptAndLogsThemAll) {
   cut(whole());
-  EXPECT_EQ(tree(), treeWith({".f3.zip.resume", ".f3.zip.unpacking", ".f3.zip.unpacking/f3",
+  EXPECT_EQ(tree(), treeWith({".f3.zip.journal", ".f3.zip.unpacking", ".f3.zip.unpacking/f3",
                               ".f3.zip.unpacking/f3/a.movie"}));
   auto next = unpack();
   ASSERT_TRUE(next->resumeFrom());
@@ -841,7 +841,7 @@ TEST_P(KeptStateTest, ResumesOnlyWhatItCanTrust) {
 }
 
 void appendToJournal(const platform::Storage& storage, const std::string& text) {
-  const char* path = "orvin/grd06/olum/.f3.zip.resume";
+  const char* path = "orvin/grd06/olum/.f3.zip.journal";
   auto journal = *storage.readFile(path);
   journal.insert(journal.end(), text.begin(), text.end());
   ASSERT_TRUE(storage.writeFile(path, journal));
@@ -863,7 +863,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string hex;
                    for (unsigned char c : name)
                      hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-                   auto journal = *t.readFile("orvin/grd06/olum/.f3.zip.resume");
+                   auto journal = *t.readFile("orvin/grd06/olum/.f3.zip.journal");
                    std::string text(journal.begin(), journal.end());
                    const auto last = text.rfind("\nB ");
                    const std::string offset =

@@ -232,7 +232,7 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffe
     // on from; never an archive file.
     for (const auto& entry : fs::directory_iterator(root() / "olum")) {
       auto name = entry.path().filename().string();
-      EXPECT_TRUE(name == "f3" || name == ".f3.zip.unpacking" || name == ".f3.zip.resume") << name;
+      EXPECT_TRUE(name == "f3" || name == ".f3.zip.unpacking" || name == ".f3.zip.journal") << name;
       staged += name == ".f3.zip.unpacking" ? 1 : 0;
     }
     const bool ready = fs::exists(root() / "olum/f3");
@@ -250,9 +250,9 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffe
       EXPECT_EQ(left, std::set<std::string>{"f3"});
     else
       EXPECT_TRUE(left.empty() ||
-                  left == std::set<std::string>({".f3.zip.unpacking", ".f3.zip.resume"}))
+                  left == std::set<std::string>({".f3.zip.unpacking", ".f3.zip.journal"}))
           << ::testing::PrintToString(left);
-    resumable += left.contains(".f3.zip.resume") ? 1 : 0;
+    resumable += left.contains(".f3.zip.journal") ? 1 : 0;
   }
   for (const auto& request : server->requests())
     if (request.path == kLessonPath && request.status == 206) ++resumed;
