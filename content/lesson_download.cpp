@@ -54,6 +54,8 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
         [unpack](const platform::ResponseHead& head) { return unpack->takeHead(head); }};
     handlers.onCompleted = [this, download](platform::Bytes) { loaded(download); };
     handlers.onFailed = [this, download](const platform::TransferError& error) {
+      // The body thread is done by now.
+      if (error.httpStatus == 416) download->unpack->forgetKept();
       httpRequestError(download, error.text);
     };
     // A download cut short before asks for the rest only.

@@ -447,6 +447,15 @@ void StreamedUnpack::abandon() {
   s.lines.clear();
 }
 
+void StreamedUnpack::forgetKept() {
+  State& s = *state_;
+  if (s.journalPath.empty()) return;
+  s.dropJournal();
+  s.file.reset();
+  s.heldBytes.reset();
+  (void)s.storage.removeAll(s.staging);
+}
+
 bool StreamedUnpack::failed() const {
   return state_->failed && !state_->abandoned;
 }

@@ -58,6 +58,9 @@ class StreamedUnpack {
   // unless it can be resumed; then the entries already whole stay, none partly written.
   // After a failure of the unpack's own, nothing changes.
   void abandon();
+  // The rest cannot be had from where it was kept (the server found the range past the body's
+  // end): nothing of it stays, and the next download starts over.
+  void forgetKept();
   // Whether the unpack failed of itself (a broken archive, storage trouble): its lines then end
   // with the failure's.
   bool failed() const;

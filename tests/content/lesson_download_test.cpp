@@ -402,6 +402,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A range the server finds past the body's end: the next tap starts over instead of asking for
+// it again for a week.
+TEST_F(ResumeTest, ARangeNotSatisfiableForgetsWhatWasKept) {
+  const Entries entries = lesson(40, "v1");
+  const platform::Bytes archive = archiveOf(entries, true);
+  Route first = Route::ranged(archive, "\"v1\"");
+  first.dropAfter = archive.size() / 2;
+  server->route(kPath, first);
+  EXPECT_FALSE(download());
+  expectCutAndKept(entries);
+  server->route(kPath, Route::withStatus(416));
+  EXPECT_FALSE(download());
+  EXPECT_EQ(lastRequest().range.rfind("bytes=", 0), 0u);
+  EXPECT_TRUE(app->log.lines().back().rfind("An error occured: ", 0) == 0);
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
+  server->route(kPath, Route::ranged(archive, "\"v1\""));
+  ASSERT_TRUE(download());
+  EXPECT_EQ(lastRequest().range, "");
+  EXPECT_EQ(installed(), filesOf(entries));
+}
+
 // A body of no announced length cannot be told whole or cut by its length: nothing is kept.
 TEST_F(ResumeTest, AChunkedAnswerWithNoLengthStartsOver) {
   const Entries entries = lesson(40, "v1");
