@@ -1,5 +1,6 @@
 #include "app/leftover_sweep.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -9,6 +10,7 @@
 
 #include "app/start_banner.hpp"
 #include "content/storage_layout.hpp"
+#include "content/streamed_unpack_journal.hpp"
 #include "content/unzip_file.hpp"
 #include "store/database.hpp"
 
@@ -22,7 +24,17 @@ namespace fs = std::filesystem;
 struct Leftovers {
   std::set<std::string> archives;  // lesson archives
   std::set<std::string> staging;   // staging folders of the archives that unpack here
+  // Journals of cut lesson downloads, by name, and the staging folder each keeps.
+  std::map<std::string, std::string> journals;
 };
+
+// A journal young enough to keep its staging folder for a download that goes on.
+bool resumable(const platform::Storage& storage, const std::string& journal) {
+  if (!readJournal(storage, journal)) return false;
+  std::error_code ec;
+  const auto written = fs::last_write_time(storage.privatePath(journal), ec);
+  return !ec && fs::file_time_type::clock::now() - written < kKeepResumable;
+}
 
 // The folder of a storage path, ending in "/"; "" for a file at the top of private storage.
 std::string folderOf(std::string_view path) {
@@ -85,11 +97,26 @@ void sweepFolder(const platform::Storage& storage, platform::DebugLog& log,
     auto type = it->symlink_status(statError).type();
     if (!statError) found.emplace_back(it->path().filename().string(), type);
   }
+  // A staging folder whose journal can still be resumed stays with it; any other journal goes.
+  std::set<std::string> kept;
   for (const auto& [name, type] : found) {
-    const bool leftover =
-        type == fs::file_type::regular
-            ? leftovers.archives.contains(name) || platform::isInterruptedWrite(name)
-            : type == fs::file_type::directory && isStaging(leftovers, name);
+    auto journal = leftovers.journals.find(name);
+    if (type != fs::file_type::regular || journal == leftovers.journals.end()) continue;
+    const bool staged = std::any_of(found.begin(), found.end(), [&](const auto& other) {
+      return other.first == journal->second && other.second == fs::file_type::directory;
+    });
+    if (staged && resumable(storage, folder + name)) {
+      kept.insert(name);
+      kept.insert(journal->second);
+    }
+  }
+  for (const auto& [name, type] : found) {
+    if (kept.contains(name)) continue;
+    const bool leftover = type == fs::file_type::regular
+                              ? leftovers.archives.contains(name) ||
+                                    leftovers.journals.contains(name) ||
+                                    platform::isInterruptedWrite(name)
+                              : type == fs::file_type::directory && isStaging(leftovers, name);
     if (!leftover) continue;
     // A staging folder is what the merge of a killed unpack still had to move: a name it was
     // trading between a file and a folder gets a version back before the staging goes.
@@ -112,6 +139,7 @@ void sweepLeftovers(const platform::Storage& storage, const Catalogue& catalogue
     Leftovers& here = folders[lesson->unpackFolder];
     here.archives.insert(lesson->zipFileName);
     here.staging.insert(stagingName(lesson->zipFileName));
+    here.journals[journalName(lesson->zipFileName)] = stagingName(lesson->zipFileName);
   }
   folders[folderOf(Database::kWorkingFile)];
   folders[std::string(StartBanner::kFolder)];

@@ -1,10 +1,12 @@
 #pragma once
 // What a killed run leaves in private storage, removed once at start-up before anything could
 // be in transit: the staging folders of cut-short unpacks, the temporary files of cut-short
-// whole-file writes, and lesson archives. A lesson archive only lives while its download
-// completes and unpacks, and nothing resumes a lesson unpack (the next tap downloads it anew),
-// so at start every one is a leftover. The two shared pack archives stay: the main menu
-// resumes their unpack.
+// whole-file writes, and lesson archives. A lesson archive is no longer written, so at start
+// every one is a leftover. The two shared pack archives stay: the main menu resumes their
+// unpack. A lesson download cut short leaves its staging folder with a journal beside it
+// (streamed_unpack_journal.hpp) for the next tap to go on from: the two stay for
+// kKeepResumable (7 days) from the journal's last write, then go; a journal without its
+// staging folder, or that is no journal, goes at once.
 //
 // A staging folder can hold the new version of a name that its merge was trading between a
 // file and a folder when the kill came, with the old version set aside beside the name: before

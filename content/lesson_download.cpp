@@ -42,20 +42,24 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
   if (status == platform::Reachability::Available) {
     download->zipFile =
         std::string(layout::kStorageRoot) + download->folder + "/" + download->zipFileName;
-    download->unpack =
-        std::make_unique<StreamedUnpack>(storage_, download->zipFile, download->folder,
-                                         catalogue_.lessonById(download->book_id)->marker);
+    download->unpack = std::make_unique<StreamedUnpack>(
+        storage_, download->zipFile, download->folder,
+        catalogue_.lessonById(download->book_id)->marker, UnpackLimits{}, download->url);
     StreamedUnpack* unpack = download->unpack.get();
     platform::TransferHandlers handlers;
     handlers.body = platform::BodyStream{
         [unpack](std::span<const std::uint8_t> piece) { return unpack->take(piece); },
         [unpack, download] { download->unpacked = unpack->finish(); },
-        [unpack] { unpack->abandon(); }};
+        [unpack] { unpack->abandon(); },
+        [unpack](const platform::ResponseHead& head) { return unpack->takeHead(head); }};
     handlers.onCompleted = [this, download](platform::Bytes) { loaded(download); };
     handlers.onFailed = [this, download](const platform::TransferError& error) {
+      // The body thread is done by now.
+      if (error.httpStatus == 416) download->unpack->forgetKept();
       httpRequestError(download, error.text);
     };
-    download->urlStream = network_.get(download->url, std::move(handlers));
+    // A download cut short before asks for the rest only.
+    download->urlStream = network_.get(download->url, std::move(handlers), unpack->resumeFrom());
     screens_.dlSwitchAll(download->book_id, false);
     screens_.progSwitchAll(download->book_id, true, download->urlStream->progress());
     download->monitor.reset();  // only the first report counts

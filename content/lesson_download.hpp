@@ -1,9 +1,10 @@
 #pragma once
 // Lesson downloads: a tap on a download control probes the content server, streams the item's
 // archive while its progress bar follows and unpacks it as it arrives (StreamedUnpack); no
-// archive file is written. Every download owns its own probe, stream and unpack; several run side
-// by side, each changing only its own item's controls, and a download outlives the visit of its
-// subject screen.
+// archive file is written. A download cut short keeps the entries already whole, and the next
+// tap on the item asks only for the rest (Range, If-Range); the item stays Missing until then.
+// Every download owns its own probe, stream and unpack; several run side by side, each changing
+// only its own item's controls, and a download outlives the visit of its subject screen.
 
 #include <functional>
 #include <list>

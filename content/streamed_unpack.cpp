@@ -1,5 +1,6 @@
 #include "content/streamed_unpack.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -9,6 +10,7 @@
 #include <set>
 
 #include "content/storage_layout.hpp"
+#include "content/streamed_unpack_journal.hpp"
 #include "platform/storage/staged_file.hpp"
 #include "platform/zip/zip_stream.hpp"
 
@@ -26,6 +28,20 @@ std::string join(std::string_view folder, std::string_view name) {
   std::string path(folder);
   if (!path.empty() && path.back() != '/') path += '/';
   return path + std::string(name);
+}
+
+// The file an entry's name writes, however the name spells it.
+std::string fileOf(std::string_view name) {
+  return std::filesystem::path(name).lexically_normal().generic_string();
+}
+
+// Whether an entry partly written wrote over the file of an entry already whole: removing it
+// would take what is kept with it.
+bool writesOverKept(const std::vector<platform::StreamedEntry>& ended, std::string_view partial) {
+  const std::string file = fileOf(partial);
+  return std::any_of(ended.begin(), ended.end(), [&](const platform::StreamedEntry& entry) {
+    return fileOf(entry.name) == file;
+  });
 }
 
 // Staging folders in use by an unpack of this process: a second download of the same item
@@ -51,16 +67,23 @@ class HeldFile final : public platform::HeldBytes {
 struct StreamedUnpack::State final : platform::ZipStreamEvents {
   enum class Kind { Skipped, Folder, File };
 
-  State(const platform::Storage& storage, std::string archive, UnpackLimits limits)
+  State(const platform::Storage& storage, std::string archive, UnpackLimits limits,
+        std::string source)
       : storage(storage),
         archive(std::move(archive)),
         limits(limits),
-        stream(*this, this->archive) {}
+        source(std::move(source)),
+        stream(std::make_unique<platform::ZipStream>(*this, this->archive)) {}
 
   const platform::Storage& storage;
   std::string archive;
   UnpackLimits limits;
-  platform::ZipStream stream;
+  std::string source;
+  std::unique_ptr<platform::ZipStream> stream;
+  std::string journalPath;               // empty: this unpack keeps nothing
+  std::optional<ResumeJournal> kept;     // what a cut unpack of the source left, until the head
+  std::optional<JournalWriter> journal;  // while the unpack can be resumed
+  bool headTaken = false;
   std::string target;   // "orvin/grd06/olum/"
   std::string staging;  // "orvin/grd06/olum/.f3.zip.unpacking"
   std::string marker;   // relative to the target: "f3"
@@ -94,12 +117,112 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     file.reset();
     heldBytes.reset();
     lines.push_back("unzip failed: " + archive + ": " + why);
+    dropJournal();
     if (begun) (void)storage.removeAll(staging);
     return platform::Error{why};
   }
 
+  void dropJournal() {
+    if (journal) (void)journal->close();
+    journal.reset();
+    kept.reset();
+    if (!journalPath.empty()) (void)storage.removeFile(journalPath);
+  }
+
+  // A journal that cannot be written makes the unpack one that cannot be resumed, no more.
+  void journalFailed(const platform::Status& written) {
+    if (!written) dropJournal();
+  }
+
+  // What entryBegun and entryEnded made of an entry ended before.
+  void keptEntry(const platform::StreamedEntry& entry) {
+    if (escapesTarget(entry.name)) {
+      lines.push_back("SKIP --->" + entry.name);
+    } else if (entry.isFolder()) {
+      lines.push_back("DIR  --->" + entry.name);
+    } else {
+      lineOf[entry.offset] = lines.size();
+      lines.push_back("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")");
+    }
+  }
+
+  // Each kept file as its entry ended it: the last entry of each name, its size and CRC.
+  platform::Status checkKept(const ResumeJournal& journal) {
+    std::map<std::string, const platform::StreamedEntry*> last;
+    for (const platform::StreamedEntry& entry : journal.entries) last[fileOf(entry.name)] = &entry;
+    for (const auto& [file, entry] : last) {
+      const std::string& name = entry->name;
+      if (escapesTarget(name) || entry->isFolder()) continue;
+      const auto path = storage.privatePath(join(staging, name));
+      std::error_code error;
+      if (std::filesystem::file_size(path, error) != entry->size || error)
+        return platform::Error{name + ": the kept file is not as its entry ended"};
+      auto crc = platform::crcOfFile(path);
+      if (!crc || *crc != entry->crc)
+        return platform::Error{name + ": the kept file is not as its entry ended"};
+    }
+    return {};
+  }
+
+  platform::Status takeHead(const platform::ResponseHead& head) {
+    headTaken = true;
+    if (head.status == 206) {
+      const auto& range = head.contentRange;
+      if (!kept || !range || range->first != kept->offset() ||
+          (range->total && *range->total != kept->length))
+        return fail("the server sent another part of the archive");
+      if (auto checked = checkKept(*kept); !checked) return fail(checked.error());
+      if (!kept->begun.empty() && !escapesTarget(kept->begun))
+        if (auto removed = storage.removeAll(join(staging, kept->begun)); !removed)
+          return fail(removed.error());
+      for (const platform::StreamedEntry& entry : kept->entries) keptEntry(entry);
+      // Counted as if they came now: the free bytes were measured with them on the disk.
+      for (const platform::StreamedEntry& entry : kept->entries)
+        if (!escapesTarget(entry.name) && !entry.isFolder()) {
+          needed += entry.size;
+          available += entry.size;
+        }
+      stream->resumeAt(kept->offset(), kept->entries);
+      kept.reset();
+      auto extended = JournalWriter::extend(storage, journalPath);
+      if (extended) journal.emplace(std::move(*extended));
+      return {};
+    }
+    if (kept) {
+      // The whole body again: what was kept goes.
+      dropJournal();
+      if (auto started = begin(); !started) return started;
+    }
+    const std::string validator =
+        !head.etag.empty() && !head.etag.starts_with("W/") ? head.etag : head.lastModified;
+    if (!journalPath.empty() && head.contentLength && *head.contentLength > 0 &&
+        !validator.empty()) {
+      ResumeJournal header{source, validator, *head.contentLength, {}, {}};
+      auto started = JournalWriter::start(storage, journalPath, header);
+      if (started) journal.emplace(std::move(*started));
+    }
+    return {};
+  }
+
+  // Cut short: what can be resumed stays, and nothing of the entry under way.
+  bool keepForResume() {
+    if (!journal && !(kept && !headTaken)) return false;
+    if (journal) (void)journal->close();
+    journal.reset();
+    if (file) {
+      file.reset();
+      if (kind == Kind::File && !escapesTarget(entryName) &&
+          (writesOverKept(stream->entries(), entryName) ||
+           !storage.removeAll(join(staging, entryName))))
+        return false;
+    }
+    heldBytes.reset();
+    return true;
+  }
+
   platform::Status begin() {
     begun = true;
+    needed = 0;
     if (auto free = storage.availableBytes(); free)
       available = *free;
     else
@@ -118,6 +241,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   }
 
   platform::Status entryBegun(const platform::StreamedEntry& entry) override {
+    if (journal) journalFailed(journal->begun(entry));
     entryName = entry.name;
     entryBytes = 0;
     sizeKnown = entry.sizeKnown;
@@ -166,13 +290,17 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   }
 
   platform::Status entryEnded(const platform::StreamedEntry& entry) override {
-    if (kind != Kind::File) return {};
-    if (!sizeKnown)
-      lines[lineOf[entry.offset]] =
-          "FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")";
-    platform::Status closed = file->close();
-    file.reset();
-    return closed;
+    if (kind == Kind::File) {
+      if (!sizeKnown)
+        lines[lineOf[entry.offset]] =
+            "FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")";
+      platform::Status closed = file->close();
+      file.reset();
+      if (!closed) return closed;
+    }
+    // Only once its file is whole.
+    if (journal) journalFailed(journal->ended(entry));
+    return {};
   }
 
   platform::Status holdBegun(std::uint64_t) override {
@@ -190,9 +318,12 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   }
 
   platform::Status finish() {
+    // From here on the unpack is not taken up again: a kill during the merge leaves a staging
+    // folder for the sweep to settle.
+    dropJournal();
     std::optional<HeldFile> held;
     if (heldBytes) held.emplace(*heldBytes);
-    auto records = stream.finish(held ? &*held : nullptr);
+    auto records = stream->finish(held ? &*held : nullptr);
     heldBytes.reset();
     if (!records) return fail(records.error());
     if (records->empty()) return fail("the archive holds no entries");
@@ -216,8 +347,8 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
 
 StreamedUnpack::StreamedUnpack(const platform::Storage& storage, std::string archive,
                                std::string_view targetFolder, std::string_view readyMarker,
-                               UnpackLimits limits)
-    : state_(std::make_unique<State>(storage, std::move(archive), limits)) {
+                               UnpackLimits limits, std::string source)
+    : state_(std::make_unique<State>(storage, std::move(archive), limits, std::move(source))) {
   State& s = *state_;
   s.target = join(layout::kStorageRoot, targetFolder);
   std::string_view marker = readyMarker;
@@ -227,8 +358,8 @@ StreamedUnpack::StreamedUnpack(const platform::Storage& storage, std::string arc
     return;
   }
   s.marker = std::string(marker.substr(s.target.size()));
-  const std::string staging =
-      join(s.target, stagingName(std::filesystem::path(s.archive).filename().string()));
+  const std::string archiveName = std::filesystem::path(s.archive).filename().string();
+  const std::string staging = join(s.target, stagingName(archiveName));
   {
     std::lock_guard lock(busyMutex);
     std::string name = staging;
@@ -236,7 +367,41 @@ StreamedUnpack::StreamedUnpack(const platform::Storage& storage, std::string arc
     busyStaging.insert(name);
     s.staging = name;
   }
+  // Only the first unpack of an item at once keeps anything: a second stages beside it.
+  if (!s.source.empty() && s.staging == staging) {
+    s.journalPath = join(s.target, journalName(archiveName));
+    s.kept = readJournal(s.storage, s.journalPath);
+    if (s.kept &&
+        (s.kept->source != s.source || s.kept->offset() == 0 || !s.storage.isFolder(s.staging) ||
+         (!s.kept->begun.empty() && writesOverKept(s.kept->entries, s.kept->begun))))
+      s.kept.reset();
+  }
+  if (s.kept) {
+    s.begun = true;
+    if (auto free = s.storage.availableBytes(); free)
+      s.available = *free;
+    else
+      (void)s.fail(free.error());
+    return;
+  }
+  if (!s.journalPath.empty()) (void)s.storage.removeFile(s.journalPath);
   (void)s.begin();
+}
+
+std::optional<platform::RangeRequest> StreamedUnpack::resumeFrom() const {
+  const State& s = *state_;
+  if (s.failed || !s.kept) return {};
+  return platform::RangeRequest{s.kept->offset(), s.kept->validator};
+}
+
+platform::Status StreamedUnpack::takeHead(const platform::ResponseHead& head) {
+  State& s = *state_;
+  if (s.failed) return platform::Error{*s.failed};
+  try {
+    return s.takeHead(head);
+  } catch (const std::bad_alloc&) {
+    return s.fail("out of memory");
+  }
 }
 
 StreamedUnpack::~StreamedUnpack() = default;
@@ -245,7 +410,13 @@ platform::Status StreamedUnpack::take(std::span<const std::uint8_t> bytes) {
   State& s = *state_;
   if (s.failed) return platform::Error{*s.failed};
   try {
-    if (auto fed = s.stream.feed(bytes); !fed) return s.fail(fed.error());
+    // Taken without a head: from the body's start, as one that cannot be resumed.
+    if (!s.headTaken && s.kept) {
+      s.headTaken = true;
+      s.dropJournal();
+      if (auto started = s.begin(); !started) return started;
+    }
+    if (auto fed = s.stream->feed(bytes); !fed) return s.fail(fed.error());
   } catch (const std::bad_alloc&) {
     return s.fail("out of memory");
   }
@@ -265,12 +436,24 @@ platform::Status StreamedUnpack::finish() {
 void StreamedUnpack::abandon() {
   State& s = *state_;
   if (s.failed) return;
-  s.file.reset();
-  s.heldBytes.reset();
-  if (s.begun) (void)s.storage.removeAll(s.staging);
+  if (!s.keepForResume()) {
+    s.dropJournal();
+    s.file.reset();
+    s.heldBytes.reset();
+    if (s.begun) (void)s.storage.removeAll(s.staging);
+  }
   s.abandoned = true;
   s.failed = "the body was cut short";
   s.lines.clear();
+}
+
+void StreamedUnpack::forgetKept() {
+  State& s = *state_;
+  if (s.journalPath.empty()) return;
+  s.dropJournal();
+  s.file.reset();
+  s.heldBytes.reset();
+  (void)s.storage.removeAll(s.staging);
 }
 
 bool StreamedUnpack::failed() const {

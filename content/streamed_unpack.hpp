@@ -7,17 +7,24 @@
 // nothing. No archive file is written; a stored entry whose length only its data descriptor
 // gives, and everything behind it, waits in an unnamed scratch file until the directory comes.
 //
-// take() and finish() run on one thread, any one; nothing here touches the log: the lines an
-// unpack one entry after the other would write are kept, for the caller to write on its own
-// thread once it is done.
+// A download cut short keeps what it can resume (see streamed_unpack_journal.hpp): the entries
+// already whole stay in the staging folder, none partly written, and the next unpack of the same
+// archive from the same address takes up the rest, if the server sends the rest of the same
+// body. Until it is ready, nothing of it is in the target.
+//
+// takeHead(), take() and finish() run on one thread, any one; nothing here touches the log: the
+// lines an unpack one entry after the other would write are kept, for the caller to write on its
+// own thread once it is done.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "content/unzip_file.hpp"
+#include "platform/net/response_head.hpp"
 #include "platform/result.hpp"
 #include "platform/storage/storage.hpp"
 
@@ -26,22 +33,34 @@ namespace grade6 {
 class StreamedUnpack {
  public:
   // `archive` names the archive in the log lines ("orvin/grd06/olum/f3.zip"); `targetFolder`
-  // and `readyMarker` are as for unzipFile.
+  // and `readyMarker` are as for unzipFile. `source`, the address of the body, makes the unpack
+  // resumable: what a cut unpack of the same source kept is taken up; empty: nothing is kept.
   StreamedUnpack(const platform::Storage& storage, std::string archive,
                  std::string_view targetFolder, std::string_view readyMarker,
-                 UnpackLimits limits = {});
+                 UnpackLimits limits = {}, std::string source = {});
   ~StreamedUnpack();
   StreamedUnpack(const StreamedUnpack&) = delete;
   StreamedUnpack& operator=(const StreamedUnpack&) = delete;
 
+  // Where the rest of the body is to be asked from, when a cut unpack of the source is kept.
+  std::optional<platform::RangeRequest> resumeFrom() const;
+  // The answer's head, before its first byte. A 206 with the rest asked for goes on from the
+  // entries kept; any other answer starts over, and keeps a journal if it can be resumed (an
+  // announced length and a strong ETag or a Last-Modified). Without a call, the body is taken
+  // from its start and nothing is kept.
+  platform::Status takeHead(const platform::ResponseHead& head);
   // The next bytes of the body. The first failure ends the unpack: its line is kept, nothing
   // of it stays, and every later call fails at once.
   platform::Status take(std::span<const std::uint8_t> bytes);
   // The body is whole: the directory checked, the marker, the flush, the merge.
   platform::Status finish();
-  // The body will not be whole (the transfer failed): nothing of it stays, no line is kept.
+  // The body will not be whole (the transfer failed): no line is kept, and nothing of it stays
+  // unless it can be resumed; then the entries already whole stay, none partly written.
   // After a failure of the unpack's own, nothing changes.
   void abandon();
+  // The rest cannot be had from where it was kept (the server found the range past the body's
+  // end): nothing of it stays, and the next download starts over.
+  void forgetKept();
   // Whether the unpack failed of itself (a broken archive, storage trouble): its lines then end
   // with the failure's.
   bool failed() const;

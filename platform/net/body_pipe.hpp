@@ -39,6 +39,11 @@ class BodyPipe {
     changed_.notify_all();
     return Push::Taken;
   }
+  // Before the first push: the answer's head.
+  void begin(ResponseHead head) {
+    std::lock_guard lock(mutex_);
+    head_ = std::move(head);
+  }
   void end(RequestOutcome outcome) {
     std::lock_guard lock(mutex_);
     outcome_ = std::move(outcome);
@@ -59,6 +64,11 @@ class BodyPipe {
     lock.unlock();
     if (goOn) resume_();
     return piece;
+  }
+  // The head, once the first piece has been taken.
+  std::optional<ResponseHead> head() {
+    std::lock_guard lock(mutex_);
+    return head_;
   }
   void refuse() {
     std::lock_guard lock(mutex_);
@@ -90,6 +100,7 @@ class BodyPipe {
   bool refused_ = false;
   bool closed_ = false;
   std::optional<RequestOutcome> outcome_;
+  std::optional<ResponseHead> head_;
 };
 
 }  // namespace platform

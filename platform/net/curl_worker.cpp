@@ -11,11 +11,15 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <csignal>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -82,6 +86,9 @@ struct BioFree {
 struct CurlFree {
   void operator()(char* text) const { curl_free(text); }
 };
+struct SlistFree {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
 
 using Certificates = std::vector<std::unique_ptr<X509, CertFree>>;
 
@@ -112,6 +119,9 @@ struct Job {
   std::shared_ptr<RequestEvents> events;
   std::unique_ptr<CURL, EasyCleanup> easy;
   std::string postBody;
+  std::unique_ptr<curl_slist, SlistFree> headers;
+  ResponseHead head;  // of the latest answer: a redirect's head is replaced by the next one's
+  bool headPushed = false;
   Bytes body;
   std::uint64_t maxBodyBytes = 0;
   std::uint64_t received = 0;  // of a streamed body
@@ -123,6 +133,71 @@ struct Job {
   curl_off_t reportedTotal = -1;
   char errorText[CURL_ERROR_SIZE] = {};
 };
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() &&
+         (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    text.remove_suffix(1);
+  return text;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<std::uint64_t> number(std::string_view text) {
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return {};
+  return value;
+}
+
+// "bytes FIRST-LAST/TOTAL" or "bytes FIRST-LAST/*".
+std::optional<ResponseHead::Range> contentRange(std::string_view value) {
+  if (!value.starts_with("bytes ")) return {};
+  value.remove_prefix(6);
+  const auto dash = value.find('-'), slash = value.find('/');
+  if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return {};
+  auto first = number(value.substr(0, dash));
+  auto last = number(value.substr(dash + 1, slash - dash - 1));
+  if (!first || !last || *last < *first) return {};
+  ResponseHead::Range range{*first, *last, {}};
+  if (value.substr(slash + 1) != "*") {
+    range.total = number(value.substr(slash + 1));
+    if (!range.total || *range.total <= *last) return {};
+  }
+  return range;
+}
+
+std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* job = static_cast<Job*>(user);
+  const std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    job->head = {};
+    long status = 0;
+    if (auto space = line.find(' '); space != std::string_view::npos)
+      status = static_cast<long>(number(line.substr(space + 1, 3)).value_or(0));
+    job->head.status = status;
+    return line.size();
+  }
+  const auto colon = line.find(':');
+  if (colon == std::string_view::npos) return line.size();
+  const std::string_view name = trimmed(line.substr(0, colon));
+  const std::string_view value = trimmed(line.substr(colon + 1));
+  if (sameName(name, "Content-Length"))
+    job->head.contentLength = number(value);
+  else if (sameName(name, "ETag"))
+    job->head.etag = value;
+  else if (sameName(name, "Last-Modified"))
+    job->head.lastModified = value;
+  else if (sameName(name, "Content-Range"))
+    job->head.contentRange = contentRange(value);
+  return line.size();
+}
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
   auto* job = static_cast<Job*>(user);
@@ -140,6 +215,11 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     return 0;
   }
   if (BodyPipe* pipe = job->request.pipe.get()) {
+    if (!job->headPushed) {
+      job->head.status = status;
+      pipe->begin(job->head);
+      job->headPushed = true;
+    }
     switch (pipe->push({reinterpret_cast<const std::uint8_t*>(data), length})) {
       case BodyPipe::Push::Taken:
         job->received += length;
@@ -171,6 +251,11 @@ int progressed(void* user, curl_off_t total, curl_off_t loaded, curl_off_t, curl
   if (job->errorStatus || (loaded == job->reportedLoaded && total == job->reportedTotal)) return 0;
   job->reportedLoaded = loaded;
   job->reportedTotal = total;
+  // The rest of a body counts on from where it starts, as the bar shows the whole.
+  if (job->head.status == 206 && job->head.contentRange) {
+    loaded += static_cast<curl_off_t>(job->head.contentRange->first);
+    if (total > 0) total += static_cast<curl_off_t>(job->head.contentRange->first);
+  }
   job->events->progressed(static_cast<std::uint64_t>(loaded), static_cast<std::uint64_t>(total));
   return 0;
 }
@@ -247,6 +332,8 @@ bool CurlWorker::Impl::configure(Job& job) {
     set(CURLOPT_SSL_CTX_FUNCTION, &trustExtraCertificates);
     set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&extraCertificates));
   }
+  set(CURLOPT_HEADERFUNCTION, &headerLine);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(&job));
   set(CURLOPT_WRITEFUNCTION, &receive);
   set(CURLOPT_WRITEDATA, static_cast<void*>(&job));
   set(CURLOPT_NOPROGRESS, 0L);
@@ -276,6 +363,17 @@ bool CurlWorker::Impl::configure(Job& job) {
       break;
     case HttpRequest::Method::Get:
       set(CURLOPT_MAXFILESIZE_LARGE, maxFileSize);
+      if (job.request.range) {
+        const std::string from = std::to_string(job.request.range->from) + "-";
+        set(CURLOPT_RANGE, from.c_str());  // curl copies it
+        if (!job.request.range->ifRange.empty()) {
+          curl_slist* list =
+              curl_slist_append(nullptr, ("If-Range: " + job.request.range->ifRange).c_str());
+          job.headers.reset(list);
+          ok = ok && list;
+          set(CURLOPT_HTTPHEADER, list);
+        }
+      }
       break;
   }
   return ok;
@@ -285,7 +383,7 @@ void CurlWorker::Impl::begin(std::unique_ptr<Job> job) {
   job->easy.reset(curl_easy_init());
   if (!job->easy || !configure(*job) || curl_multi_add_handle(multi, job->easy.get()) != CURLM_OK) {
     job->events->finished(
-        {TransferError{TransferErrorKind::Other, "cannot set up the request"}, 0, {}});
+        {TransferError{TransferErrorKind::Other, "cannot set up the request"}, 0, {}, {}});
     return;
   }
   std::uint64_t id = job->id;
@@ -305,6 +403,8 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
   auto* job = reinterpret_cast<Job*>(data);
   RequestOutcome outcome;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
+  outcome.head = job->head;
+  outcome.head.status = outcome.httpStatus;
   if (job->refusal != CURLE_OK) result = job->refusal;
   if (job->errorStatus) result = CURLE_OK;
   if (result != CURLE_OK) {

@@ -17,10 +17,12 @@ Network::Network(EventLoop& loop, std::shared_ptr<CurlWorker> worker)
 
 Network::~Network() = default;
 
-std::unique_ptr<Transfer> Network::get(const std::string& url, TransferHandlers handlers) {
+std::unique_ptr<Transfer> Network::get(const std::string& url, TransferHandlers handlers,
+                                       std::optional<RangeRequest> range) {
   HttpRequest request;
   request.method = HttpRequest::Method::Get;
   request.url = url;
+  request.range = std::move(range);
   return Transfer::start(loop_, worker_, std::move(request), std::move(handlers));
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,10 @@ class Network {
   Network(const Network&) = delete;
   Network& operator=(const Network&) = delete;
 
-  std::unique_ptr<Transfer> get(const std::string& url, TransferHandlers handlers);
+  // With `range`, asks for the rest of the body only: a 206 answer's progress counts from
+  // `range->from`, as if the whole body were coming.
+  std::unique_ptr<Transfer> get(const std::string& url, TransferHandlers handlers,
+                                std::optional<RangeRequest> range = std::nullopt);
   // A form post of URL-encoded variables; the reply body is handed over as it came.
   std::unique_ptr<Transfer> post(const std::string& url, std::vector<FormField> fields,
                                  TransferHandlers handlers);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/net/form_field.hpp"
+#include "platform/net/response_head.hpp"
 #include "platform/net/transfer_error.hpp"
 
 namespace platform {
@@ -24,6 +25,7 @@ struct HttpRequest {
   std::string url;
   std::vector<FormField> form;           // Post: sent URL-encoded
   std::chrono::milliseconds timeout{0};  // 0: none
+  std::optional<RangeRequest> range;     // Get: the rest of a body only
   // Set: the body goes through the pipe as it arrives instead of into RequestOutcome::body.
   std::shared_ptr<BodyPipe> pipe;
 };
@@ -32,6 +34,7 @@ struct RequestOutcome {
   std::optional<TransferError> error;  // set when no HTTP answer arrived whole
   long httpStatus = 0;
   Bytes body;  // empty for an error status: such a body is never read
+  ResponseHead head;
 };
 
 class RequestEvents {

@@ -83,15 +83,24 @@ class TransferState final : public RequestEvents,
   // Body thread.
   void takeBody() {
     BodyStream& body = *handlers_.body;
-    bool refused = false;
+    bool refused = false, headTaken = false;
+    auto takeHead = [&](const std::optional<ResponseHead>& head) {
+      headTaken = true;
+      return !body.onHead || !head || body.onHead(*head).ok();
+    };
     while (auto piece = pipe->take()) {
-      if (!body.onPiece || body.onPiece(*piece)) continue;
+      if ((headTaken || takeHead(pipe->head())) && (!body.onPiece || body.onPiece(*piece)))
+        continue;
       pipe->refuse();
       refused = true;
       break;
     }
     std::optional<RequestOutcome> outcome = pipe->outcome();
     if (!outcome) return;  // dropped
+    // An answer of no body has its head told at its end.
+    if (!refused && !headTaken && !outcome->error && outcome->httpStatus < 400 &&
+        !takeHead(outcome->head))
+      refused = true;
     const bool whole = !refused && !outcome->error && outcome->httpStatus < 400;
     if (whole && body.onEnd) body.onEnd();
     if (!whole && body.onCut) body.onCut();

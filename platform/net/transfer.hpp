@@ -14,6 +14,7 @@
 
 #include "platform/result.hpp"
 
+#include "platform/net/response_head.hpp"
 #include "platform/net/transfer_error.hpp"
 #include "platform/transfer_progress.hpp"
 
@@ -23,13 +24,15 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A body taken as it arrives rather than held whole. The calls run on a thread of the
 // transfer's own, one after the other, and all of them before completed or failed runs on the
-// loop thread: onPiece for each piece in order (a failure refuses the rest and the transfer
-// fails), then onEnd when the body came whole with a success status, or onCut when it will not
-// be whole. Dropping the Transfer waits for the call under way and makes no further one.
+// loop thread: onHead once the answer's head is in and before its first piece (a failure
+// refuses the body), onPiece for each piece in order (a failure refuses the rest and the
+// transfer fails), then onEnd when the body came whole with a success status, or onCut when it will
+// not be whole. Dropping the Transfer waits for the call under way and makes no further one.
 struct BodyStream {
   std::function<Status(std::span<const std::uint8_t> piece)> onPiece;
   std::function<void()> onEnd;
   std::function<void()> onCut;
+  std::function<Status(const ResponseHead& head)> onHead;  // not for an error status
 };
 
 struct TransferHandlers {

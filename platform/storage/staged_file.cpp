@@ -35,6 +35,12 @@ Result<StagedFile> StagedFile::create(const std::filesystem::path& path) {
   return StagedFile(fd, path);
 }
 
+Result<StagedFile> StagedFile::openToAppend(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return ioError(path, "cannot open");
+  return StagedFile(fd, path);
+}
+
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 

@@ -16,6 +16,8 @@ class StagedFile {
  public:
   // Creates the file or truncates it; its folder must exist.
   static Result<StagedFile> create(const std::filesystem::path& path);
+  // Opens the file to append to it, creating it when missing.
+  static Result<StagedFile> openToAppend(const std::filesystem::path& path);
   StagedFile(StagedFile&& other) noexcept;
   StagedFile& operator=(StagedFile&& other) noexcept;
   // Closes a file that was not closed: what it holds is left as it is.

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -410,11 +411,13 @@ Status ZipStream::State::takeData(std::span<const std::uint8_t>& in, bool& done)
     z.next_out = out.data();
     z.avail_out = static_cast<uInt>(out.size());
     result = inflate(&z, Z_NO_FLUSH);
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-      return failEntry("damaged compressed data");
+    // What came before a damaged spot is checked first, so that the failure told is the first
+    // in the data however its bytes were split into pieces.
     const std::size_t produced = out.size() - z.avail_out;
     if (produced > 0)
       if (auto handed = handOn({out.data(), produced}); !handed) return handed;
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+      return failEntry("damaged compressed data");
     if (result == Z_BUF_ERROR && produced == 0) break;
   } while (result != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
   const std::size_t used = given - z.avail_in;
@@ -606,6 +609,20 @@ Status ZipStream::State::checkDirectory() {
   if (byOffset.size() > common) return fail(byOffset[common]->name + ": missing from the archive");
   if (entries.size() > common) return fail(entries[common].name + ": missing from the directory");
   return {};
+}
+
+Result<std::uint32_t> crcOfFile(const std::filesystem::path& path) {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return Error{"cannot read " + path.string()};
+  auto crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  std::vector<std::uint8_t> piece(ZipStream::kPieceBytes);
+  while (std::size_t n = std::fread(piece.data(), 1, piece.size(), file.get()))
+    crc = static_cast<std::uint32_t>(crc32(crc, piece.data(), static_cast<uInt>(n)));
+  if (std::ferror(file.get())) return Error{"cannot read " + path.string()};
+  return crc;
 }
 
 ZipStream::ZipStream(ZipStreamEvents& events, std::string name, Limits limits)

@@ -11,6 +11,7 @@
 // Every failure is a value; the first one ends the stream. One thread at a time.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -69,6 +70,9 @@ class HeldBytes {
   virtual std::uint64_t size() const = 0;
   virtual Status read(std::uint64_t at, std::span<std::uint8_t> into) const = 0;
 };
+
+// The CRC-32 of a file's bytes, as an entry's would be: to check a file written before.
+Result<std::uint32_t> crcOfFile(const std::filesystem::path& path);
 
 class ZipStream {
  public:

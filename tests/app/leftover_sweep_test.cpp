@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,6 +158,57 @@ TEST_F(LeftoverSweepTest, FollowsNoSymbolicLink) {
        {"qoran", "olum/.f3.zip.unpacking", "olum/f3.zip", "olum/.f4.zip.Xy9zQ0", "olum/sher"})
     EXPECT_TRUE(present("orvin/grd06/" + link)) << link;
 }
+
+// A cut lesson download's staging folder and its journal stay for a week from the journal's last
+// write, for the next tap to go on from; then both go, as does a journal on its own.
+struct Resumable {
+  const char* name;
+  bool journal, staging, validJournal;
+  std::chrono::hours age;
+  bool stays;
+};
+
+void PrintTo(const Resumable& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ResumableSweepTest : public LeftoverSweepTest,
+                           public ::testing::WithParamInterface<Resumable> {};
+
+TEST_P(ResumableSweepTest, KeepsAResumableDownloadForAWeek) {
+  const Resumable& c = GetParam();
+  const std::string journal = "orvin/grd06/olum/.f3.zip.journal";
+  const std::string staging = "orvin/grd06/olum/.f3.zip.unpacking";
+  if (c.staging) make(staging, Kind::Folder);
+  if (c.journal) {
+    const std::string text = c.validJournal
+                                 ? "grade6 resume 1\nsource https://host/f3.zip\nvalidator \"v1\"\n"
+                                   "length 9000\nE 0 0 0 0 0 33 66332f\n"
+                                 : "not a journal\n";
+    ASSERT_TRUE(storage.writeFile(journal, platform::Bytes(text.begin(), text.end())));
+    fs::last_write_time(storage.privatePath(journal), fs::file_time_type::clock::now() - c.age);
+  }
+  sweep();
+  EXPECT_EQ(present(journal), c.journal && c.stays);
+  EXPECT_EQ(present(staging), c.staging && c.stays);
+  std::vector<std::string> removed;
+  if (c.journal && !c.stays) removed.push_back("removed leftover " + journal);
+  if (c.staging && !c.stays) removed.push_back("removed leftover " + staging);
+  std::vector<std::string> lines = log.lines();
+  std::sort(lines.begin(), lines.end());
+  EXPECT_EQ(lines, removed);
+}
+
+using std::chrono::hours;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResumableSweepTest,
+    ::testing::Values(Resumable{"a_day_old", true, true, true, hours(24), true},
+                      Resumable{"almost_a_week_old", true, true, true, hours(7 * 24 - 1), true},
+                      Resumable{"older_than_a_week", true, true, true, hours(7 * 24 + 1), false},
+                      Resumable{"journal_alone", true, false, true, hours(1), false},
+                      Resumable{"no_journal", false, true, true, hours(1), false},
+                      Resumable{"not_a_journal", true, true, false, hours(1), false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Taking away write permission from a folder only binds without root: as root, the sweep runs
 // as another user meanwhile.

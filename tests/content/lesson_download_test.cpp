@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "../app/online_harness.hpp"
@@ -222,6 +224,224 @@ TEST_F(LessonDownloadTest, CompletionAfterTheScreenWasEnteredAgainLeavesTheLesso
   tap("o_f3");
   EXPECT_EQ(app->label(), "p5_3");
   EXPECT_EQ(server->requestCount("/quillora/grd06/olum/f3.zip"), 1);
+}
+
+// A download cut short keeps its whole entries, and the next tap asks for the rest only.
+class ResumeTest : public LessonDownloadTest {
+ protected:
+  static constexpr const char* kPath = "/quillora/grd06/olum/f3.zip";
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+
+  // A lesson of `count` stored modules of about 2 KB each, told apart by `version`, named
+  // `prefix` and a number.
+  static Entries lesson(int count, const std::string& version, const std::string& prefix = "t") {
+    Entries entries{{"f3/", ""}, {"f3/o_f3_a1.movie", movie("o_f3_a1")}};
+    for (int n = 0; n < count; ++n)
+      entries.push_back({"f3/" + prefix + std::to_string(n) + ".movie",
+                         movie(version + std::to_string(n)) + std::string(2000 + n, 'x')});
+    return entries;
+  }
+  // What the lesson folder holds, by path and content.
+  std::map<std::string, std::string> installed() {
+    std::map<std::string, std::string> files;
+    const auto root = app->storage.privatePath("orvin/grd06/olum");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root / "f3"))
+      if (e.is_regular_file()) {
+        auto bytes = app->storage.readFile("orvin/grd06/olum/" +
+                                           std::filesystem::relative(e.path(), root).string());
+        files[std::filesystem::relative(e.path(), root).string()] =
+            std::string(bytes->begin(), bytes->end());
+      }
+    return files;
+  }
+  static std::map<std::string, std::string> filesOf(const Entries& entries) {
+    std::map<std::string, std::string> files;
+    for (const auto& [name, content] : entries)
+      if (name.back() != '/') files[name] = content;
+    return files;
+  }
+  // Taps the download and waits for its end; whether the lesson came out ready.
+  bool download() {
+    tap("dl_613");
+    EXPECT_TRUE(deliverUntilQuiet());
+    return app->storage.exists("orvin/grd06/olum/f3");
+  }
+  // The cut download's outcome: the item Missing, its whole entries kept beside it and none
+  // partly written.
+  void expectCutAndKept(const Entries& entries) {
+    EXPECT_TRUE(shown("dl_613"));
+    EXPECT_EQ(message(), LessonDownloads::kFailed);
+    EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3"));
+    EXPECT_TRUE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+    const std::string staging = "orvin/grd06/olum/.f3.zip.unpacking";
+    ASSERT_TRUE(app->storage.isFolder(staging));
+    const auto files = filesOf(entries);
+    std::size_t kept = 0;
+    const auto root = app->storage.privatePath(staging);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (!e.is_regular_file()) continue;
+      const std::string name = std::filesystem::relative(e.path(), root).string();
+      auto bytes = app->storage.readFile(staging + "/" + name);
+      ASSERT_TRUE(files.contains(name)) << name;
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), files.at(name)) << name;
+      ++kept;
+    }
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, files.size());
+  }
+  g6test::RecordedRequest lastRequest() {
+    const auto requests = server->requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it)
+      if (it->path == kPath) return *it;
+    return {};
+  }
+  // Every entry's line comes in the last unpack's lines, kept entries and new alike.
+  void expectEveryEntryLogged(const Entries& entries) {
+    const auto& lines = app->log.lines();
+    auto written = std::find(lines.rbegin(), lines.rend(), "The file is written.");
+    ASSERT_NE(written, lines.rend());
+    std::vector<std::string> logged(written.base(), lines.end());
+    ASSERT_EQ(logged.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      EXPECT_EQ(logged[i].substr(9, entries[i].first.size()), entries[i].first) << logged[i];
+  }
+};
+
+struct Cut {
+  const char* name;
+  double at;  // of the body, where the connection closes
+};
+
+void PrintTo(const Cut& cut, std::ostream* os) {
+  *os << cut.name;
+}
+
+class CutResumeTest : public ResumeTest, public ::testing::WithParamInterface<Cut> {};
+
+TEST_P(CutResumeTest, FetchesOnlyTheRestAndInstallsTheSameFiles) {
+  const Entries entries = lesson(60, "v1");
+  const platform::Bytes archive = archiveOf(entries, /*stored=*/true);
+  const auto cut = static_cast<std::size_t>(archive.size() * GetParam().at);
+  Route first = Route::ranged(archive, "\"v1\"");
+  first.dropAfter = cut;
+  server->route(kPath, first);
+  EXPECT_FALSE(download());
+  expectCutAndKept(entries);
+
+  server->route(kPath, Route::ranged(archive, "\"v1\""));
+  ASSERT_TRUE(download());
+  const auto rest = lastRequest();
+  EXPECT_EQ(rest.status, 206);
+  EXPECT_EQ(rest.ifRange, "\"v1\"");
+  // Asked from the end of the last whole entry: less than one entry of about 2 KB before the cut.
+  const std::size_t from = archive.size() - rest.answerBytes;
+  EXPECT_EQ(rest.range, "bytes=" + std::to_string(from) + "-");
+  EXPECT_LE(from, cut);
+  EXPECT_GT(from + 2200, cut);
+  EXPECT_EQ(installed(), filesOf(entries));
+  expectEveryEntryLogged(entries);
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
+  EXPECT_FALSE(shown("dl_613"));
+  tap("o_f3");
+  EXPECT_EQ(app->label(), "p5_3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutResumeTest,
+                         ::testing::Values(Cut{"half", 0.5}, Cut{"ninety_percent", 0.9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SecondAnswer {
+  const char* name;
+  // The answer to the tap after the cut, from the first archive and a changed one.
+  std::function<Route(const platform::Bytes& first, const platform::Bytes& changed)> route;
+  bool changed;  // whether the changed archive's files are the ones installed
+};
+
+void PrintTo(const SecondAnswer& answer, std::ostream* os) {
+  *os << answer.name;
+}
+
+class StartOverTest : public ResumeTest, public ::testing::WithParamInterface<SecondAnswer> {};
+
+// An answer of 200 to the ask for the rest: the kept entries go and the whole body comes again.
+TEST_P(StartOverTest, AWholeAnswerStartsOverCleanly) {
+  // The changed lesson names its modules otherwise: none of the kept files stays unseen.
+  const Entries entries = lesson(40, "v1"), changedEntries = lesson(30, "v2", "u");
+  const platform::Bytes archive = archiveOf(entries, true),
+                        changed = archiveOf(changedEntries, true);
+  Route first = Route::ranged(archive, "\"v1\"");
+  first.dropAfter = archive.size() * 3 / 4;
+  server->route(kPath, first);
+  EXPECT_FALSE(download());
+  expectCutAndKept(entries);
+
+  server->route(kPath, GetParam().route(archive, changed));
+  ASSERT_TRUE(download());
+  const auto again = lastRequest();
+  EXPECT_EQ(again.range.rfind("bytes=", 0), 0u);
+  EXPECT_EQ(again.status, 200);
+  EXPECT_EQ(installed(), filesOf(GetParam().changed ? changedEntries : entries));
+  expectEveryEntryLogged(GetParam().changed ? changedEntries : entries);
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StartOverTest,
+    ::testing::Values(SecondAnswer{"changed_file",
+                                   [](const platform::Bytes&, const platform::Bytes& changed) {
+                                     return Route::ranged(changed, "\"v2\"");
+                                   },
+                                   true},
+                      SecondAnswer{"server_ignores_range",
+                                   [](const platform::Bytes& first, const platform::Bytes&) {
+                                     Route route = Route::bytes(first);
+                                     route.etag = "\"v1\"";
+                                     return route;
+                                   },
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A range the server finds past the body's end: the next tap starts over instead of asking for
+// it again for a week.
+TEST_F(ResumeTest, ARangeNotSatisfiableForgetsWhatWasKept) {
+  const Entries entries = lesson(40, "v1");
+  const platform::Bytes archive = archiveOf(entries, true);
+  Route first = Route::ranged(archive, "\"v1\"");
+  first.dropAfter = archive.size() / 2;
+  server->route(kPath, first);
+  EXPECT_FALSE(download());
+  expectCutAndKept(entries);
+  server->route(kPath, Route::withStatus(416));
+  EXPECT_FALSE(download());
+  EXPECT_EQ(lastRequest().range.rfind("bytes=", 0), 0u);
+  EXPECT_TRUE(app->log.lines().back().rfind("An error occured: ", 0) == 0);
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
+  server->route(kPath, Route::ranged(archive, "\"v1\""));
+  ASSERT_TRUE(download());
+  EXPECT_EQ(lastRequest().range, "");
+  EXPECT_EQ(installed(), filesOf(entries));
+}
+
+// A body of no announced length cannot be told whole or cut by its length: nothing is kept.
+TEST_F(ResumeTest, AChunkedAnswerWithNoLengthStartsOver) {
+  const Entries entries = lesson(40, "v1");
+  const platform::Bytes archive = archiveOf(entries, true);
+  Route first = Route::chunkedBytes(archive);
+  first.etag = "\"v1\"";
+  first.ranges = true;
+  first.dropAfter = archive.size() / 2;
+  server->route(kPath, first);
+  EXPECT_FALSE(download());
+  EXPECT_TRUE(shown("dl_613"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
+
+  server->route(kPath, Route::ranged(archive, "\"v1\""));
+  ASSERT_TRUE(download());
+  EXPECT_EQ(lastRequest().range, "");
+  EXPECT_EQ(installed(), filesOf(entries));
 }
 
 TEST_F(LessonDownloadTest, TwoFailuresASecondApartAreHiddenTwoSecondsAfterTheSecond) {

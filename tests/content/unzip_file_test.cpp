@@ -731,5 +731,177 @@ TEST_F(UnzipFileTest, StreamedHoldsFromAStoredEntryOfUnknownLengthOnAndOnlyThen)
   EXPECT_EQ(tree(), treeWith({"f3", "f3/a.movie", "f3/b.movie", "f3/c.movie"}));
 }
 
+// A cut download's unpack, and the next one of the same source that takes up what it kept.
+class ResumedUnpackTest : public UnzipFileTest {
+ protected:
+  static constexpr const char* kSource = "https://content/quillora/grd06/olum/f3.zip";
+  static constexpr const char* kJournal = "orvin/grd06/olum/.f3.zip.journal";
+
+  ResumedUnpackTest() {
+    makeArchive("orvin/grd06/olum/f3.zip",
+                {{"f3/", ""},
+                 {"f3/a.movie", std::string(5000, 'a')},
+                 {"f3/b.movie", std::string(5000, 'b')},
+                 {"f3/c.movie", std::string(5000, 'c')}},
+                ZipWriter::Method::Store);
+    body = *storage.readFile("orvin/grd06/olum/f3.zip");
+    EXPECT_TRUE(storage.removeFile("orvin/grd06/olum/f3.zip"));
+  }
+  platform::ResponseHead whole(std::string etag = "\"v1\"") const {
+    platform::ResponseHead head;
+    head.status = 200;
+    head.contentLength = body.size();
+    head.etag = std::move(etag);
+    return head;
+  }
+  platform::ResponseHead rest(std::uint64_t from) const {
+    platform::ResponseHead head = whole();
+    head.status = 206;
+    head.contentLength = body.size() - from;
+    head.contentRange = platform::ResponseHead::Range{from, body.size() - 1, body.size()};
+    return head;
+  }
+  std::unique_ptr<StreamedUnpack> unpack(const std::string& source = kSource) {
+    return std::make_unique<StreamedUnpack>(storage, "orvin/grd06/olum/f3.zip", "olum",
+                                            "orvin/grd06/olum/f3", UnpackLimits{}, source);
+  }
+  // The body cut inside b.movie: a.movie is whole.
+  void cut(const platform::ResponseHead& head) {
+    auto first = unpack();
+    ASSERT_TRUE(first->takeHead(head));
+    ASSERT_TRUE(first->take(std::span(body).first(body.size() / 2)));
+    first->abandon();
+  }
+  std::uint64_t endOfA() const {
+    const std::string b = "f3/b.movie";
+    return static_cast<std::uint64_t>(std::search(body.begin(), body.end(), b.begin(), b.end()) -
+                                      body.begin() - 30);
+  }
+  Bytes body;
+};
+
+TEST_F(ResumedUnpackTest, GoesOnFromTheEntriesKeptAndLogsThemAll) {
+  cut(whole());
+  EXPECT_EQ(tree(), treeWith({".f3.zip.journal", ".f3.zip.unpacking", ".f3.zip.unpacking/f3",
+                              ".f3.zip.unpacking/f3/a.movie"}));
+  auto next = unpack();
+  ASSERT_TRUE(next->resumeFrom());
+  EXPECT_EQ(next->resumeFrom()->from, endOfA());
+  EXPECT_EQ(next->resumeFrom()->ifRange, "\"v1\"");
+  ASSERT_TRUE(next->takeHead(rest(endOfA())));
+  ASSERT_TRUE(next->take(std::span(body).subspan(endOfA())));
+  ASSERT_TRUE(next->finish());
+  EXPECT_EQ(next->lines(),
+            (std::vector<std::string>{"DIR  --->f3/", "FILE --->f3/a.movie(1)",
+                                      "FILE --->f3/b.movie(1)", "FILE --->f3/c.movie(1)"}));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/b.movie"), std::string(5000, 'b'));
+  EXPECT_EQ(tree(), treeWith({"f3", "f3/a.movie", "f3/b.movie", "f3/c.movie"}));
+}
+
+// What the next unpack finds, and how it fails or starts over; either way nothing of the first
+// stays unless it goes on.
+struct KeptCase {
+  const char* name;
+  std::function<void(const platform::Storage&)> spoil;
+  bool resumes;         // whether the next unpack asks for the rest
+  std::string failure;  // of the next unpack's answer to a 206, when it resumes
+};
+
+void PrintTo(const KeptCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class KeptStateTest : public ResumedUnpackTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptStateTest, ResumesOnlyWhatItCanTrust) {
+  cut(whole());
+  GetParam().spoil(storage);
+  const std::string source = std::string(GetParam().name) == "another_source"
+                                 ? "https://content/quillora/grd06/olum/f4.zip"
+                                 : kSource;
+  auto next = unpack(source);
+  ASSERT_EQ(next->resumeFrom().has_value(), GetParam().resumes);
+  if (!GetParam().resumes) {
+    EXPECT_EQ(tree(), treeWith({".f3.zip.unpacking"}));  // started over, empty
+    return;
+  }
+  const std::uint64_t from = GetParam().failure.empty() ? endOfA() : next->resumeFrom()->from;
+  auto answered = next->takeHead(rest(std::string(GetParam().name) == "another_part" ? 0 : from));
+  if (GetParam().failure.empty()) {
+    ASSERT_TRUE(answered);
+    ASSERT_TRUE(next->take(std::span(body).subspan(from)));
+    ASSERT_TRUE(next->finish());
+    EXPECT_EQ(tree(), treeWith({"f3", "f3/a.movie", "f3/b.movie", "f3/c.movie"}));
+    return;
+  }
+  ASSERT_FALSE(answered);
+  EXPECT_EQ(answered.error(), GetParam().failure);
+  EXPECT_EQ(next->lines().back(), "unzip failed: orvin/grd06/olum/f3.zip: " + GetParam().failure);
+  EXPECT_EQ(tree(), treeWith({}));
+}
+
+void appendToJournal(const platform::Storage& storage, const std::string& text) {
+  const char* path = "orvin/grd06/olum/.f3.zip.journal";
+  auto journal = *storage.readFile(path);
+  journal.insert(journal.end(), text.begin(), text.end());
+  ASSERT_TRUE(storage.writeFile(path, journal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptStateTest,
+    ::testing::Values(
+        KeptCase{"as_kept", [](auto&) {}, true, ""},
+        KeptCase{"a_line_cut_short_by_a_kill",
+                 [](auto& t) { appendToJournal(t, "E 5100 0 12 5000 5000 10"); }, true, ""},
+        KeptCase{"a_line_that_is_no_line", [](auto& t) { appendToJournal(t, "E 5100 x\n"); }, false,
+                 ""},
+        KeptCase{"another_source", [](auto&) {}, false, ""},
+        // Killed while an entry of the name of one kept was written over it.
+        KeptCase{"an_entry_begun_over_a_kept_file",
+                 [](auto& t) {
+                   const std::string name = "f3/a.movie";
+                   std::string hex;
+                   for (unsigned char c : name)
+                     hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+                   auto journal = *t.readFile("orvin/grd06/olum/.f3.zip.journal");
+                   std::string text(journal.begin(), journal.end());
+                   const auto last = text.rfind("\nB ");
+                   const std::string offset =
+                       text.substr(last + 3, text.find(' ', last + 3) - last - 3);
+                   appendToJournal(t, "B " + offset + " " + hex + "\n");
+                 },
+                 false, ""},
+        KeptCase{"another_part", [](auto&) {}, true, "the server sent another part of the archive"},
+        KeptCase{"a_kept_file_changed",
+                 [](auto& t) {
+                   ASSERT_TRUE(t.writeFile("orvin/grd06/olum/.f3.zip.unpacking/f3/a.movie",
+                                           bytes(std::string(5000, 'x'))));
+                 },
+                 true, "f3/a.movie: the kept file is not as its entry ended"},
+        KeptCase{"a_kept_file_gone",
+                 [](auto& t) {
+                   ASSERT_TRUE(t.removeFile("orvin/grd06/olum/.f3.zip.unpacking/f3/a.movie"));
+                 },
+                 true, "f3/a.movie: the kept file is not as its entry ended"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without a validator that If-Range can name, or a length, a cut keeps nothing.
+TEST_F(ResumedUnpackTest, AnAnswerThatCannotBeAskedAgainForItsRestKeepsNothing) {
+  for (platform::ResponseHead head : {whole("W/\"weak\""), whole(""), [&] {
+                                        auto chunked = whole();
+                                        chunked.contentLength.reset();
+                                        return chunked;
+                                      }()}) {
+    SCOPED_TRACE(head.etag);
+    cut(head);
+    EXPECT_EQ(tree(), treeWith({}));
+  }
+  auto lastModified = whole("");
+  lastModified.lastModified = "Tue, 02 Jan 2024 03:04:06 GMT";
+  cut(lastModified);
+  ASSERT_TRUE(unpack()->resumeFrom());
+  EXPECT_EQ(unpack()->resumeFrom()->ifRange, "Tue, 02 Jan 2024 03:04:06 GMT");
+}
+
 }  // namespace
 }  // namespace grade6

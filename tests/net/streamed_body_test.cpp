@@ -24,6 +24,7 @@ struct Taker {
   std::atomic<int> pieces{0}, ends{0}, cuts{0};
   std::atomic<bool> slow{false};
   std::size_t refuseAfter = ~std::size_t{0};
+  std::vector<platform::ResponseHead> heads;
   int completed = 0, failed = 0;
   std::thread::id thread;
 
@@ -48,7 +49,13 @@ struct Taker {
                                if (taken.size() > refuseAfter) return platform::Error{"enough"};
                                return {};
                              },
-                             [this] { ++ends; }, [this] { ++cuts; }};
+                             [this] { ++ends; }, [this] { ++cuts; },
+                             [this](const platform::ResponseHead& head) -> platform::Status {
+                               std::lock_guard lock(mutex);
+                               EXPECT_EQ(pieces, 0);  // before the first piece
+                               heads.push_back(head);
+                               return {};
+                             }};
     return handlers;
   }
 };
@@ -89,6 +96,66 @@ TEST_F(NetworkTest, ASlowTakerPausesTheTransferAndGetsEveryByte) {
   EXPECT_LT(ahead, std::uint64_t{8} << 20);
   EXPECT_EQ(taker.taken.size(), archive.size());
   EXPECT_TRUE(taker.taken == archive);
+}
+
+// The rest of a body from an offset, while it is the same body: a 206 whose head names the
+// part, and progress that counts from the offset; once the body has changed, 200 and all of it.
+TEST_F(NetworkTest, TheRestOfABodyIsAskedForWhileItIsTheSameBody) {
+  const Bytes archive = pattern(1 << 20, 4);
+  Route route = Route::slow(archive, 64 << 10, 1ms);
+  route.etag = "\"a1\"";
+  route.lastModified = "Tue, 02 Jan 2024 03:04:06 GMT";
+  route.ranges = true;
+  server->route("/f3.zip", route);
+  const std::uint64_t from = 700000;
+  for (const std::string ifRange : {"\"a1\"", "\"a0\""}) {
+    SCOPED_TRACE(ifRange);
+    const bool same = ifRange == "\"a1\"";
+    Taker taker;
+    auto transfer = network->get(server->url("/f3.zip"), taker.handlers(),
+                                 platform::RangeRequest{from, ifRange});
+    ASSERT_TRUE(deliverUntil(loop, [&] { return taker.completed == 1; }));
+    ASSERT_EQ(taker.heads.size(), 1u);
+    const platform::ResponseHead& head = taker.heads[0];
+    EXPECT_EQ(head.etag, "\"a1\"");
+    EXPECT_EQ(head.lastModified, "Tue, 02 Jan 2024 03:04:06 GMT");
+    EXPECT_EQ(server->requests().back().range, "bytes=700000-");
+    EXPECT_EQ(server->requests().back().ifRange, ifRange);
+    EXPECT_EQ(transfer->progress()->loaded, archive.size());
+    EXPECT_EQ(transfer->progress()->total, archive.size());
+    if (same) {
+      EXPECT_EQ(head.status, 206);
+      EXPECT_EQ(head.contentLength, archive.size() - from);
+      ASSERT_TRUE(head.contentRange);
+      EXPECT_EQ(head.contentRange->first, from);
+      EXPECT_EQ(head.contentRange->last, archive.size() - 1);
+      EXPECT_EQ(head.contentRange->total, archive.size());
+      EXPECT_TRUE(taker.taken == Bytes(archive.begin() + from, archive.end()));
+    } else {
+      EXPECT_EQ(head.status, 200);
+      EXPECT_EQ(head.contentLength, archive.size());
+      EXPECT_FALSE(head.contentRange);
+      EXPECT_TRUE(taker.taken == archive);
+    }
+  }
+}
+
+// A chunked answer announces no length; a head refused refuses the body.
+TEST_F(NetworkTest, AChunkedHeadHasNoLengthAndARefusedHeadFailsTheTransfer) {
+  server->route("/f3.zip", Route::chunkedBytes(pattern(300000, 2)));
+  Taker taker;
+  auto handlers = taker.handlers();
+  handlers.body->onHead = [&](const platform::ResponseHead& head) -> platform::Status {
+    taker.heads.push_back(head);
+    return platform::Error{"not this one"};
+  };
+  auto transfer = network->get(server->url("/f3.zip"), std::move(handlers));
+  ASSERT_TRUE(deliverUntil(loop, [&] { return taker.failed == 1; }));
+  ASSERT_EQ(taker.heads.size(), 1u);
+  EXPECT_EQ(taker.heads[0].status, 200);
+  EXPECT_FALSE(taker.heads[0].contentLength);
+  EXPECT_EQ(taker.pieces, 0);
+  EXPECT_EQ(taker.cuts, 1);
 }
 
 TEST_F(NetworkTest, ARefusedBodyFailsTheTransferAndStopsIt) {

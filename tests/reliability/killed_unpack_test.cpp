@@ -13,6 +13,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -177,13 +178,17 @@ class KilledUnpackTest : public ::testing::Test {
 };
 
 // The lesson unpacks while it arrives, so the kills fall anywhere from the tap on: in the
-// transfer with some entries staged, in the flush and merge, or after the lesson is ready.
+// transfer with some entries staged, in the flush and merge, or after the lesson is ready. The
+// server answers ranges, so a run after a kill in the transfer goes on from the entries kept.
 TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffersItsDownload) {
   server->route(kEncouragementPath, Route::bytes(small("tashvigh")));
   server->route(kTeaserPath, Route::bytes(small("tizer")));
   auto [lesson, files] = manyModules("f3", kEntries);
   // Slow enough that the transfer spans most of a run.
-  server->route(kLessonPath, Route::slow(lesson, lesson.size() / 40 + 1, 15ms));
+  Route slow = Route::slow(lesson, lesson.size() / 40 + 1, 15ms);
+  slow.etag = "\"f3-1\"";
+  slow.ranges = true;
+  server->route(kLessonPath, slow);
   ASSERT_EQ(run("settle\nprint packsReady\n"), "packsReady true\n");
   writeScore();
 
@@ -213,7 +218,7 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffe
   std::cout << "one download and unpack of " << kEntries << " entries: " << span.count() / 1000
             << " ms\n";
 
-  int killed = 0, ended = 0, foundReady = 0, staged = 0;
+  int killed = 0, ended = 0, foundReady = 0, staged = 0, resumable = 0, resumed = 0;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
     fs::remove_all(root() / "olum/f3");
@@ -223,10 +228,11 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffe
     std::this_thread::sleep_until(tapped + std::chrono::microseconds(delay(random)));
     app->kill(SIGKILL);
     ++(WIFSIGNALED(app->wait()) ? killed : ended);
-    // What a cut download may leave, until the next start sweeps it: never an archive file.
+    // What a cut download may leave: the lesson, or its staging folder and the journal to go
+    // on from; never an archive file.
     for (const auto& entry : fs::directory_iterator(root() / "olum")) {
       auto name = entry.path().filename().string();
-      EXPECT_TRUE(name == "f3" || name == ".f3.zip.unpacking") << name;
+      EXPECT_TRUE(name == "f3" || name == ".f3.zip.unpacking" || name == ".f3.zip.journal") << name;
       staged += name == ".f3.zip.unpacking" ? 1 : 0;
     }
     const bool ready = fs::exists(root() / "olum/f3");
@@ -235,14 +241,27 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffe
       EXPECT_EQ(difference(files, filesUnder("olum", "f3")), "");
     }
     EXPECT_EQ(run(look), shown(ready));
-    // After a restart nothing is left but the lesson, when it is ready.
+    // After a restart nothing is left but the lesson when it is ready, or else what the next
+    // tap goes on from: a staging folder with its journal, both or neither.
+    std::set<std::string> left;
     for (const auto& entry : fs::directory_iterator(root() / "olum"))
-      EXPECT_EQ(entry.path().filename().string(), "f3");
+      left.insert(entry.path().filename().string());
+    if (ready)
+      EXPECT_EQ(left, std::set<std::string>{"f3"});
+    else
+      EXPECT_TRUE(left.empty() ||
+                  left == std::set<std::string>({".f3.zip.unpacking", ".f3.zip.journal"}))
+          << ::testing::PrintToString(left);
+    resumable += left.contains(".f3.zip.journal") ? 1 : 0;
   }
+  for (const auto& request : server->requests())
+    if (request.path == kLessonPath && request.status == 206) ++resumed;
   fs::remove_all(root() / "olum/f3");
   EXPECT_EQ(run(look), shown(false));
   std::cout << "lesson: " << killed << " kills, " << ended << " runs ended first; " << staged
-            << " left a staging folder, " << foundReady << " next starts found the lesson ready\n";
+            << " left a staging folder, " << foundReady << " next starts found the lesson ready, "
+            << resumable << " a download to go on from; " << resumed
+            << " downloads went on from kept entries\n";
 }
 
 TEST_F(KilledUnpackTest, APackKilledWhileItUnpacksIsFetchedAgainAndEndsComplete) {

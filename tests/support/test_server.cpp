@@ -68,6 +68,13 @@ Route Route::late(std::chrono::milliseconds answerAfter, Bytes body) {
   return route;
 }
 
+Route Route::ranged(Bytes body, std::string etag) {
+  Route route = bytes(std::move(body));
+  route.etag = std::move(etag);
+  route.ranges = true;
+  return route;
+}
+
 Route Route::endlessBody(int code) {
   Route route = withStatus(code, std::string(16 * 1024, 'x'));
   route.endless = true;
@@ -98,12 +105,28 @@ struct TestServer::State {
 
 void TestServer::State::handle(const httplib::Request& request, httplib::Response& response) {
   Route route;
+  const std::string range = request.get_header_value("Range");
+  const std::string ifRange = request.get_header_value("If-Range");
+  // The ranges are answered here as the route says, never by the server library itself.
+  const_cast<httplib::Request&>(request).ranges.clear();
   {
     std::lock_guard lock(mutex);
-    requests.push_back(
-        {request.method, request.path, request.get_header_value("Content-Type"), request.body});
     auto found = routes.find(request.path);
     route = found != routes.end() ? found->second : Route::withStatus(404, "not found");
+    const std::size_t whole = route.body.size();
+    std::size_t from = 0;
+    if (route.ranges && route.status == 200 && range.starts_with("bytes=") && range.back() == '-' &&
+        (ifRange.empty() || ifRange == route.etag || ifRange == route.lastModified)) {
+      from = std::stoul(range.substr(6, range.size() - 7));
+      if (from < whole) {
+        route.status = 206;
+        route.body.erase(route.body.begin(), route.body.begin() + static_cast<long>(from));
+        route.rangeHeader = "bytes " + std::to_string(from) + "-" + std::to_string(whole - 1) +
+                            "/" + std::to_string(whole);
+      }
+    }
+    requests.push_back({request.method, request.path, request.get_header_value("Content-Type"),
+                        request.body, range, ifRange, route.status, route.body.size()});
   }
   if (route.answerAfter.count() > 0 && !pause(route.answerAfter)) {
     response.status = 503;
@@ -111,6 +134,9 @@ void TestServer::State::handle(const httplib::Request& request, httplib::Respons
   }
   response.status = route.status;
   if (!route.location.empty()) response.set_header("Location", route.location);
+  if (!route.etag.empty()) response.set_header("ETag", route.etag);
+  if (!route.lastModified.empty()) response.set_header("Last-Modified", route.lastModified);
+  if (!route.rangeHeader.empty()) response.set_header("Content-Range", route.rangeHeader);
   if (!route.dropAfter && !route.stallAfter && route.chunk == 0 && !route.chunked &&
       !route.announcedLength && !route.endless) {
     response.set_content(std::string(route.body.begin(), route.body.end()), route.contentType);

@@ -42,6 +42,14 @@ struct Route {
   // Sends the body over and over in chunked encoding, never ending, until the client goes
   // away or the server stops.
   bool endless = false;
+  // Sent as the ETag and Last-Modified headers when set.
+  std::string etag;
+  std::string lastModified;
+  // Answers "Range: bytes=N-" with 206 and the body from N on (the other fields then apply to
+  // that rest), unless an If-Range names neither the ETag nor the Last-Modified: then 200 and
+  // the whole body. Without it a Range is ignored.
+  bool ranges = false;
+  std::string rangeHeader;  // set by the server for a 206
 
   static Route bytes(Bytes body, std::string contentType = "application/octet-stream");
   static Route withStatus(int code, std::string body = "");
@@ -52,6 +60,8 @@ struct Route {
   static Route redirect(std::string location, int code = 302);
   static Route late(std::chrono::milliseconds answerAfter, Bytes body = {});
   static Route endlessBody(int code);
+  // The body with an ETag, answering ranges.
+  static Route ranged(Bytes body, std::string etag);
 };
 
 struct RecordedRequest {
@@ -59,6 +69,10 @@ struct RecordedRequest {
   std::string path;
   std::string contentType;
   std::string body;
+  std::string range;    // the Range header, if any
+  std::string ifRange;  // the If-Range header, if any
+  int status = 0;
+  std::size_t answerBytes = 0;  // of the body answered: all of it, or the rest from the range
 };
 
 class TestServer {

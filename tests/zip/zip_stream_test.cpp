@@ -1,5 +1,5 @@
 // The zip reader that reads from the front: what reaches its events for an entry that lies
-// about its size.
+// about its size, and which of its faults it tells.
 #include "platform/zip/zip_stream.hpp"
 
 #include <gtest/gtest.h>
@@ -41,6 +41,25 @@ TEST(ZipStreamTest, NothingPastAnEntrysClaimedSizeReachesTheEvents) {
   ASSERT_FALSE(fed);
   EXPECT_EQ(fed.error(), "f3/zeros.movie: size differs from the directory");
   EXPECT_LE(events.data, 1000u);
+}
+
+// The failure told is the first in the data, whatever pieces the bytes come in: one piece, or
+// one byte at a time.
+TEST(ZipStreamTest, TheFailureToldDoesNotHangOnThePieces) {
+  const auto archive = *platform::readWholeFile(std::filesystem::path(G6_ZIP_FUZZ_REGRESSIONS) /
+                                                "damaged_where_the_pieces_end.zip");
+  std::vector<std::string> errors;
+  for (std::size_t piece : {archive.size(), std::size_t{1}}) {
+    Counting events;
+    platform::ZipStream stream(events, "f3.zip");
+    platform::Status fed;
+    for (std::size_t at = 0; fed && at < archive.size(); at += piece)
+      fed = stream.feed(std::span(archive).subspan(at, std::min(piece, archive.size() - at)));
+    ASSERT_FALSE(fed);
+    errors.push_back(fed.error());
+  }
+  EXPECT_EQ(errors[0], errors[1]);
+  EXPECT_EQ(errors[0].substr(errors[0].find(": ")), ": size differs from the directory");
 }
 
 }  // namespace
