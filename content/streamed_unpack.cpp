@@ -11,29 +11,16 @@
 
 #include "content/storage_layout.hpp"
 #include "content/streamed_unpack_journal.hpp"
+#include "content/unpack_paths.hpp"
 #include "platform/storage/staged_file.hpp"
 #include "platform/zip/zip_stream.hpp"
 
 namespace grade6 {
 
+using unpack::fileOf;
+using unpack::join;
+
 namespace {
-
-std::string formatRate(double rate) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", rate);
-  return buffer;
-}
-
-std::string join(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path + std::string(name);
-}
-
-// The file an entry's name writes, however the name spells it.
-std::string fileOf(std::string_view name) {
-  return std::filesystem::path(name).lexically_normal().generic_string();
-}
 
 // Whether an entry partly written wrote over the file of an entry already whole: removing it
 // would take what is kept with it.
@@ -142,7 +129,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       lines.push_back("DIR  --->" + entry.name);
     } else {
       lineOf[entry.offset] = lines.size();
-      lines.push_back("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")");
+      lines.push_back(unpack::entryLine(entry.name, entry.compressionRate()));
     }
   }
 
@@ -259,7 +246,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     }
     kind = Kind::File;
     lineOf[entry.offset] = lines.size();
-    lines.push_back("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")");
+    lines.push_back(unpack::entryLine(entry.name, entry.compressionRate()));
     if (entry.sizeKnown) {
       if (auto counted = count(entry.size); !counted) return counted;
       if (entry.size > limits.maxEntryBytes)
@@ -292,8 +279,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   platform::Status entryEnded(const platform::StreamedEntry& entry) override {
     if (kind == Kind::File) {
       if (!sizeKnown)
-        lines[lineOf[entry.offset]] =
-            "FILE --->" + entry.name + "(" + formatRate(entry.compressionRate()) + ")";
+        lines[lineOf[entry.offset]] = unpack::entryLine(entry.name, entry.compressionRate());
       platform::Status closed = file->close();
       file.reset();
       if (!closed) return closed;

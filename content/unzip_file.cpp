@@ -14,32 +14,19 @@
 #include <vector>
 
 #include "content/storage_layout.hpp"
+#include "content/unpack_paths.hpp"
 #include "platform/usable_cores.hpp"
 #include "platform/zip/zip_archive.hpp"
 
 namespace grade6 {
 
+using unpack::fileOf;
+using unpack::join;
+
 namespace {
-
-std::string formatRate(double rate) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%g", rate);
-  return buffer;
-}
-
-std::string join(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path + std::string(name);
-}
 
 bool skipped(const platform::ZipEntry& entry) {
   return escapesTarget(entry.name) || entry.kind == platform::ZipEntry::Kind::SymbolicLink;
-}
-
-// The file an entry writes, whatever way its name spells it.
-std::string normalName(const platform::ZipEntry& entry) {
-  return std::filesystem::path(entry.name).lexically_normal().generic_string();
 }
 
 // How many threads inflate, from the cores this process may run on: two per core, since a
@@ -191,7 +178,7 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
   for (const platform::ZipEntry& entry : entries) {
     if (skipped(entry) || entry.isFolder()) continue;
     needed = entry.size > ~std::uint64_t{0} - needed ? ~std::uint64_t{0} : needed + entry.size;
-    ++writesOf[normalName(entry)];
+    ++writesOf[fileOf(entry.name)];
   }
   // The workers' entries, in archive order. Entries that write the same file as another ("a"
   // twice, "a" and "./a") are left to this thread, in archive order, so that the last one wins
@@ -201,7 +188,7 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const platform::ZipEntry& entry = entries[i];
     if (skipped(entry) || entry.isFolder()) continue;
-    if (writesOf[normalName(entry)] > 1)
+    if (writesOf[fileOf(entry.name)] > 1)
       byCaller[i] = 1;
     else
       files.push_back(i);
@@ -289,7 +276,7 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
       if (folderErrors[i]) return stopAndFail(*folderErrors[i]);
       continue;
     }
-    log.write("FILE --->" + entry.name + "(" + formatRate(entry.compressionRate) + ")");
+    log.write(unpack::entryLine(entry.name, entry.compressionRate));
     if (folderErrors[i]) return stopAndFail(*folderErrors[i]);
     auto error = pool.empty() || byCaller[i] ? writeEntry(zip, i) : results.waitFor(i);
     if (error) return stopAndFail(*error);

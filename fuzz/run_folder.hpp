@@ -6,9 +6,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -40,5 +42,25 @@ class RunFolder {
  private:
   std::filesystem::path path_;
 };
+
+// The first name under `folder` that is not in `allowed`, or an empty path.
+inline std::filesystem::path stranger(const std::filesystem::path& folder,
+                                      std::initializer_list<std::string_view> allowed) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) return entry.path();
+  }
+  return {};
+}
+
+// The first symbolic link anywhere under `folder`, or an empty text.
+inline std::string firstSymbolicLink(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error))
+    if (it->is_symlink()) return it->path().string();
+  return {};
+}
 
 }  // namespace g6fuzz

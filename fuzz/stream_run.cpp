@@ -11,6 +11,7 @@
 
 #include "content/storage_layout.hpp"
 #include "content/streamed_unpack.hpp"
+#include "fuzz/run_folder.hpp"
 #include "platform/storage/storage.hpp"
 
 namespace g6fuzz::stream {
@@ -18,24 +19,6 @@ namespace g6fuzz::stream {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The first name under `folder` that is not in `allowed`, or an empty path.
-fs::path stranger(const fs::path& folder, std::initializer_list<std::string_view> allowed) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    std::string name = entry.path().filename().string();
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) return entry.path();
-  }
-  return {};
-}
-
-std::string firstSymbolicLink(const fs::path& folder) {
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error))
-    if (it->is_symlink()) return it->path().string();
-  return {};
-}
 
 std::uint64_t hashOf(std::span<const std::uint8_t> bytes) {
   std::uint64_t hash = 14695981039346656037ull;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "content/storage_layout.hpp"
+#include "fuzz/run_folder.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/storage/storage.hpp"
 
@@ -11,27 +12,7 @@ namespace g6fuzz {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The first name under `folder` that is not in `allowed`, or an empty path.
-fs::path stranger(const fs::path& folder, std::initializer_list<std::string_view> allowed) {
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    std::string name = entry.path().filename().string();
-    if (std::find(allowed.begin(), allowed.end(), name) == allowed.end()) return entry.path();
-  }
-  return {};
-}
-
-std::string firstSymbolicLink(const fs::path& folder) {
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-       it.increment(error))
-    if (it->is_symlink()) return it->path().string();
-  return {};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string unpackAndCheck(const fs::path& root, std::span<const std::uint8_t> archive) {
   const fs::path privateRoot = root / "private";
