@@ -63,4 +63,22 @@ inline std::string firstSymbolicLink(const std::filesystem::path& folder) {
   return {};
 }
 
+// What an unpack wrote where it may not, in a run folder holding "private" (storage) and
+// "install": anything beside them, in the install folder, outside the storage root, or a
+// symbolic link. Empty when nothing.
+inline std::string strayWrite(const std::filesystem::path& root) {
+  const auto privateRoot = root / "private";
+  if (auto p = stranger(root, {"private", "install"}); !p.empty())
+    return "written beside the storage: " + p.string();
+  if (auto p = stranger(root / "install", {}); !p.empty())
+    return "written into the install folder: " + p.string();
+  if (auto p = stranger(privateRoot, {"orvin"}); !p.empty())
+    return "written outside the storage root: " + p.string();
+  if (auto p = stranger(privateRoot / "orvin", {"grd06"}); !p.empty())
+    return "written outside the storage root: " + p.string();
+  if (std::string link = firstSymbolicLink(privateRoot); !link.empty())
+    return "a symbolic link was made: " + link;
+  return {};
+}
+
 }  // namespace g6fuzz

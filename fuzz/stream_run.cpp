@@ -155,16 +155,7 @@ std::string streamAndCheck(const fs::path& root, std::span<const std::uint8_t> a
     lines = unpack.lines();
   }
 
-  if (fs::path p = stranger(root, {"private", "install"}); !p.empty())
-    return "written beside the storage: " + p.string();
-  if (fs::path p = stranger(installRoot, {}); !p.empty())
-    return "written into the install folder: " + p.string();
-  if (fs::path p = stranger(privateRoot, {"orvin"}); !p.empty())
-    return "written outside the storage root: " + p.string();
-  if (fs::path p = stranger(privateRoot / "orvin", {"grd06"}); !p.empty())
-    return "written outside the storage root: " + p.string();
-  if (std::string link = firstSymbolicLink(privateRoot); !link.empty())
-    return "a symbolic link was made: " + link;
+  if (std::string stray = strayWrite(root); !stray.empty()) return stray;
   if (storage.exists(kArchive)) return "an archive file was written";
   if (storage.exists(kStaging)) return "the staging folder is left";
 

@@ -34,16 +34,7 @@ std::string unpackAndCheck(const fs::path& root, std::span<const std::uint8_t> a
 
   platform::Status unpacked = grade6::unzipFile(storage, log, kArchive, kTarget, kMarker, kLimits);
 
-  if (fs::path p = stranger(root, {"private", "install"}); !p.empty())
-    return "written beside the storage: " + p.string();
-  if (fs::path p = stranger(installRoot, {}); !p.empty())
-    return "written into the install folder: " + p.string();
-  if (fs::path p = stranger(privateRoot, {"orvin"}); !p.empty())
-    return "written outside the storage root: " + p.string();
-  if (fs::path p = stranger(privateRoot / "orvin", {"grd06"}); !p.empty())
-    return "written outside the storage root: " + p.string();
-  if (std::string link = firstSymbolicLink(privateRoot); !link.empty())
-    return "a symbolic link was made: " + link;
+  if (std::string stray = strayWrite(root); !stray.empty()) return stray;
   if (storage.exists(kArchive)) return "the archive is left";
   if (storage.exists(kStaging)) return "the staging folder is left";
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/display/stage.hpp"
@@ -92,6 +93,19 @@ class MovieTest : public ::testing::Test {
   }
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) loop.advanceOneFrame();
+  }
+  // Loads a module whose top level prints each expression, and expects each printed as given,
+  // with the script still running afterwards.
+  void expectPrinted(const std::vector<std::pair<std::string, std::string>>& cases) {
+    std::string script;
+    std::vector<std::string> expected;
+    for (const auto& [expression, printed] : cases) {
+      script += "print(" + expression + ")\n";
+      expected.push_back("Movie module m: " + printed);
+    }
+    loadReady(module(10, script));
+    EXPECT_EQ(log.lines(), expected);
+    EXPECT_TRUE(layer->scriptRunning());
   }
   // Every argument list of app.evaluate so far, first value only.
   std::vector<double> evaluated() const {

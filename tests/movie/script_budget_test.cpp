@@ -278,15 +278,7 @@ TEST_F(MovieTest, ChargedLibraryCallsGiveTheirResults) {
       {"select(2, pcall(string.upper))",
        "bad argument #1 to 'string.upper' (string expected, got no value)"},
   };
-  std::string script;
-  std::vector<std::string> expected;
-  for (const auto& [expression, printed] : cases) {
-    script += "print(" + expression + ")\n";
-    expected.push_back("Movie module m: " + printed);
-  }
-  loadReady(module(10, script));
-  EXPECT_EQ(log.lines(), expected);
-  EXPECT_TRUE(layer->scriptRunning());
+  expectPrinted(cases);
 }
 
 }  // namespace

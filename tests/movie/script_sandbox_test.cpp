@@ -141,15 +141,7 @@ TEST_F(MovieTest, OrdinaryPatternsMatchAsBefore) {
       {"select(2, pcall(string.find, 'x', {}))",
        "bad argument #2 to 'string.find' (string expected, got table)"},
   };
-  std::string script;
-  std::vector<std::string> expected;
-  for (const auto& [expression, printed] : cases) {
-    script += "print(" + expression + ")\n";
-    expected.push_back("Movie module m: " + printed);
-  }
-  loadReady(module(10, script));
-  EXPECT_EQ(log.lines(), expected);
-  EXPECT_TRUE(layer->scriptRunning());
+  expectPrinted(cases);
 }
 
 TEST_F(MovieTest, TopLevelThatLoopsStillLetsTheModuleBecomeReady) {
