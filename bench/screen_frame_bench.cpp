@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "art/art_kit.hpp"
+#include "bench/frame_anchor.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/movie/movie_layer.hpp"
 #include "platform/platform.hpp"
@@ -65,24 +66,9 @@ struct App {
   void draw() { benchmark::DoNotOptimize(renderer.draw(stage, *surface).ok()); }
 };
 
-// Seconds per clear-and-copy of a surface of the stage's size.
-double anchorSeconds(const platform::Surface& surface) {
-  const std::size_t bytes = static_cast<std::size_t>(surface.stride()) * surface.height();
-  std::vector<std::uint8_t> target(bytes), scratch(bytes);
-  constexpr int kRounds = 200;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    std::memset(scratch.data(), 0xff, bytes);
-    std::memcpy(target.data(), surface.data(), bytes);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::DoNotOptimize(scratch.data());
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
-}
-
 template <class Frame>
 void measure(benchmark::State& state, App& app, Frame frame) {
-  const double anchor = anchorSeconds(*app.surface);
+  const double anchor = g6bench::anchorSeconds(*app.surface);
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) frame();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

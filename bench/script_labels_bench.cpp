@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_anchor.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
@@ -58,20 +59,6 @@ std::string document(const std::string& source) {
          "\"}";
 }
 
-double anchorSeconds(const platform::Surface& surface) {
-  const std::size_t bytes = static_cast<std::size_t>(surface.stride()) * surface.height();
-  std::vector<std::uint8_t> target(bytes), scratch(bytes);
-  constexpr int kRounds = 200;
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRounds; ++i) {
-    std::memset(scratch.data(), 0xff, bytes);
-    std::memcpy(target.data(), surface.data(), bytes);
-    benchmark::DoNotOptimize(target.data());
-    benchmark::DoNotOptimize(scratch.data());
-  }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
-}
-
 void BM_Labels(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int bytes = static_cast<int>(state.range(1));
@@ -88,7 +75,7 @@ void BM_Labels(benchmark::State& state) {
   loop.advance(0);
   platform::Renderer renderer;
   auto surface = std::move(*platform::Surface::create(1000, 720));
-  const double anchor = anchorSeconds(*surface);
+  const double anchor = g6bench::anchorSeconds(*surface);
 
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
