@@ -132,7 +132,23 @@ struct Job {
   curl_off_t reportedLoaded = -1;
   curl_off_t reportedTotal = -1;
   char errorText[CURL_ERROR_SIZE] = {};
+  bool retried = false;
 };
+
+// Connections are kept, so the probe's carries the download after it. One the server closed
+// while it was idle can fail the next request sent on it ("broken pipe") before any of the
+// answer came, where curl does not try again itself: that request goes again once, on a fresh
+// connection, before any of its bytes was counted.
+bool lostOnAKeptConnection(CURL* easy, const Job& job, CURLcode result) {
+  if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING)
+    return false;
+  if (job.retried || job.refusal != CURLE_OK || job.errorStatus || job.headPushed ||
+      job.head.status != 0 || job.received > 0 || !job.body.empty() || job.reportedLoaded > 0)
+    return false;
+  long connects = 0;
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+  return connects == 0;
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -319,9 +335,6 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, job.request.url.starts_with("https:") ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
-  // A fresh connection per request: a kept-alive one that the server closes while it is idle
-  // fails the next request sent on it ("broken pipe") instead of carrying it.
-  set(CURLOPT_FORBID_REUSE, 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -401,6 +414,16 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
   char* data = nullptr;
   curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
   auto* job = reinterpret_cast<Job*>(data);
+  if (lostOnAKeptConnection(easy, *job, result)) {
+    job->retried = true;
+    job->head = {};
+    job->errorText[0] = '\0';
+    curl_multi_remove_handle(multi, easy);
+    if (curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+        curl_multi_add_handle(multi, easy) == CURLM_OK)
+      return;
+    // Not sent again: the first try's failure is the outcome.
+  }
   RequestOutcome outcome;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
   outcome.head = job->head;
