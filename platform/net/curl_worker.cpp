@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <limits>
 #include <map>
@@ -89,6 +90,21 @@ struct CurlFree {
 struct SlistFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+// Cleaning the share up closes every connection it keeps.
+struct ShareCleanup {
+  void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+};
+using ConnectionCache = std::unique_ptr<CURLSH, ShareCleanup>;
+
+// The cache of kept connections lives in a share of its own, so that it can be emptied (by
+// making a new one) while the multi handle, and the CA store curl caches in it, stay.
+ConnectionCache newConnectionCache() {
+  ConnectionCache cache(curl_share_init());
+  if (cache &&
+      curl_share_setopt(cache.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK)
+    cache.reset();
+  return cache;
+}
 
 using Certificates = std::vector<std::unique_ptr<X509, CertFree>>;
 
@@ -294,7 +310,10 @@ std::string formBody(CURL* easy, const std::vector<FormField>& fields) {
 }  // namespace
 
 struct CurlWorker::Impl {
+  using Clock = std::chrono::steady_clock;
+
   CURLM* multi = nullptr;
+  ConnectionCache connections;
   Certificates extraCertificates;
   NetworkSettings settings;
   std::thread thread;
@@ -307,10 +326,13 @@ struct CurlWorker::Impl {
   std::vector<std::uint64_t> toResume;
 
   std::map<std::uint64_t, std::unique_ptr<Job>> running;  // network thread only
+  // When the connections kept for a next request are closed, once nothing is in flight.
+  std::optional<Clock::time_point> closeKeptAt;  // network thread only
 
   ~Impl() {
     running.clear();
     toStart.clear();
+    connections.reset();
     if (multi) curl_multi_cleanup(multi);
   }
 
@@ -320,7 +342,26 @@ struct CurlWorker::Impl {
   void end(std::uint64_t id);
   void finish(CURL* easy, CURLcode result);
   bool configure(Job& job);
+  void closeKeptConnectionsWhenDue(Clock::time_point now);
+  int pollMilliseconds(Clock::time_point now) const;
 };
+
+// Only with nothing in flight: a transfer's easy handle holds on to the cache it was given.
+// Should a new cache not be made, the old one stays, and with it its connections.
+void CurlWorker::Impl::closeKeptConnectionsWhenDue(Clock::time_point now) {
+  if (!closeKeptAt || now < *closeKeptAt || !running.empty()) return;
+  if (ConnectionCache fresh = newConnectionCache()) {
+    connections = std::move(fresh);
+    closeKeptAt.reset();
+  }
+}
+
+int CurlWorker::Impl::pollMilliseconds(Clock::time_point now) const {
+  constexpr int kLongest = 1000;
+  if (!closeKeptAt || !running.empty()) return kLongest;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*closeKeptAt - now).count();
+  return static_cast<int>(std::clamp<std::int64_t>(left, 0, kLongest));
+}
 
 bool CurlWorker::Impl::configure(Job& job) {
   CURL* easy = job.easy.get();
@@ -335,6 +376,13 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, job.request.url.starts_with("https:") ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_SHARE, connections.get());
+  // A connection left open after its answer is worth keeping only for a request that follows
+  // at once; one kept idle for long is closed by the server and fails the next request sent on
+  // it. The probe's is kept for the download after it, and closed after a while when none
+  // comes (closeKeptConnectionsWhenDue).
+  set(CURLOPT_FORBID_REUSE,
+      job.request.connection == HttpRequest::Connection::KeptForTheNext ? 0L : 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -439,7 +487,12 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
     outcome.body = std::move(job->body);
   }
   auto events = job->events;
+  const auto now = Clock::now();
+  if (job->request.connection == HttpRequest::Connection::KeptForTheNext)
+    closeKeptAt = now + settings.keptConnectionLife;
   end(job->id);
+  // Before the report, so that once the last answer is told no connection is left behind it.
+  closeKeptConnectionsWhenDue(now);
   events->finished(std::move(outcome));
 }
 
@@ -472,7 +525,9 @@ void CurlWorker::Impl::run() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued))
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    const auto now = Clock::now();
+    closeKeptConnectionsWhenDue(now);
+    curl_multi_poll(multi, nullptr, 0, pollMilliseconds(now), nullptr);
   }
 }
 
@@ -491,7 +546,8 @@ Result<std::unique_ptr<CurlWorker>> CurlWorker::create(const std::string& caFile
     impl->extraCertificates = std::move(*certificates);
   }
   impl->multi = curl_multi_init();
-  if (!impl->multi) return Error{"cannot start the network layer"};
+  impl->connections = newConnectionCache();
+  if (!impl->multi || !impl->connections) return Error{"cannot start the network layer"};
   Impl* worker = impl.get();
   impl->thread = std::thread([worker] { worker->run(); });
   return std::unique_ptr<CurlWorker>(new CurlWorker(std::move(impl)));

@@ -1,12 +1,15 @@
-// A probe and the download after it share one connection, and a kept-alive connection the
-// server has closed costs a silent second try, never a failure or a byte counted twice.
+// A probe and the download after it share one connection, no connection outlives its use,
+// and a kept-alive connection the server has closed costs a silent second try, never a
+// failure or a byte counted twice.
 #include <thread>
 
 #include "tests/net/network_fixture.hpp"
+#include "tests/support/open_connections.hpp"
 
 using namespace std::chrono_literals;
 using g6test::deliverUntil;
 using g6test::NetworkTest;
+using g6test::openConnectionsTo;
 using g6test::pattern;
 using g6test::Recorder;
 using g6test::Route;
@@ -22,17 +25,87 @@ void expectProgressNeverGoesBack(const Recorder& seen, std::size_t size) {
   for (const auto& [loaded, total] : seen.progress) EXPECT_LE(loaded, size);
 }
 
-TEST_F(NetworkTest, ProbeAndTheDownloadAfterItShareOneConnection) {
+TEST_F(NetworkTest, ProbeAndTheDownloadAfterItShareOneConnectionThatClosesWithTheDownload) {
   const Bytes archive = pattern(200'000, 3);
   server->route("/lesson.zip", Route::slow(archive, 16 * 1024, 5ms));
   ASSERT_EQ(probeOnce(server->url("/")), Reachability::Available);
+  EXPECT_EQ(openConnectionsTo(server->port()), 1);
 
   Recorder seen = getOnce(*network, server->url("/lesson.zip"));
   ASSERT_TRUE(seen.body.has_value()) << seen.errorText();
   EXPECT_EQ(*seen.body, archive);
   EXPECT_EQ(server->requests().size(), 2u);
   EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(openConnectionsTo(server->port()), 0);
 }
+
+TEST_F(NetworkTest, ProbeNotFollowedClosesItsConnectionOnceItsLifeIsOver) {
+  platform::NetworkSettings settings;
+  settings.keptConnectionLife = 300ms;
+  network = makeNetwork(certificates.caFile.string(), settings);
+  ASSERT_EQ(probeOnce(server->url("/")), Reachability::Available);
+  EXPECT_EQ(openConnectionsTo(server->port()), 1);
+  g6test::deliverFor(loop, 100ms);
+  EXPECT_EQ(openConnectionsTo(server->port()), 1);  // still kept for the request that follows
+
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (openConnectionsTo(server->port()) > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(openConnectionsTo(server->port()), 0);
+}
+
+// Every request but a probe closes its connection with its answer, before its last event: at
+// rest nothing is left open.
+enum class Ending { Body, ErrorStatus, Post, Redirect };
+
+class OwnConnectionTest : public NetworkTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(OwnConnectionTest, ClosesWithItsAnswer) {
+  auto elsewhere = g6test::TestServer::https(certificates);
+  elsewhere->route("/moved.zip", Route::bytes(pattern(50'000, 6)));
+  server->route("/lesson.zip", Route::bytes(pattern(50'000, 7)));
+  server->route("/missing.zip", Route::withStatus(404, "not here"));
+  server->route("/old.zip", Route::redirect(elsewhere->url("/moved.zip")));
+  server->route("/report", Route::bytes(g6test::bytesOf("ok=1")));
+
+  Recorder seen;
+  std::unique_ptr<platform::Transfer> transfer;
+  switch (GetParam()) {
+    case Ending::Body:
+      transfer = network->get(server->url("/lesson.zip"), seen.handlers());
+      break;
+    case Ending::ErrorStatus:
+      transfer = network->get(server->url("/missing.zip"), seen.handlers());
+      break;
+    case Ending::Post:
+      transfer = network->post(server->url("/report"), {{"kar1", "4"}}, seen.handlers());
+      break;
+    case Ending::Redirect:
+      transfer = network->get(server->url("/old.zip"), seen.handlers());
+      break;
+  }
+  ASSERT_TRUE(deliverUntil(loop, [&] { return seen.finals == 1; }));
+  EXPECT_EQ(seen.error.has_value(), GetParam() == Ending::ErrorStatus) << seen.errorText();
+  EXPECT_EQ(openConnectionsTo(server->port()), 0);
+  EXPECT_EQ(openConnectionsTo(elsewhere->port()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Net, OwnConnectionTest,
+                         ::testing::Values(Ending::Body, Ending::ErrorStatus, Ending::Post,
+                                           Ending::Redirect),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Ending::Body:
+                               return "Body";
+                             case Ending::ErrorStatus:
+                               return "ErrorStatus";
+                             case Ending::Post:
+                               return "Post";
+                             case Ending::Redirect:
+                               return "Redirect";
+                           }
+                           return "";
+                         });
 
 // The server closes the kept connection after its idle time (one second here) before the
 // request, or as the request arrives.
@@ -54,6 +127,7 @@ TEST_P(ClosedConnectionTest, RequestOnItIsTriedOnceMoreOnAFreshOneAndCountsNoByt
   expectProgressNeverGoesBack(seen, archive.size());
   EXPECT_EQ(server->requestCount("/lesson.zip"), closedWhileIdle ? 1 : 2);
   EXPECT_EQ(server->connections(), 2);
+  EXPECT_EQ(openConnectionsTo(server->port()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Net, ClosedConnectionTest, ::testing::Values(true, false),
@@ -71,10 +145,6 @@ TEST_F(NetworkTest, ReusedConnectionCutMidBodyIsAFailureNotASecondTry) {
   EXPECT_EQ(seen.error->kind, TransferErrorKind::Io);
   EXPECT_EQ(server->requestCount("/cut.zip"), 1);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(NetworkTest, PostCutWhileSentOnAReusedConnectionIsSentAgainOnAFreshOne) {
   Route route = Route::bytes(g6test::bytesOf("ok=1"), "application/x-www-form-urlencoded");
