@@ -342,25 +342,17 @@ struct CurlWorker::Impl {
   void end(std::uint64_t id);
   void finish(CURL* easy, CURLcode result);
   bool configure(Job& job);
-  void closeKeptConnectionsWhenDue(Clock::time_point now);
-  int pollMilliseconds(Clock::time_point now) const;
+  void closeKeptConnectionsWhenDue();
 };
 
 // Only with nothing in flight: a transfer's easy handle holds on to the cache it was given.
 // Should a new cache not be made, the old one stays, and with it its connections.
-void CurlWorker::Impl::closeKeptConnectionsWhenDue(Clock::time_point now) {
-  if (!closeKeptAt || now < *closeKeptAt || !running.empty()) return;
+void CurlWorker::Impl::closeKeptConnectionsWhenDue() {
+  if (!closeKeptAt || Clock::now() < *closeKeptAt || !running.empty()) return;
   if (ConnectionCache fresh = newConnectionCache()) {
     connections = std::move(fresh);
     closeKeptAt.reset();
   }
-}
-
-int CurlWorker::Impl::pollMilliseconds(Clock::time_point now) const {
-  constexpr int kLongest = 1000;
-  if (!closeKeptAt || !running.empty()) return kLongest;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*closeKeptAt - now).count();
-  return static_cast<int>(std::clamp<std::int64_t>(left, 0, kLongest));
 }
 
 bool CurlWorker::Impl::configure(Job& job) {
@@ -487,12 +479,9 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
     outcome.body = std::move(job->body);
   }
   auto events = job->events;
-  const auto now = Clock::now();
   if (job->request.connection == HttpRequest::Connection::KeptForTheNext)
-    closeKeptAt = now + settings.keptConnectionLife;
+    closeKeptAt = Clock::now() + settings.keptConnectionLife;
   end(job->id);
-  // Before the report, so that once the last answer is told no connection is left behind it.
-  closeKeptConnectionsWhenDue(now);
   events->finished(std::move(outcome));
 }
 
@@ -525,9 +514,8 @@ void CurlWorker::Impl::run() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued))
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
-    const auto now = Clock::now();
-    closeKeptConnectionsWhenDue(now);
-    curl_multi_poll(multi, nullptr, 0, pollMilliseconds(now), nullptr);
+    closeKeptConnectionsWhenDue();  // on time to within the poll's second
+    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
 }
 

@@ -54,6 +54,21 @@ TEST_F(NetworkTest, ProbeNotFollowedClosesItsConnectionOnceItsLifeIsOver) {
   EXPECT_EQ(openConnectionsTo(server->port()), 0);
 }
 
+TEST_F(NetworkTest, DownloadOnAProbesConnectionMayLastLongerThanTheConnectionIsKept) {
+  platform::NetworkSettings settings;
+  settings.keptConnectionLife = 100ms;
+  network = makeNetwork(certificates.caFile.string(), settings);
+  const Bytes archive = pattern(200'000, 8);
+  server->route("/lesson.zip", Route::slow(archive, 16 * 1024, 100ms));
+  ASSERT_EQ(probeOnce(server->url("/")), Reachability::Available);
+
+  Recorder seen = getOnce(*network, server->url("/lesson.zip"));
+  ASSERT_TRUE(seen.body.has_value()) << seen.errorText();
+  EXPECT_EQ(*seen.body, archive);
+  EXPECT_EQ(server->connections(), 1);
+  EXPECT_EQ(openConnectionsTo(server->port()), 0);
+}
+
 // Every request but a probe closes its connection with its answer, before its last event: at
 // rest nothing is left open.
 enum class Ending { Body, ErrorStatus, Post, Redirect };
