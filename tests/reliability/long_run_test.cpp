@@ -88,14 +88,13 @@ class LongRunTest : public ::testing::Test {
                                  certificates.serverKeyFile.string(), "--port", "0",
                                  "--report-port", "0"},
         log);
-    // The server names its port in its first line.
+    // The server names its port in its first line, written in pieces: it is read once whole.
     const std::string marker = "content and portal on https://127.0.0.1:";
     auto deadline = Clock::now() + 20s;
     std::string text;
     while (Clock::now() < deadline) {
       std::ifstream in(log);
-      std::getline(in, text);
-      if (text.find(marker) != std::string::npos) break;
+      if (std::getline(in, text) && !in.eof() && text.find(marker) != std::string::npos) break;
       std::this_thread::sleep_for(10ms);
     }
     auto at = text.find(marker);
