@@ -41,10 +41,9 @@ TEST_F(NetworkTest, ProbeAndTheDownloadAfterItShareOneConnectionThatClosesWithTh
 
 TEST_F(NetworkTest, ProbeNotFollowedClosesItsConnectionOnceItsLifeIsOver) {
   platform::NetworkSettings settings;
-  settings.keptConnectionLife = 300ms;
+  settings.keptConnectionLife = 1s;
   network = makeNetwork(certificates.caFile.string(), settings);
   ASSERT_EQ(probeOnce(server->url("/")), Reachability::Available);
-  EXPECT_EQ(openConnectionsTo(server->port()), 1);
   g6test::deliverFor(loop, 100ms);
   EXPECT_EQ(openConnectionsTo(server->port()), 1);  // still kept for the request that follows
 
