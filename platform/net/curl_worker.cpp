@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <limits>
 #include <map>
@@ -89,6 +90,21 @@ struct CurlFree {
 struct SlistFree {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+// Cleaning the share up closes every connection it keeps.
+struct ShareCleanup {
+  void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+};
+using ConnectionCache = std::unique_ptr<CURLSH, ShareCleanup>;
+
+// The cache of kept connections lives in a share of its own, so that it can be emptied (by
+// making a new one) while the multi handle, and the CA store curl caches in it, stay.
+ConnectionCache newConnectionCache() {
+  ConnectionCache cache(curl_share_init());
+  if (cache &&
+      curl_share_setopt(cache.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT) != CURLSHE_OK)
+    cache.reset();
+  return cache;
+}
 
 using Certificates = std::vector<std::unique_ptr<X509, CertFree>>;
 
@@ -132,7 +148,23 @@ struct Job {
   curl_off_t reportedLoaded = -1;
   curl_off_t reportedTotal = -1;
   char errorText[CURL_ERROR_SIZE] = {};
+  bool retried = false;
 };
+
+// Connections are kept, so the probe's carries the download after it. One the server closed
+// while it was idle can fail the next request sent on it ("broken pipe") before any of the
+// answer came, where curl does not try again itself: that request goes again once, on a fresh
+// connection, before any of its bytes was counted.
+bool lostOnAKeptConnection(CURL* easy, const Job& job, CURLcode result) {
+  if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING)
+    return false;
+  if (job.retried || job.refusal != CURLE_OK || job.errorStatus || job.headPushed ||
+      job.head.status != 0 || job.received > 0 || !job.body.empty() || job.reportedLoaded > 0)
+    return false;
+  long connects = 0;
+  curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);
+  return connects == 0;
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -278,7 +310,10 @@ std::string formBody(CURL* easy, const std::vector<FormField>& fields) {
 }  // namespace
 
 struct CurlWorker::Impl {
+  using Clock = std::chrono::steady_clock;
+
   CURLM* multi = nullptr;
+  ConnectionCache connections;
   Certificates extraCertificates;
   NetworkSettings settings;
   std::thread thread;
@@ -291,10 +326,13 @@ struct CurlWorker::Impl {
   std::vector<std::uint64_t> toResume;
 
   std::map<std::uint64_t, std::unique_ptr<Job>> running;  // network thread only
+  // When the connections kept for a next request are closed, once nothing is in flight.
+  std::optional<Clock::time_point> closeKeptAt;  // network thread only
 
   ~Impl() {
     running.clear();
     toStart.clear();
+    connections.reset();
     if (multi) curl_multi_cleanup(multi);
   }
 
@@ -304,7 +342,18 @@ struct CurlWorker::Impl {
   void end(std::uint64_t id);
   void finish(CURL* easy, CURLcode result);
   bool configure(Job& job);
+  void closeKeptConnectionsWhenDue();
 };
+
+// Only with nothing in flight: a transfer's easy handle holds on to the cache it was given.
+// Should a new cache not be made, the old one stays, and with it its connections.
+void CurlWorker::Impl::closeKeptConnectionsWhenDue() {
+  if (!closeKeptAt || Clock::now() < *closeKeptAt || !running.empty()) return;
+  if (ConnectionCache fresh = newConnectionCache()) {
+    connections = std::move(fresh);
+    closeKeptAt.reset();
+  }
+}
 
 bool CurlWorker::Impl::configure(Job& job) {
   CURL* easy = job.easy.get();
@@ -319,9 +368,13 @@ bool CurlWorker::Impl::configure(Job& job) {
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_REDIR_PROTOCOLS_STR, job.request.url.starts_with("https:") ? "https" : "http,https");
   set(CURLOPT_FOLLOWLOCATION, 1L);
-  // A fresh connection per request: a kept-alive one that the server closes while it is idle
-  // fails the next request sent on it ("broken pipe") instead of carrying it.
-  set(CURLOPT_FORBID_REUSE, 1L);
+  set(CURLOPT_SHARE, connections.get());
+  // A connection left open after its answer is worth keeping only for a request that follows
+  // at once; one kept idle for long is closed by the server and fails the next request sent on
+  // it. The probe's is kept for the download after it, and closed after a while when none
+  // comes (closeKeptConnectionsWhenDue).
+  set(CURLOPT_FORBID_REUSE,
+      job.request.connection == HttpRequest::Connection::KeptForTheNext ? 0L : 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -401,6 +454,16 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
   char* data = nullptr;
   curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data);
   auto* job = reinterpret_cast<Job*>(data);
+  if (lostOnAKeptConnection(easy, *job, result)) {
+    job->retried = true;
+    job->head = {};
+    job->errorText[0] = '\0';
+    curl_multi_remove_handle(multi, easy);
+    if (curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK &&
+        curl_multi_add_handle(multi, easy) == CURLM_OK)
+      return;
+    // Not sent again: the first try's failure is the outcome.
+  }
   RequestOutcome outcome;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &outcome.httpStatus);
   outcome.head = job->head;
@@ -416,6 +479,8 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
     outcome.body = std::move(job->body);
   }
   auto events = job->events;
+  if (job->request.connection == HttpRequest::Connection::KeptForTheNext)
+    closeKeptAt = Clock::now() + settings.keptConnectionLife;
   end(job->id);
   events->finished(std::move(outcome));
 }
@@ -449,6 +514,7 @@ void CurlWorker::Impl::run() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued))
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
+    closeKeptConnectionsWhenDue();  // on time to within the poll's second
     curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
   }
 }
@@ -468,7 +534,8 @@ Result<std::unique_ptr<CurlWorker>> CurlWorker::create(const std::string& caFile
     impl->extraCertificates = std::move(*certificates);
   }
   impl->multi = curl_multi_init();
-  if (!impl->multi) return Error{"cannot start the network layer"};
+  impl->connections = newConnectionCache();
+  if (!impl->multi || !impl->connections) return Error{"cannot start the network layer"};
   Impl* worker = impl.get();
   impl->thread = std::thread([worker] { worker->run(); });
   return std::unique_ptr<CurlWorker>(new CurlWorker(std::move(impl)));

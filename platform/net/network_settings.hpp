@@ -15,6 +15,11 @@ struct NetworkSettings {
   // handshake or waiting for the answer, is broken: the transfer fails (kind Io). Whole
   // seconds, at least one. There is no limit on the whole transfer.
   std::chrono::seconds idleTimeout{60};
+  // A probe's connection is kept this long after its answer, for the download that follows it;
+  // then, once nothing is in flight, it is closed (within a second). Every other connection
+  // closes with its answer, so at rest the app holds none: one kept idle for long is closed by
+  // the server anyway.
+  std::chrono::milliseconds keptConnectionLife{3'000};
 };
 
 }  // namespace platform

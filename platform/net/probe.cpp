@@ -55,6 +55,7 @@ std::unique_ptr<Probe> Probe::start(EventLoop& loop, const std::shared_ptr<CurlW
   auto state = std::make_shared<ProbeState>(loop, std::move(onReport));
   HttpRequest request;
   request.method = HttpRequest::Method::Head;
+  request.connection = HttpRequest::Connection::KeptForTheNext;
   request.url = url;
   request.timeout = timeLimit;
   loop.workStarted();

@@ -21,7 +21,12 @@ class BodyPipe;
 
 struct HttpRequest {
   enum class Method { Get, Post, Head };
+  // Closed: the connection ends with the answer. KeptForTheNext: it stays open, idle, for
+  // NetworkSettings::keptConnectionLife, so the request that follows (a lesson's GET after its
+  // probe) goes out on it without a second TLS handshake.
+  enum class Connection { Closed, KeptForTheNext };
   Method method = Method::Get;
+  Connection connection = Connection::Closed;
   std::string url;
   std::vector<FormField> form;           // Post: sent URL-encoded
   std::chrono::milliseconds timeout{0};  // 0: none

@@ -1,6 +1,7 @@
 // One long run of the app in this process: 1,000 modules opened and closed and 200 lessons
 // downloaded from the sample content, served by the development server in a process of its
-// own. Open files and memory are sampled after every round and must stay flat once warmed up.
+// own. Open files and memory are sampled after every round and must stay flat once warmed up;
+// at rest the app holds no connection to the server.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "../app/app_harness.hpp"
 #include "lessons/lesson_items.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/open_connections.hpp"
 #include "tests/support/test_certificates.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -70,6 +72,7 @@ std::int64_t residentKiB() {
 struct Sample {
   int round;
   int files;
+  int connections;  // to the server
   std::int64_t heap;
   std::int64_t rssKiB;
 };
@@ -85,24 +88,25 @@ class LongRunTest : public ::testing::Test {
                                  certificates.serverKeyFile.string(), "--port", "0",
                                  "--report-port", "0"},
         log);
-    // The server names its port in its first line.
+    // The server names its port in its first line, written in pieces: it is read once whole.
     const std::string marker = "content and portal on https://127.0.0.1:";
     auto deadline = Clock::now() + 20s;
     std::string text;
     while (Clock::now() < deadline) {
       std::ifstream in(log);
-      std::getline(in, text);
-      if (text.find(marker) != std::string::npos) break;
+      if (std::getline(in, text) && !in.eof() && text.find(marker) != std::string::npos) break;
       std::this_thread::sleep_for(10ms);
     }
     auto at = text.find(marker);
     ASSERT_NE(at, std::string::npos) << text;
-    host = "127.0.0.1:" + std::to_string(std::stoi(text.substr(at + marker.size())));
+    port = std::stoi(text.substr(at + marker.size()));
+    host = "127.0.0.1:" + std::to_string(port);
   }
 
   g6test::TempDir certificateDir;
   g6test::TestCertificates certificates;
   std::unique_ptr<g6test::ChildProcess> server;
+  int port = 0;
   std::string host;
 };
 
@@ -121,7 +125,8 @@ TEST_F(LongRunTest, AThousandModulesAndTwoHundredDownloadsKeepOpenFilesAndMemory
   std::vector<Sample> samples;
   auto sample = [&](int round) {
     app.log.clear();  // the recorder is the test's, not the app's
-    samples.push_back({round, openFiles(), heapBytes(), residentKiB()});
+    samples.push_back(
+        {round, openFiles(), g6test::openConnectionsTo(port), heapBytes(), residentKiB()});
   };
   const auto begun = Clock::now();
   sample(-1);
@@ -160,11 +165,13 @@ TEST_F(LongRunTest, AThousandModulesAndTwoHundredDownloadsKeepOpenFilesAndMemory
   const Sample& warm = samples[kWarmUpRounds];
   const Sample& end = samples.back();
   for (const Sample& s : samples) {
-    std::cout << "round " << s.round << ": " << s.files << " open files, heap " << s.heap
-              << " bytes, resident " << s.rssKiB << " KiB\n";
+    std::cout << "round " << s.round << ": " << s.files << " open files, " << s.connections
+              << " connections, heap " << s.heap << " bytes, resident " << s.rssKiB << " KiB\n";
     if (s.round >= warm.round) {
       EXPECT_EQ(s.files, warm.files) << "round " << s.round;
     }
+    // Every download's connection closes with it, before the lesson is ready.
+    if (s.round >= 0) EXPECT_EQ(s.connections, 0) << "round " << s.round;
   }
   EXPECT_LE(end.heap - warm.heap, kHeapSlack);
   std::cout << "long run: " << seconds << " s; open files " << start.files << " / " << warm.files

@@ -1,12 +1,16 @@
 #include "tests/support/test_server.hpp"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <csignal>
 #include <map>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -96,6 +100,37 @@ struct TestServer::State {
   std::uint64_t endlessSent = 0;
 
   void handle(const httplib::Request& request, httplib::Response& response);
+  // Closes the connection of a request on a reused connection to a closeReused route, before
+  // its body is read; true when it did.
+  bool closesReused(const httplib::Request& request) {
+    std::lock_guard lock(mutex);
+    auto found = routes.find(request.path);
+    if (found == routes.end() || !found->second.closeReused || !carried(request.remote_port))
+      return false;
+    requests.push_back({request.method, request.path, request.get_header_value("Content-Type"), "",
+                        "", "", 0, 0, request.remote_port});
+    closeConnection(request.remote_port);
+    return true;
+  }
+  // Whether the connection from `remotePort` carried a request before; under the mutex.
+  bool carried(int remotePort) const {
+    return std::any_of(requests.begin(), requests.end(),
+                       [&](const auto& earlier) { return earlier.remotePort == remotePort; });
+  }
+  // Shuts the accepted socket whose peer is 127.0.0.1:`remotePort`: the server library does
+  // not hand its sockets to the handlers.
+  void closeConnection(int remotePort) const {
+    for (int fd = 0; fd < 4096; ++fd) {
+      sockaddr_in local{}, peer{};
+      socklen_t localSize = sizeof local, peerSize = sizeof peer;
+      if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+          getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+          local.sin_family != AF_INET || ntohs(local.sin_port) != port ||
+          ntohs(peer.sin_port) != remotePort)
+        continue;
+      ::shutdown(fd, SHUT_RDWR);
+    }
+  }
   // Waits `delay`; false when the server stops meanwhile.
   bool pause(std::chrono::milliseconds delay) {
     std::unique_lock lock(mutex);
@@ -125,8 +160,14 @@ void TestServer::State::handle(const httplib::Request& request, httplib::Respons
                             "/" + std::to_string(whole);
       }
     }
+    const bool reused = carried(request.remote_port);
     requests.push_back({request.method, request.path, request.get_header_value("Content-Type"),
-                        request.body, range, ifRange, route.status, route.body.size()});
+                        request.body, range, ifRange, route.status, route.body.size(),
+                        request.remote_port});
+    if (route.closeReused && reused) {
+      closeConnection(request.remote_port);
+      return;
+    }
   }
   if (route.answerAfter.count() > 0 && !pause(route.answerAfter)) {
     response.status = 503;
@@ -205,7 +246,18 @@ TestServer::TestServer(std::unique_ptr<State> state, int port) : state_(std::mov
     s->handle(request, response);
   };
   s->server->Get(".*", handler);
-  s->server->Post(".*", handler);
+  // The body is read here, so a connection closed on a reused request cuts its body short.
+  s->server->Post(".*", httplib::Server::HandlerWithContentReader(
+                            [s](const httplib::Request& request, httplib::Response& response,
+                                const httplib::ContentReader& content) {
+                              if (s->closesReused(request)) return;
+                              httplib::Request whole = request;
+                              content([&](const char* data, std::size_t length) {
+                                whole.body.append(data, length);
+                                return true;
+                              });
+                              s->handle(whole, response);
+                            }));
   s->server->set_keep_alive_timeout(1);
   s->server->set_tcp_nodelay(true);
   if (port == 0) {
@@ -277,6 +329,13 @@ int TestServer::requestCount(const std::string& path) const {
   std::lock_guard lock(state_->mutex);
   return static_cast<int>(std::count_if(state_->requests.begin(), state_->requests.end(),
                                         [&](const RecordedRequest& r) { return r.path == path; }));
+}
+
+int TestServer::connections() const {
+  std::lock_guard lock(state_->mutex);
+  std::set<int> ports;
+  for (const auto& request : state_->requests) ports.insert(request.remotePort);
+  return static_cast<int>(ports.size());
 }
 
 int TestServer::abandoned() const {

@@ -50,6 +50,10 @@ struct Route {
   // the whole body. Without it a Range is ignored.
   bool ranges = false;
   std::string rangeHeader;  // set by the server for a 206
+  // A request arriving on a connection that already carried one is answered by closing that
+  // connection with nothing sent, as a server does that closed it while idle just as the
+  // request went out.
+  bool closeReused = false;
 
   static Route bytes(Bytes body, std::string contentType = "application/octet-stream");
   static Route withStatus(int code, std::string body = "");
@@ -73,6 +77,7 @@ struct RecordedRequest {
   std::string ifRange;  // the If-Range header, if any
   int status = 0;
   std::size_t answerBytes = 0;  // of the body answered: all of it, or the rest from the range
+  int remotePort = 0;           // tells the connection apart
 };
 
 class TestServer {
@@ -92,6 +97,8 @@ class TestServer {
 
   std::vector<RecordedRequest> requests() const;
   int requestCount(const std::string& path) const;
+  // Connections that carried a request (each one TLS handshake on an HTTPS server).
+  int connections() const;
   // Bodies the server could not finish because the client went away.
   int abandoned() const;
   // Bytes of endless bodies the server has written to its connections so far.
