@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <string>
 
 #include "platform/render/scaled_picture.hpp"
@@ -13,19 +12,20 @@ namespace platform {
 
 namespace {
 
-constexpr double kMaxCornerRadius = 12;
 // Keeps widths in pango units well inside an int.
 constexpr double kMaxWrapWidth = 1e6;
 
 }  // namespace
 
 Painter::Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers,
-                 ScaledPictureCache* pictures)
+                 ScaledPictureCache* pictures, ShapeMasks* shapes)
     : target_(target),
       cr_(cairo_create(target.handle())),
       layouts_(layouts),
       workers_(workers),
-      pictures_(pictures) {}
+      pictures_(pictures),
+      shapes_(shapes),
+      clips_{{0, 0, target.width(), target.height(), true}} {}
 
 Painter::~Painter() {
   cairo_destroy(cr_);
@@ -33,9 +33,12 @@ Painter::~Painter() {
 
 void Painter::save() {
   cairo_save(cr_);
+  clips_.push_back(clips_.back());
 }
 void Painter::restore() {
+  settleClear();
   cairo_restore(cr_);
+  if (clips_.size() > 1) clips_.pop_back();
 }
 void Painter::translate(double dx, double dy) {
   cairo_translate(cr_, dx, dy);
@@ -45,8 +48,30 @@ void Painter::scale(double sx, double sy) {
 }
 
 void Painter::clip(const Rect& box) {
-  cairo_rectangle(cr_, box.x, box.y, std::max(box.width, 0.0), std::max(box.height, 0.0));
+  settleClear();
+  const double width = std::max(box.width, 0.0), height = std::max(box.height, 0.0);
+  cairo_rectangle(cr_, box.x, box.y, width, height);
   cairo_clip(cr_);
+
+  // The drawing library clips to whole pixels where the rectangle's corners and sides fall on
+  // them; shapes inside such a clip come out as they would without it.
+  DeviceClip& now = clips_.back();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  double x = box.x, y = box.y, w = width, h = height;
+  cairo_user_to_device(cr_, &x, &y);
+  cairo_user_to_device_distance(cr_, &w, &h);
+  auto whole = [](double v) { return std::fabs(v) < 1 << 24 && v == std::floor(v); };
+  if (!now.boxed || m.xy != 0 || m.yx != 0 || !whole(x) || !whole(y) || !whole(w) || !whole(h)) {
+    now.boxed = false;
+    return;
+  }
+  const double x1 = std::min(x, x + w), x2 = std::max(x, x + w);
+  const double y1 = std::min(y, y + h), y2 = std::max(y, y + h);
+  now.x0 = std::max(now.x0, static_cast<int>(x1));
+  now.y0 = std::max(now.y0, static_cast<int>(y1));
+  now.x1 = std::max(now.x0, std::min(now.x1, static_cast<int>(x2)));
+  now.y1 = std::max(now.y0, std::min(now.y1, static_cast<int>(y2)));
 }
 
 void Painter::setColor(Color c) {
@@ -54,57 +79,49 @@ void Painter::setColor(Color c) {
 }
 
 void Painter::clear(Color color) {
+  clearing_ = true;
+  clearColor_ = color;
+}
+
+void Painter::settleClear(Shape fill, const Rect& box, Color color) {
+  if (!clearing_) return;
+  clearing_ = false;
+  const DeviceClip& now = clips_.back();
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  if (fill == Shape::Rect && color.argb >> 24 == 0xff && now.boxed && now.x0 == 0 && now.y0 == 0 &&
+      now.x1 == target_.width() && now.y1 == target_.height() && m.xy == 0 && m.yx == 0) {
+    // A little beyond the edges, so that rounding to the library's fixed point cannot matter.
+    constexpr double kSpare = 1.0 / 64;
+    double x1 = box.x, y1 = box.y, x2 = box.x + box.width, y2 = box.y + box.height;
+    cairo_user_to_device(cr_, &x1, &y1);
+    cairo_user_to_device(cr_, &x2, &y2);
+    if (std::min(x1, x2) <= -kSpare && std::min(y1, y2) <= -kSpare &&
+        std::max(x1, x2) >= target_.width() + kSpare &&
+        std::max(y1, y2) >= target_.height() + kSpare)
+      return;
+  }
   cairo_save(cr_);
   cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
-  setColor(color);
+  setColor(clearColor_);
   cairo_paint(cr_);
   cairo_restore(cr_);
 }
 
-void Painter::path(Shape shape, const Rect& b) {
-  cairo_new_path(cr_);
-  switch (shape) {
-    case Shape::None:
-      break;
-    case Shape::Rect:
-      cairo_rectangle(cr_, b.x, b.y, b.width, b.height);
-      break;
-    case Shape::RoundRect: {
-      double r = std::min({kMaxCornerRadius, b.width / 4, b.height / 4});
-      double right = b.x + b.width, bottom = b.y + b.height;
-      constexpr double kQuarter = std::numbers::pi / 2;
-      cairo_new_sub_path(cr_);
-      cairo_arc(cr_, right - r, b.y + r, r, -kQuarter, 0);
-      cairo_arc(cr_, right - r, bottom - r, r, 0, kQuarter);
-      cairo_arc(cr_, b.x + r, bottom - r, r, kQuarter, 2 * kQuarter);
-      cairo_arc(cr_, b.x + r, b.y + r, r, 2 * kQuarter, 3 * kQuarter);
-      cairo_close_path(cr_);
-      break;
-    }
-    case Shape::Ellipse: {
-      // Scaling only the path keeps a stroke's width even around the ellipse.
-      cairo_matrix_t saved;
-      cairo_get_matrix(cr_, &saved);
-      cairo_translate(cr_, b.x + b.width / 2, b.y + b.height / 2);
-      cairo_scale(cr_, b.width / 2, b.height / 2);
-      cairo_new_sub_path(cr_);
-      cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
-      cairo_set_matrix(cr_, &saved);
-      break;
-    }
-  }
-}
-
 void Painter::fill(Shape shape, const Rect& box, Color color) {
   if (shape == Shape::None || box.empty() || color.transparent()) return;
-  path(shape, box);
+  settleClear(shape, box, color);
+  if (shapes_ && shapes_->draw(cr_, clips_.back(), shape, box, color, 0)) return;
+  shapePath(cr_, shape, box);
   setColor(color);
   cairo_fill(cr_);
 }
 
 void Painter::stroke(Shape shape, const Rect& box, Color color, double width) {
   if (shape == Shape::None || box.empty() || color.transparent() || !(width > 0)) return;
-  path(shape, box);
+  settleClear();
+  if (shapes_ && shapes_->draw(cr_, clips_.back(), shape, box, color, width)) return;
+  shapePath(cr_, shape, box);
   setColor(color);
   cairo_set_line_width(cr_, width);
   cairo_stroke(cr_);
@@ -112,8 +129,9 @@ void Painter::stroke(Shape shape, const Rect& box, Color color, double width) {
 
 void Painter::fillPart(Shape shape, const Rect& box, double fraction, Color color) {
   if (shape == Shape::None || box.empty() || color.transparent() || !(fraction > 0)) return;
+  settleClear();
   cairo_save(cr_);
-  path(shape, box);
+  shapePath(cr_, shape, box);
   cairo_clip(cr_);
   cairo_rectangle(cr_, box.x, box.y, box.width * std::min(fraction, 1.0), box.height);
   setColor(color);
@@ -123,6 +141,7 @@ void Painter::fillPart(Shape shape, const Rect& box, double fraction, Color colo
 
 void Painter::text(std::string_view utf8, const Rect& box, double fontSize, Color color) {
   if (utf8.empty() || !(fontSize > 0) || color.transparent()) return;
+  settleClear();
 
   bool wraps = box.width > 0;
   PangoLayout* layout = layouts_.layout(
@@ -141,6 +160,7 @@ void Painter::text(std::string_view utf8, const Rect& box, double fontSize, Colo
 
 void Painter::image(const Image& image, Point at) {
   if (image.width <= 0 || image.height <= 0) return;
+  settleClear();
   if (image.pixels.size() < static_cast<std::size_t>(image.width) * image.height) return;
   int stride = image.width * 4;
   if (stride != cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, image.width)) return;
@@ -159,6 +179,7 @@ void Painter::image(const Image& image, Point at) {
 }
 
 Status Painter::finish() {
+  settleClear();
   cairo_surface_flush(target_.handle());
   if (cairo_status_t status = cairo_status(cr_); status != CAIRO_STATUS_SUCCESS)
     return Error{std::string("drawing failed: ") + cairo_status_to_string(status)};
