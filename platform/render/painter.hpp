@@ -38,8 +38,8 @@ class Painter {
   void scale(double sx, double sy);
   void clip(const Rect& box);
 
-  // The whole clip in one colour. A fill of the whole target in an opaque colour that comes
-  // next covers it anyway, and then it is left out.
+  // The whole clip in one colour. Where that is the whole target, it is written with what is
+  // drawn next (a picture over it, or another such colour that covers it).
   void clear(Color color);
   void fill(Shape shape, const Rect& box, Color color);
   void stroke(Shape shape, const Rect& box, Color color, double width);
@@ -55,8 +55,14 @@ class Painter {
 
  private:
   void setColor(Color color);
-  // Clears as clear() asked, unless `fill` of `box` in `color` covers every pixel anyway.
-  void settleClear(Shape fill = Shape::None, const Rect& box = {}, Color color = {});
+  bool wholeClip() const;
+  // Whether `box` under the current transform holds every pixel of the target.
+  bool coversTarget(const Rect& box) const;
+  void paintAll(Color color);
+  // Writes the one colour the whole target is to hold, if it is not written yet.
+  void settle();
+  std::uint32_t pixelOf(Color color);
+  void fillAround(const UniformTarget& drawn, Color color);
 
   Surface& target_;
   cairo_t* cr_;
@@ -65,8 +71,9 @@ class Painter {
   ScaledPictureCache* pictures_;
   ShapeMasks* shapes_;
   std::vector<DeviceClip> clips_;  // the clip in force at each save()
-  bool clearing_ = false;
-  Color clearColor_{};
+  // The whole target is to hold this colour, not yet written.
+  bool filling_ = false;
+  Color fillColor_{};
 };
 
 }  // namespace platform

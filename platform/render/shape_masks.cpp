@@ -238,9 +238,7 @@ void ShapeMasks::Kept::cover(Entry& e, const cairo_matrix_t& ctm, int width, int
   bytes += e.bytes();
 }
 
-// The pixel the drawing library writes for `color` where a shape covers it fully.
-std::uint32_t ShapeMasks::Kept::pixel(Color color) {
-  if (auto found = colours.find(color.argb); found != colours.end()) return found->second;
+std::uint32_t solidPixel(Color color) {
   SurfacePtr one(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
   ContextPtr cr(cairo_create(one.get()));
   cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
@@ -249,6 +247,12 @@ std::uint32_t ShapeMasks::Kept::pixel(Color color) {
   cairo_surface_flush(one.get());
   std::uint32_t value;
   std::memcpy(&value, cairo_image_surface_get_data(one.get()), sizeof value);
+  return value;
+}
+
+std::uint32_t ShapeMasks::Kept::pixel(Color color) {
+  if (auto found = colours.find(color.argb); found != colours.end()) return found->second;
+  const std::uint32_t value = solidPixel(color);
   if (colours.size() >= kMaxColours) colours.clear();
   colours.emplace(color.argb, value);
   return value;
@@ -341,6 +345,10 @@ bool ShapeMasks::draw(cairo_t* cr, const DeviceClip& clip, Shape shape, const Re
   k.layDown(target, e, color);
   ++k.laidDown;
   return true;
+}
+
+std::uint32_t ShapeMasks::pixel(Color color) {
+  return kept_->pixel(color);
 }
 
 std::size_t ShapeMasks::size() const {

@@ -12,6 +12,7 @@
 // around it. Bounded in shapes and bytes, least recently drawn first. One owner, one thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/display/display_object.hpp"
@@ -29,6 +30,8 @@ struct DeviceClip {
 
 // The outline of `shape` in `box` as the current path of `cr`.
 void shapePath(cairo_t* cr, Shape shape, const Rect& box);
+// The pixel the drawing library writes for `color` where a shape covers it fully.
+std::uint32_t solidPixel(Color color);
 
 class ShapeMasks {
  public:
@@ -49,6 +52,9 @@ class ShapeMasks {
   // keep the shape's coverage (yet): the caller draws it.
   bool draw(cairo_t* cr, const DeviceClip& clip, Shape shape, const Rect& box, Color color,
             double strokeWidth);
+
+  // solidPixel(), kept for the colours drawn lately.
+  std::uint32_t pixel(Color color);
 
   // What is kept now, and how many shapes were laid down from kept coverage so far.
   std::size_t size() const;

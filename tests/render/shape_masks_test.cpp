@@ -289,8 +289,9 @@ TEST(ShapeMasksChangeTest, NothingIsKeptForNoPlaceNorDrawnAfterIt) {
   EXPECT_TRUE(samePixels(*kept.value(), *fresh.value()));
 }
 
-// The background is left out only where the first fill covers every pixel of it: a frame comes
-// out the same whatever the target held before.
+// The background is left out only where the first fill covers every pixel of it, and a picture
+// over it is written with the colour around it: a frame comes out the same whatever the target
+// held before.
 TEST(ShapeMasksChangeTest, AFrameDoesNotShowWhatTheTargetHeldBefore) {
   ManualClock clock;
   EventLoop loop{clock};
@@ -299,6 +300,7 @@ TEST(ShapeMasksChangeTest, AFrameDoesNotShowWhatTheTargetHeldBefore) {
     Rect box;
     Color fill;
     std::optional<Rect> window{};
+    bool picture = false;  // a scaled one over it
   };
   for (const Backdrop& b :
        {Backdrop{"covering", {0, 0, 200, 100}, Color{0xff24335e}},
@@ -306,7 +308,9 @@ TEST(ShapeMasksChangeTest, AFrameDoesNotShowWhatTheTargetHeldBefore) {
         Backdrop{"a_pixel_short_above", {0, 1, 200, 99}, Color{0xff24335e}},
         Backdrop{"see_through", {0, 0, 200, 100}, Color{0xfe24335e}},
         Backdrop{"in_a_smaller_window", {0, 0, 200, 100}, Color{0xff24335e}, Rect{0, 0, 150, 100}},
-        Backdrop{"beyond_every_edge", {-10.25, -3, 230, 110}, Color{0xff24335e}}}) {
+        Backdrop{"beyond_every_edge", {-10.25, -3, 230, 110}, Color{0xff24335e}},
+        Backdrop{"under_a_picture", {0, 0, 200, 100}, Color{0xff24335e}, {}, true},
+        Backdrop{"none_under_a_picture", {}, Color{}, {}, true}}) {
     SCOPED_TRACE(b.name);
     Stage stage{loop, 200, 100};
     auto* parent = stage.screen().make<Container>("parent");
@@ -314,6 +318,11 @@ TEST(ShapeMasksChangeTest, AFrameDoesNotShowWhatTheTargetHeldBefore) {
     auto* backdrop = parent->make<DisplayObject>("backdrop");
     backdrop->setBounds(b.box);
     backdrop->look() = {Shape::Rect, b.fill, {}, 0, ""};
+    if (b.picture) {
+      auto* picture = stage.screen().make<Picture>("picture", noise(100, 60));
+      picture->setPosition(10, 5);
+      picture->setScale(1.2, 1.2);
+    }
 
     Stage before{loop, 200, 100};
     before.screen().make<Picture>("noise", noise(200, 100));
