@@ -272,10 +272,10 @@ TEST(ShapeMasksChangeTest, NothingIsKeptForNoPlaceNorDrawnAfterIt) {
   for (int frame = 0; frame < 3; ++frame) (void)keeping.render(stage);
   EXPECT_EQ(keeping.shapeMasks().size(), 0u);
 
+  // At the stage's origin, drawn under the transform a spoilt drawing reports.
   nowhere->hide();
   auto* button = stage.screen().make<DisplayObject>("button");
-  button->setPosition(20, 20);
-  button->setBounds({0, 0, 130, 64});
+  button->setBounds({20, 20, 130, 64});
   button->look() = {Shape::RoundRect, kOpaque, kDark, 1.5, ""};
   for (int frame = 0; frame < 2; ++frame) ASSERT_TRUE(keeping.render(stage).ok());
   ASSERT_GT(keeping.shapeMasks().laidDown(), 0u);
@@ -334,7 +334,29 @@ TEST(ShapeMasksChangeTest, AFrameDoesNotShowWhatTheTargetHeldBefore) {
     auto fresh = Renderer().render(stage);
     ASSERT_TRUE(fresh.ok());
     EXPECT_TRUE(samePixels(*target.value(), *fresh.value()));
+    if (b.window) EXPECT_EQ(target.value()->pixel(175, 50), 0xffffffffu);  // the background
   }
+}
+
+// A shape whose coverage alone passes the bytes kept is drawn as before.
+TEST(ShapeMasksChangeTest, AShapeLargerThanTheBytesKeptIsDrawnAsBefore) {
+  ManualClock clock;
+  EventLoop loop{clock};
+  Stage stage{loop, 400, 300};
+  auto* big = stage.screen().make<DisplayObject>("big");
+  big->setPosition(20, 100);
+  big->setBounds({0, 0, 360, 180});
+  big->look() = {Shape::RoundRect, kOpaque, kDark, 2, ""};
+  const ShapeMasks::Limits limits{512, 4096};
+  Renderer keeping(Renderer::kDefaultBackground, {}, Renderer::ScaledPictures::InBands, limits);
+  for (int frame = 0; frame < 3; ++frame) {
+    auto kept = keeping.render(stage);
+    auto fresh = freshRenderer().render(stage);
+    ASSERT_TRUE(kept.ok() && fresh.ok());
+    EXPECT_TRUE(samePixels(*kept.value(), *fresh.value()));
+  }
+  EXPECT_LE(keeping.shapeMasks().bytes(), limits.bytes);
+  EXPECT_EQ(keeping.shapeMasks().laidDown(), 0u);
 }
 
 }  // namespace
