@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <numbers>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -75,9 +76,10 @@ struct KeyHash {
   }
 };
 
-// A row's pixels of the same kind: fully covered, or partly (their coverage in the mask).
+// Pixels of the same kind in a row: fully covered (in `rows` rows from `row` on), or partly
+// (their coverage in the mask).
 struct Run {
-  std::uint16_t row, x, length;
+  std::uint16_t row, x, length, rows;
   bool full;
 };
 
@@ -229,10 +231,27 @@ void ShapeMasks::Kept::cover(Entry& e, const cairo_matrix_t& ctm, int width, int
       int end = x + 1;
       while (end < e.width && into[end] != 0 && (into[end] == 0xff) == full) ++end;
       e.runs.push_back({static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(x),
-                        static_cast<std::uint16_t>(end - x), full});
+                        static_cast<std::uint16_t>(end - x), 1, full});
       x = end;
     }
   }
+  // Runs cover each pixel once at most, so they may be laid down in any order: fully covered
+  // runs one under another become one rectangle.
+  auto order = [](const Run& r) {
+    return r.full ? std::make_tuple(0, int{r.x}, int{r.length}, int{r.row})
+                  : std::make_tuple(1, int{r.row}, int{r.x}, 0);
+  };
+  std::sort(e.runs.begin(), e.runs.end(),
+            [&](const Run& a, const Run& b) { return order(a) < order(b); });
+  std::vector<Run> merged;
+  for (const Run& run : e.runs) {
+    if (!merged.empty() && run.full && merged.back().full && merged.back().x == run.x &&
+        merged.back().length == run.length && merged.back().row + merged.back().rows == run.row)
+      ++merged.back().rows;
+    else
+      merged.push_back(run);
+  }
+  e.runs = std::move(merged);
   cairo_surface_mark_dirty_rectangle(coverage.get(), e.x0, e.y0, e.width, e.height);
   e.state = Entry::State::Kept;
   bytes += e.bytes();
@@ -270,7 +289,8 @@ void ShapeMasks::Kept::layDown(cairo_surface_t* target, const Entry& e, Color co
                     data + static_cast<std::ptrdiff_t>(e.y0 + run.row) * stride) +
                 e.x0 + run.x;
       if (run.full) {
-        std::fill_n(d, run.length, value);
+        pixman_fill(reinterpret_cast<std::uint32_t*>(data), stride / 4, 32, e.x0 + run.x,
+                    e.y0 + run.row, run.length, run.rows, value);
         continue;
       }
       const std::uint8_t* a =
