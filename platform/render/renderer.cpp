@@ -63,7 +63,7 @@ Result<std::unique_ptr<Surface>> Renderer::render(const Stage& stage) const {
 Status Renderer::draw(const Stage& stage, Surface& target) const {
   const bool inBands = pictures_ == ScaledPictures::InBands;
   Painter painter(target, layouts_, inBands ? &workers_ : nullptr,
-                  inBands ? &scaledPicture_ : nullptr);
+                  inBands ? &scaledPicture_ : nullptr, &shapes_);
   painter.clear(background_);
   drawObject(painter, stage, stage.root(), stage.pressedButton());
   return painter.finish();

@@ -5,7 +5,8 @@
 // them to its size. Hidden objects are skipped together with everything under them. The button
 // held down (Stage::pressedButton) is drawn darker, so a press shows where it lands. A renderer
 // keeps the layouts of the captions it drew for the frames after (see TextLayouts), so it is
-// made once and kept by whoever draws frames; it is not shared between threads.
+// made once and kept by whoever draws frames; it is not shared between threads. So does it keep
+// the coverage of the round shapes it drew (see ShapeMasks).
 
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/render/band_workers.hpp"
 #include "platform/render/font_map.hpp"
 #include "platform/render/scaled_picture.hpp"
+#include "platform/render/shape_masks.hpp"
 #include "platform/render/surface.hpp"
 #include "platform/render/text_layouts.hpp"
 
@@ -29,8 +31,9 @@ class Renderer {
   enum class ScaledPictures { InBands, InOneGo };
 
   explicit Renderer(Color background = kDefaultBackground, TextLayouts::Limits limits = {},
-                    ScaledPictures pictures = ScaledPictures::InBands)
-      : background_(background), layouts_(fonts_, limits), pictures_(pictures) {}
+                    ScaledPictures pictures = ScaledPictures::InBands,
+                    ShapeMasks::Limits shapes = {})
+      : background_(background), layouts_(fonts_, limits), pictures_(pictures), shapes_(shapes) {}
 
   // A new surface of the stage's size (rounded up to whole pixels) with the tree drawn on it.
   Result<std::unique_ptr<Surface>> render(const Stage& stage) const;
@@ -39,6 +42,7 @@ class Renderer {
 
   const TextLayouts& textLayouts() const { return layouts_; }
   const ScaledPictureCache& scaledPicture() const { return scaledPicture_; }
+  const ShapeMasks& shapeMasks() const { return shapes_; }
 
  private:
   void drawObject(Painter& painter, const Stage& stage, const DisplayObject& object,
@@ -53,6 +57,7 @@ class Renderer {
   ScaledPictures pictures_;
   mutable BandWorkers workers_;
   mutable ScaledPictureCache scaledPicture_;
+  mutable ShapeMasks shapes_;
 };
 
 // Renders the stage with the default background and writes it to `file` as a PNG.

@@ -87,7 +87,8 @@ void samplingTransform(cairo_matrix_t m, double xc, double yc, pixman_transform_
 }  // namespace
 
 bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers,
-                       ScaledPictureCache* cache) {
+                       ScaledPictureCache* cache, UniformTarget* uniform) {
+  if (uniform && !cache) return false;
   cairo_matrix_t ctm;
   cairo_get_matrix(cr, &ctm);
   if (ctm.xy != 0 || ctm.yx != 0 || (ctm.xx == 1 && ctm.yy == 1)) return false;
@@ -120,7 +121,10 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   const int y0 = static_cast<int>(std::max<std::int64_t>(top / 256, 0));
   const int x1 = static_cast<int>(std::min<std::int64_t>(right / 256, width));
   const int y1 = static_cast<int>(std::min<std::int64_t>(bottom / 256, height));
-  if (x0 >= x1 || y0 >= y1) return true;
+  if (x0 >= x1 || y0 >= y1) {
+    if (uniform) uniform->x0 = uniform->y0 = uniform->x1 = uniform->y1 = 0;
+    return true;
+  }
   if (cx1 > x0 || cy1 > y0 || cx2 < x1 || cy2 < y1) return false;
 
   // The device-to-picture matrix as the drawing library holds it.
@@ -178,10 +182,11 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
                             toPicture.yy, toPicture.x0, toPicture.y0};
   const std::size_t pictureSize = static_cast<std::size_t>(image.width) * image.height;
   const int columns = x1 - x0;
-  const bool kept = cache->image == &image && cache->width == image.width &&
-                    cache->height == image.height && cache->x0 == x0 && cache->y0 == y0 &&
-                    cache->x1 == x1 && cache->y1 == y1 && cache->bands == bands &&
-                    std::equal(matrix, matrix + 6, cache->matrix);
+  const bool kept =
+      cache->image == &image && cache->width == image.width && cache->height == image.height &&
+      cache->x0 == x0 && cache->y0 == y0 && cache->x1 == x1 && cache->y1 == y1 &&
+      cache->bands == bands && std::equal(matrix, matrix + 6, cache->matrix) &&
+      cache->overUniform == (uniform != nullptr) && (!uniform || cache->under == uniform->pixel);
   if (!kept) {
     cache->image = &image;
     cache->width = image.width;
@@ -189,6 +194,8 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
     std::copy(matrix, matrix + 6, cache->matrix);
     cache->x0 = x0, cache->y0 = y0, cache->x1 = x1, cache->y1 = y1;
     cache->bands = bands;
+    cache->overUniform = uniform != nullptr;
+    cache->under = uniform ? uniform->pixel : 0;
     cache->source.assign(pictureSize, 0);
     cache->scaled.assign(static_cast<std::size_t>(columns) * (y1 - y0), 0);
   }
@@ -200,19 +207,36 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
     top = std::clamp(static_cast<int>(std::floor(std::min(a, b))) - 2, 0, image.height);
     bottom = std::clamp(static_cast<int>(std::ceil(std::max(a, b))) + 2, 0, image.height);
   };
+  // One run of the workers compares, resamples and composites each band: every band reads the
+  // picture's rows as the cache held them before this draw, which is updated only after.
   std::vector<char> stale(static_cast<std::size_t>(bands), !kept);
-  if (kept)
-    inBands([&](int band) {
+  inBands([&](int band) {
+    const int r0 = bandTop(band), r1 = bandTop(band + 1);
+    if (kept) {
       int top, bottom;
       sourceRows(band, top, bottom);
       const std::size_t from = static_cast<std::size_t>(top) * image.width;
       const std::size_t count = static_cast<std::size_t>(bottom - top) * image.width;
       stale[band] = std::memcmp(image.pixels.data() + from, cache->source.data() + from,
                                 count * sizeof(std::uint32_t)) != 0;
-    });
-  inBands([&](int band) {
-    const int r0 = bandTop(band), r1 = bandTop(band + 1);
+    }
     if (r0 >= r1) return;
+    std::uint32_t* rows = cache->scaled.data() + static_cast<std::ptrdiff_t>(r0 - y0) * columns;
+    const std::size_t count = static_cast<std::size_t>(r1 - r0) * columns;
+    if (uniform) {
+      // The picture over the target's one value, written row by row as it is.
+      if (stale[band]) {
+        std::fill_n(rows, count, uniform->pixel);
+        resample(PIXMAN_OP_OVER, cache->scaled.data(), columns, y1 - y0, columns * 4, x0, y0, r0,
+                 r1);
+      }
+      for (int y = r0; y < r1; ++y)
+        std::memcpy(reinterpret_cast<unsigned char*>(pixels) +
+                        static_cast<std::ptrdiff_t>(y) * stride + x0 * 4,
+                    rows + static_cast<std::ptrdiff_t>(y - r0) * columns,
+                    static_cast<std::size_t>(columns) * 4);
+      return;
+    }
     if (stale[band])
       resample(PIXMAN_OP_SRC, cache->scaled.data(), columns, y1 - y0, columns * 4, x0, y0, r0, r1);
     PixmanImage from(pixman_image_create_bits(PIXMAN_a8r8g8b8, columns, y1 - y0,
@@ -235,6 +259,7 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
               cache->source.begin() + static_cast<std::ptrdiff_t>(from));
   }
   cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
+  if (uniform) uniform->x0 = x0, uniform->y0 = y0, uniform->x1 = x1, uniform->y1 = y1;
   return true;
 }
 

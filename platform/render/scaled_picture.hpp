@@ -24,6 +24,9 @@ struct ScaledPictureCache {
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<std::uint32_t> source;  // the picture's pixels when last resampled
   std::vector<std::uint32_t> scaled;  // rows y0..y1, columns x0..x1, premultiplied
+  // Over a target of one colour: that pixel, and `scaled` holds the picture over it.
+  bool overUniform = false;
+  std::uint32_t under = 0;
   // Bands resampled anew in the last draw, of how many (for tests and benchmarks).
   int resampled = 0, bands = 0;
 };
@@ -33,7 +36,16 @@ struct ScaledPictureCache {
 // could differ from that: a transform that rotates, flips, keeps the size or shrinks by a
 // quarter or more, a picture whose edges fall between pixels, or a clip that cuts it.
 // With a cache, bands whose source rows are as the cache holds them are not resampled again.
+//
+// A target whose every pixel holds one value, not yet written: with `uniform` and a cache, the
+// picture is drawn as it would be over that value, and its rectangle is written whole, every
+// pixel of it (the picture over the value where it is see-through); the caller fills the rest.
+// Returns false, having drawn nothing, where it cannot.
+struct UniformTarget {
+  std::uint32_t pixel;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // what was written
+};
 bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& workers,
-                       ScaledPictureCache* cache = nullptr);
+                       ScaledPictureCache* cache = nullptr, UniformTarget* uniform = nullptr);
 
 }  // namespace platform

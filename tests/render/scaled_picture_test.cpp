@@ -132,6 +132,45 @@ TEST(ScaledPictureCacheTest, KeptBandsDrawWhatAFreshDrawDraws) {
   EXPECT_EQ(cache.resampled, cache.bands);
 }
 
+// Over a backdrop of one colour that covers the stage, the kept bands hold the picture over
+// that colour: another colour, or a backdrop that no longer covers everything, is not served
+// the old bands.
+TEST(ScaledPictureCacheTest, KeptBandsOverABackdropFollowItsColour) {
+  ManualClock clock;
+  EventLoop loop{clock};
+  Stage stage{loop, 400, 300};
+  auto* backdrop = stage.screen().make<DisplayObject>("backdrop");
+  backdrop->setBounds({0, 0, 400, 300});
+  backdrop->look().shape = Shape::Rect;
+  backdrop->look().fill = Color{0xff000000};
+  auto* picture = stage.screen().make<Picture>("animation", noise(300, 220));
+  picture->setPosition(20, 0);
+  picture->setScale(1.2, 1.2);
+  Renderer keeping;
+  const ScaledPictureCache& cache = keeping.scaledPicture();
+  auto expectFresh = [&](const char* step, bool resampled) {
+    SCOPED_TRACE(step);
+    auto kept = keeping.render(stage);
+    auto fresh =
+        Renderer(Renderer::kDefaultBackground, {}, Renderer::ScaledPictures::InOneGo).render(stage);
+    ASSERT_TRUE(kept.ok() && fresh.ok());
+    EXPECT_TRUE(samePixels(*kept.value(), *fresh.value()));
+    EXPECT_EQ(cache.resampled, resampled ? cache.bands : 0);
+  };
+  expectFresh("first frame", true);
+  expectFresh("unchanged", false);
+  backdrop->look().fill = Color{0xff24335e};
+  expectFresh("another colour", true);
+  expectFresh("another colour, unchanged", false);
+  backdrop->setBounds({0, 0, 400, 299});
+  expectFresh("not covering the last row", true);
+  backdrop->look().fill = Color{0xf024335e};
+  backdrop->setBounds({0, 0, 400, 300});
+  expectFresh("see-through", false);
+  backdrop->hide();
+  expectFresh("none: the background", true);
+}
+
 TEST(BandWorkersTest, EveryBandRunsOnceAndIsDoneOnReturn) {
   for (int threads : {0, 1, 3}) {
     BandWorkers workers(threads);

@@ -33,13 +33,14 @@ class ScreenPixelsTest : public ::testing::Test {
       SCOPED_TRACE("frame " + std::to_string(frame));
       auto kept = keeping.render(app.stage);
       auto fresh = platform::Renderer(platform::Renderer::kDefaultBackground, {0, 0},
-                                      platform::Renderer::ScaledPictures::InOneGo)
+                                      platform::Renderer::ScaledPictures::InOneGo, {0, 0})
                        .render(app.stage);
       ASSERT_TRUE(kept.ok() && fresh.ok());
       EXPECT_TRUE(samePixels(*kept.value(), *fresh.value()));
       app.loop.advanceOneFrame();
     }
     EXPECT_GT(keeping.textLayouts().size(), 0u);
+    EXPECT_GT(keeping.shapeMasks().laidDown(), 0u);
   }
 
   testing::AppHarness app;
