@@ -197,6 +197,9 @@ http {
     listen $host:$port ssl;
     ssl_certificate $certificate;
     ssl_certificate_key $certificate_key;
+    # nginx 1.22 offers TLS 1.2 alone by default, one round trip more per handshake than a
+    # content server of today asks of a phone.
+    ssl_protocols TLSv1.2 TLSv1.3;
     root $content;
     location = /quillora/grd06/olum/f3.zip { alias $work/f3.zip; }
   }
