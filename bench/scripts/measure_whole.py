@@ -90,7 +90,9 @@ def tap_to_ready(args, pin, storage, log, fresh=True):
         remove_leftovers(storage)
     app = Headless(pin, args.app, storage, log)
     try:
-        printed, _ = app.run("settle", "goto PLANET5", "print dl_613")
+        # The subject screen fetches its banner as it opens; a person taps once it is shown,
+        # and on a slow link that fetch would otherwise hold up the probe.
+        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "print dl_613")
         if not shows(printed, "dl_613", "visible"):
             raise RuntimeError(f"olum lesson 3 shows no download control: {printed}")
         rest = app.memory("VmRSS")
@@ -140,7 +142,7 @@ def tap_and_kill(args, storage, log, share):
     app = Headless([], args.app, storage, log)
     shown = 0.0
     try:
-        printed, _ = app.run("settle", "goto PLANET5", "print dl_613")
+        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "print dl_613")
         if not shows(printed, "dl_613", "visible"):
             raise RuntimeError(f"olum lesson 3 shows no download control: {printed}")
         printed, tapped = app.run("tap dl_613", "print prog_613", "print prog_613.prog")
