@@ -2,7 +2,8 @@
 """Writes the large lesson archive of the whole-process benchmark: 2,000 files under the lesson
 folder (by default "f3/", the ready marker of olum's lesson 3), 200 MiB unpacked, half text-like
 and half random, a quarter of them stored, about 134 MiB packed. The content follows from a fixed
-seed, so every run writes the same files, and the same archive with the same zlib."""
+seed, so every run writes the same files, and the same archive with the same zlib. --entries
+and --unpacked make another of the same kind: 36 entries of 7.5 MB in all pack to about 5 MB."""
 
 import argparse
 import random
@@ -27,15 +28,17 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("archive")
     parser.add_argument("--folder", default="f3")
+    parser.add_argument("--entries", type=int, default=ENTRIES)
+    parser.add_argument("--unpacked", type=int, default=UNPACKED, help="bytes in all")
     args = parser.parse_args()
 
     rng = random.Random(20261223)
     letters = "abcdefghijklmnopqrstuvwxyz"
     vocabulary = ["".join(rng.choice(letters) for _ in range(rng.randint(2, 10)))
                   for _ in range(VOCABULARY)]
-    base, extra = divmod(UNPACKED, ENTRIES)
+    base, extra = divmod(args.unpacked, args.entries)
     with zipfile.ZipFile(args.archive, "w") as archive:
-        for i in range(ENTRIES):
+        for i in range(args.entries):
             size = base + (1 if i < extra else 0)
             # Per four entries: text deflated, random stored, text deflated, random deflated.
             kind = i % 4

@@ -16,6 +16,9 @@ import threading
 import time
 
 LESSON_MARKER = "orvin/grd06/olum/f3"
+# A cut download's leftovers beside the lesson's folder: the staging folder and its journal.
+LESSON_LEFTOVERS = ["orvin/grd06/olum/.f3.zip.unpacking", "orvin/grd06/olum/.f3.zip.journal"]
+LESSON_PATH = "/quillora/grd06/olum/f3.zip"
 READY_LIMIT_S = 300
 
 
@@ -77,14 +80,19 @@ def shows(printed, control, state):
     return any(line.startswith(f"{control} {state}") for line in printed)
 
 
-def tap_to_ready(args, pin, storage, log):
+def tap_to_ready(args, pin, storage, log, fresh=True):
     """One download of olum lesson 3 from its control: the milliseconds from the tap to the
     lesson being ready and to the archive being written (the debug log's line, timed as it
-    arrives), the resident memory before the tap and the peak after."""
+    arrives), the resident memory before the tap and the peak after. Not fresh, it keeps what
+    a cut download left to resume from."""
     shutil.rmtree(os.path.join(storage, LESSON_MARKER), ignore_errors=True)
+    if fresh:
+        remove_leftovers(storage)
     app = Headless(pin, args.app, storage, log)
     try:
-        printed, _ = app.run("settle", "goto PLANET5", "print dl_613")
+        # The subject screen fetches its banner as it opens; a person taps once it is shown,
+        # and on a slow link that fetch would otherwise hold up the probe.
+        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "print dl_613")
         if not shows(printed, "dl_613", "visible"):
             raise RuntimeError(f"olum lesson 3 shows no download control: {printed}")
         rest = app.memory("VmRSS")
@@ -106,6 +114,117 @@ def tap_to_ready(args, pin, storage, log):
     # Without the log line the breakdown is missing, not the figure.
     written = None if app.written is None else app.written - tapped
     return done - tapped, written, rest, peak
+
+
+def remove_leftovers(storage):
+    for leftover in LESSON_LEFTOVERS:
+        path = os.path.join(storage, leftover)
+        if os.path.isdir(path):
+            shutil.rmtree(path)
+        elif os.path.exists(path):
+            os.remove(path)
+
+
+def progress(printed):
+    for line in printed:
+        for word in line.split():
+            if word.startswith("progress="):
+                return float(word.split("=")[1])
+    return None
+
+
+def tap_and_kill(args, storage, log, share):
+    """Taps olum lesson 3's download control and kills the app (SIGKILL) once its progress bar
+    (the bar "prog" in the holder prog_613) shows at least `share` of the lesson; returns the
+    share it showed last."""
+    shutil.rmtree(os.path.join(storage, LESSON_MARKER), ignore_errors=True)
+    remove_leftovers(storage)
+    app = Headless([], args.app, storage, log)
+    shown = 0.0
+    try:
+        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "print dl_613")
+        if not shows(printed, "dl_613", "visible"):
+            raise RuntimeError(f"olum lesson 3 shows no download control: {printed}")
+        printed, tapped = app.run("tap dl_613", "print prog_613", "print prog_613.prog")
+        began = False  # the bar shows once the probe has answered
+        while True:
+            shown = progress(printed) or 0.0
+            if shown >= share:
+                break
+            if shows(printed, "prog_613", "visible"):
+                began = True
+            elif began:
+                raise RuntimeError(f"the download ended before {share:.0%}: {printed}")
+            printed, now = app.run("sleep 10", "print prog_613", "print prog_613.prog")
+            if now - tapped > READY_LIMIT_S * 1000:
+                raise RuntimeError("the download did not pass the cut in time")
+    finally:
+        app.process.kill()
+        app.process.wait()
+        app.reader.join()
+    if os.path.isdir(os.path.join(storage, LESSON_MARKER)):
+        raise RuntimeError("the lesson was ready before the cut")
+    return shown
+
+
+def sent_for_lesson(access_log, start):
+    """The answers to the lesson's address logged after byte `start` of nginx's access log:
+    (status, bytes sent with the head, bytes of the body, asked range) each."""
+    answers = []
+    with open(access_log) as log:
+        log.seek(start)
+        for line in log:
+            uri, status, sent, body, asked = line.rstrip("\n").split(" ", 4)
+            if uri == LESSON_PATH:
+                answers.append((int(status), int(sent), int(body), asked.strip('"')))
+    return answers
+
+
+def wait_for_log(access_log, start, count):
+    """nginx writes an answer's line once its connection ends; a killed client's may come a
+    moment after the kill."""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        if len(sent_for_lesson(access_log, start)) >= count:
+            return
+        time.sleep(0.05)
+    raise RuntimeError(f"nginx logged fewer than {count} answers for the lesson")
+
+
+def cut(args):
+    """Downloads the lesson, kills the app past the cut, taps again and reads from nginx's
+    access log what the server sent for it in all, over the archive's size."""
+    shutil.rmtree(args.work, ignore_errors=True)
+    os.makedirs(args.work)
+    storage = os.path.join(args.work, "storage")
+    log = open(os.path.join(args.work, "app.log"), "w")
+    archive = os.path.getsize(args.archive)
+    say("priming")
+    headless_start(args, [], storage, log)
+    rows = []
+    for run in range(args.runs):
+        say(f"run {run + 1} of {args.runs}")
+        start = os.path.getsize(args.access_log) if os.path.exists(args.access_log) else 0
+        shown = tap_and_kill(args, storage, log, args.cut / 100)
+        wait_for_log(args.access_log, start, 1)
+        ready, _, _, _ = tap_to_ready(args, [], storage, log, fresh=False)
+        wait_for_log(args.access_log, start, 2)
+        answers = sent_for_lesson(args.access_log, start)
+        body = sum(a[2] for a in answers)
+        rows.append({"shown": shown, "answers": answers, "body": body, "ready_ms": ready})
+    print(f"Archive {archive:,} bytes ({archive / (1 << 20):.1f} MiB); link {args.link}; "
+          f"the app killed (SIGKILL) once its progress showed {args.cut} %, then tapped "
+          "again.\n")
+    print("| run | progress at the kill | answers (status, body bytes, range asked) "
+          "| body bytes sent in all ÷ archive | sent twice, % of the archive |")
+    print("|---|---|---|---|---|")
+    for i, row in enumerate(rows):
+        answers = "; ".join(f"{status} {body:,}" + (f" {asked}" if asked != "-" else "")
+                            for status, _, body, asked in row["answers"])
+        print(f"| {i + 1} | {row['shown']:.1%} | {answers} | {row['body'] / archive:.3f} "
+              f"| {(row['body'] - archive) / archive:.1%} |")
+    again = statistics.median((r["body"] - archive) / archive for r in rows)
+    print(f"\nMedian sent twice: {again:.1%} of the archive.")
 
 
 def timed(command):
@@ -207,7 +326,7 @@ def measure(args):
     curl = pin + ["curl", "-s", "--cacert", args.ca, "-o", downloaded, args.url]
     log = open(os.path.join(args.work, "app.log"), "w")
 
-    anchors = {
+    all_anchors = {
         "curl": [curl],
         "curl_bsdtar": [curl, pin + ["bsdtar", "-xf", downloaded, "-C", unpacked]],
         "curl_unzip": [curl, pin + ["unzip", "-o", "-q", downloaded, "-d", unpacked]],
@@ -220,8 +339,12 @@ def measure(args):
             "curl", "-s", "--cacert", args.ca, args.url]) + " | bsdtar -xf - -C " +
             shlex.quote(unpacked)]],
     }
+    # On a slow link, the anchors that tell the transfer from the unpack; the others add
+    # nothing there but a transfer's time each.
+    anchors = {name: steps for name, steps in all_anchors.items()
+               if not args.ready_only or name in ("curl", "curl_bsdtar_sync", "curl_pipe_bsdtar")}
     times = {name: [] for name in
-             ["ready", "written", "unpacked", *anchors, "help", "headless", "window"]}
+             ["ready", "written", "unpacked", *all_anchors, "help", "headless", "window"]}
     rests, peaks = [], []
 
     # The first start fetches the shared packs; the runs below start from that storage. One
@@ -229,7 +352,7 @@ def measure(args):
     say(f"priming on cpus {args.cpus or 'all'}")
     headless_start(args, pin, storage, log)
     subprocess.run(curl, check=True)
-    screen = Screen(args.display)
+    screen = None if args.ready_only else Screen(args.display)
     for run in range(args.runs):
         say(f"run {run + 1} of {args.runs}")
         ready, written, rest, peak = tap_to_ready(args, pin, storage, log)
@@ -245,6 +368,8 @@ def measure(args):
             if os.path.exists(downloaded):
                 os.remove(downloaded)
             times[name].append(sum(timed(step) for step in steps))
+        if args.ready_only:
+            continue
         times["help"].append(timed(pin + [args.app, "--help"]))
         times["headless"].append(headless_start(args, pin, storage, log))
         times["window"].append(first_frame(args, pin, storage, log, screen))
@@ -260,12 +385,46 @@ def measure(args):
         "peak": statistics.median(peaks),
         "over_rest": statistics.median(p - r for p, r in zip(peaks, rests)),
     }
+    if args.ready_only:
+        result.update({"ready_only": True, "link": args.link, "lesson": args.lesson,
+                       "ready_runs": times["ready"], "curl_runs": times["curl"]})
     with open(args.json, "w") as out:
         json.dump(result, out)
 
 
+def ready_table(r):
+    """The table of one run on a link or with a lesson other than the default's."""
+    mib = 1 << 20
+
+    def ms(name):
+        return f"{r['median_ms'][name]:,.0f} ms"
+
+    def ratio(name, anchor):
+        return f"{r['median_ms'][name] / r['median_ms'][anchor]:.3f}×"
+
+    print(f"Link {r['link']}, the {r['lesson']} lesson ({r['archive'] / mib:.1f} MiB); "
+          f"medians of {r['runs']} runs on {r['cores']} cores.\n")
+    print(f"| | {r['link']}, {r['archive'] / mib:.1f} MiB |")
+    print("|---|---|")
+    print(f"| `curl -s -o FILE` | {ms('curl')} |")
+    print(f"| curl, then `bsdtar -xf`, then `sync -f` of the files | {ms('curl_bsdtar_sync')} |")
+    print(f"| curl piped into `bsdtar -xf -` | {ms('curl_pipe_bsdtar')} |")
+    print(f"| grade6: tap to ready | {ms('ready')} |")
+    print(f"| grade6 − curl | {r['median_ms']['ready'] - r['median_ms']['curl']:+,.0f} ms |")
+    print(f"| grade6 ÷ curl | {ratio('ready', 'curl')} |")
+    each = ", ".join(f"{a / c:.3f}" for a, c in zip(r["ready_runs"], r["curl_runs"]))
+    print(f"| grade6 ÷ curl, each run | {each} |")
+    print(f"| grade6 ÷ (curl, bsdtar, sync) | {ratio('ready', 'curl_bsdtar_sync')} |")
+    print(f"| grade6 ÷ (curl piped into bsdtar) | {ratio('ready', 'curl_pipe_bsdtar')} |")
+    print(f"| grade6 peak less rest | {r['over_rest'] / mib:.0f} MiB |")
+
+
 def table(files):
     results = [json.load(open(f)) for f in files]
+    if results[0].get("ready_only"):
+        for r in results:
+            ready_table(r)
+        return
     mib = 1 << 20
 
     def row(label, cell):
@@ -328,9 +487,17 @@ def main():
     parser.add_argument("--display")
     parser.add_argument("--cpus", default="")
     parser.add_argument("--json")
+    parser.add_argument("--ready-only", action="store_true",
+                        help="time to ready alone, with the anchors of a slow link")
+    parser.add_argument("--link", default="loopback", help="the link's name, for the table")
+    parser.add_argument("--lesson", default="big", help="the lesson's name, for the table")
+    parser.add_argument("--cut", type=int, help="kill the download at this %%, then resume")
+    parser.add_argument("--access-log", help="nginx's access log, for --cut")
     args = parser.parse_args()
     if args.table:
         table(args.table)
+    elif args.cut:
+        cut(args)
     else:
         measure(args)
 
