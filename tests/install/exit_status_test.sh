@@ -12,17 +12,19 @@ printf 'content_host 127.0.0.1:9\n' > "$work/servers.conf"
 failed=0
 ends() {  # WHAT STATUS COMMAND...
   local what="$1" expected="$2"; shift 2
-  "$@" </dev/null >"$work/out" 2>&1; local status=$?
+  timeout 120 "$@" </dev/null >"$work/out" 2>&1; local status=$?
   [ "$status" -eq "$expected" ] || { echo "FAIL: $what exits $status, not $expected"; failed=1; }
   grep -q "^| $status |" "$readme" ||
     { echo "FAIL: $what exits $status, which the README's table of exit statuses leaves out"; failed=1; }
 }
-headless() { printf "$1" | "$app" --headless --script - --storage "$work/storage" --permission granted; }
+# The headless driver on the script given after it.
+headless=(sh -c 'printf "$2" | "$0" --headless --script - --storage "$1" --permission granted'
+  "$app" "$work/storage")
 
 ends "--version" 0 "$app" --version
-ends "a script that runs to its end" 0 headless 'settle\n'
-ends "a command the driver cannot carry out" 1 headless 'settle\ngoto nowhere\n'
-ends "a script line it cannot parse" 2 headless 'advance soon\n'
+ends "a script that runs to its end" 0 "${headless[@]}" 'settle\n'
+ends "a command the driver cannot carry out" 1 "${headless[@]}" 'settle\ngoto nowhere\n'
+ends "a script line it cannot parse" 2 "${headless[@]}" 'advance soon\n'
 ends "no display" 69 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$app" --storage "$work/storage"
 ends "a servers file it cannot use" 78 env GRADE6_SERVERS_FILE="$work/servers.conf" "$app" --headless
 ends "an option's value it does not take" 105 "$app" --permission maybe
