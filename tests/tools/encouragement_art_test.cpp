@@ -1,10 +1,13 @@
-// The encouragement's cheer stays readable: no star of its animation ever passes behind the
-// cheer's text, in any of its frames.
+// The encouragement's cheer stays readable: it stands on a card of its own, and no star of its
+// animation ever passes behind its text, in any frame. (The animation's keys keep their order:
+// the vector library reads a shape's type before the rest.)
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/movie/vector_animation.hpp"
 #include "tools/make-content/movie_document.hpp"
@@ -16,7 +19,7 @@ namespace {
 // type: the widest cheer inks 87 x 24 of a 37-unit line. The box holds it with room to spare.
 constexpr int kTextLeft = 340, kTextTop = 176, kTextRight = 460, kTextBottom = 224;
 
-bool drawsAStar(const nlohmann::json& shapes) {
+bool drawsAStar(const nlohmann::ordered_json& shapes) {
   for (const auto& shape : shapes) {
     if (shape.value("ty", "") == "sr") return true;
     if (shape.contains("it") && drawsAStar(shape["it"])) return true;
@@ -25,7 +28,7 @@ bool drawsAStar(const nlohmann::json& shapes) {
 }
 
 // Every frame of `animation`, drawn into a buffer of the module's size.
-std::vector<std::vector<std::uint32_t>> framesOf(const nlohmann::json& animation) {
+std::vector<std::vector<std::uint32_t>> framesOf(const nlohmann::ordered_json& animation) {
   auto made = platform::VectorAnimation::create(animation.dump(), 800, 600);
   EXPECT_TRUE(made) << made.error();
   std::vector<std::vector<std::uint32_t>> frames;
@@ -44,13 +47,13 @@ std::vector<std::vector<std::uint32_t>> framesOf(const nlohmann::json& animation
 TEST(EncouragementArtTest, NoStarPassesBehindTheCheer) {
   for (int n = 1; n <= 19; ++n) {
     SCOPED_TRACE("t" + std::to_string(n));
-    const auto document = nlohmann::json::parse(encouragementDocument(n));
-    const nlohmann::json& animation = document["animation"];
-    nlohmann::json starless = animation;
-    starless["layers"] = nlohmann::json::array();
+    const auto document = nlohmann::ordered_json::parse(encouragementDocument(n));
+    const nlohmann::ordered_json& animation = document["animation"];
+    nlohmann::ordered_json starless = animation;
+    starless["layers"] = nlohmann::ordered_json::array();
     int stars = 0;
     for (const auto& layer : animation["layers"])
-      if (drawsAStar(layer.value("shapes", nlohmann::json::array())))
+      if (drawsAStar(layer.value("shapes", nlohmann::ordered_json::array())))
         ++stars;
       else
         starless["layers"].push_back(layer);
@@ -58,6 +61,9 @@ TEST(EncouragementArtTest, NoStarPassesBehindTheCheer) {
     // Under the cheer, each frame is what it would be with no star at all.
     const auto drawn = framesOf(animation), bare = framesOf(starless);
     ASSERT_EQ(drawn.size(), bare.size());
+    // By the last frame the card stands under the whole cheer.
+    ASSERT_FALSE(bare.empty());
+    EXPECT_EQ(std::count(bare.back().begin(), bare.back().end(), 0u), 0);
     for (std::size_t frame = 0; frame < drawn.size(); ++frame)
       EXPECT_EQ(drawn[frame], bare[frame]) << "frame " << frame + 1;
   }
