@@ -1,6 +1,7 @@
 #include "app/desktop_run.hpp"
 
 #include <iostream>
+#include <optional>
 
 #include "app/app_shell.hpp"
 #include "art/art_kit.hpp"
@@ -15,12 +16,9 @@ namespace grade6 {
 int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& err) {
   platform::RealClock clock;
   platform::EventLoop loop(clock);
-  // Opened beside the first frames; a sound asked for before the device is open is not played.
-  // Made before the stage: a module still shown when the app quits releases its sounds into it.
-  platform::LateSoundPlayer sound(
-      loop,
-      [install = options.install] { return platform::SdlSoundPlayer::createOnOwnThread(install); },
-      [&err](const std::string& why) { err << "grade6: " << why << "; sounds stay silent\n"; });
+  // Declared before the stage, so that a module still shown when the app quits releases its
+  // sounds into a player that is still there.
+  std::optional<platform::LateSoundPlayer> sound;
   platform::Stage stage(loop, art::kStageWidth, art::kStageHeight);
   auto window = platform::DesktopWindow::create(loop, stage, "grade6");
   if (!window) {
@@ -28,6 +26,13 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
         << "); grade6 --headless runs the app without one\n";
     return kNoDisplay;
   }
+  // Opened beside the first frames; a sound asked for before the device is open is not played.
+  // Only once the window is there: the audio's start on its thread beside the video's start, or
+  // beside its undoing when there is no display, could hang the app or leave memory behind.
+  sound.emplace(
+      loop,
+      [install = options.install] { return platform::SdlSoundPlayer::createOnOwnThread(install); },
+      [&err](const std::string& why) { err << "grade6: " << why << "; sounds stay silent\n"; });
 
   platform::Storage storage(options.storage, options.install);
   platform::DebugLog log;
@@ -51,8 +56,8 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
   platform::DesktopBrowser browser;
   auto network = openNetwork(loop, options.caFile, err);
   if (!network) return 1;
-  platform::Platform platform{loop,  stage,    storage,       log,    permission,
-                              sound, *network, *networkWatch, browser};
+  platform::Platform platform{loop,   stage,    storage,       log,    permission,
+                              *sound, *network, *networkWatch, browser};
 
   AppShell shell(platform, options.servers);
   if (hooks.frameDone)

@@ -32,6 +32,8 @@ void playerScreen(Container& screen) {
       "updnbt", Rect{0, 0, 80, kTargetSize},
       std::vector<platform::Clip::StateLook>{{"▼", palette::kAccent}, {"▲", palette::kAccent}});
   toggle->look().fontSize = kTextSize;
+  // A clip, not a button, yet tapped like one: it looks pressed while held as the buttons do.
+  toggle->look().pressable = true;
   toggle->setPosition(18, kRowY);
 
   // The knob is as big as a finger; its top stays below the stage with the panel lowered

@@ -4,8 +4,10 @@
 
 #include <cctype>
 
+#include "art/screens.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
+#include "platform/display/controls.hpp"
 
 namespace grade6::art {
 namespace {
@@ -48,6 +50,17 @@ TEST(PersianTextsTest, TheFailuresSayWhatToDo) {
   for (std::string_view stored : {LessonDownloads::kUnreachable, LessonDownloads::kFailed})
     EXPECT_NE(persianText(stored).find("«دریافت»"), std::string_view::npos) << stored;
   EXPECT_NE(persianText(SharedPacks::kFailed).find("«دوباره»"), std::string_view::npos);
+}
+
+// The app's name on the first screens a pupil sees is in Persian.
+TEST(PersianTextsTest, TheStartScreensNameTheAppInPersian) {
+  for (auto* build : {&startScreen, &initialisationScreen}) {
+    platform::Container screen("screen");
+    build(screen);
+    auto* name = screen.findAs<platform::TextField>("title");
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(persianLetters(name->text())) << name->text();
+  }
 }
 
 }  // namespace

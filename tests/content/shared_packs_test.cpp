@@ -177,9 +177,10 @@ TEST_F(PacksRetryTest, TheFailureOffersARetryThatFetchesAgain) {
 // The server comes back while the network stays as it was: 30 s after the failure the app tries
 // again by itself, with the failure left on the overlay meanwhile, until the packs are in.
 TEST_F(PacksRetryTest, EveryThirtySecondsTheFailureIsTriedAgainUntilThePacksAreIn) {
+  constexpr double kThirtySeconds = 30'000;  // the wait itself, whatever the constant says
   startFailing();
   ASSERT_EQ(packRequests(), 1u);
-  app->advance(SharedPacks::kRetryAfterMs - 100);
+  app->advance(kThirtySeconds - 100);
   EXPECT_EQ(packRequests(), 1u);
   app->advance(100);
   ASSERT_TRUE(deliverUntilQuiet());
@@ -188,14 +189,15 @@ TEST_F(PacksRetryTest, EveryThirtySecondsTheFailureIsTriedAgainUntilThePacksAreI
   EXPECT_TRUE(shown("packs_retry"));
 
   servePacks();
-  app->advance(SharedPacks::kRetryAfterMs);
+  app->advance(kThirtySeconds);
   EXPECT_EQ(overlayText(), SharedPacks::kFailed);  // no message while it tries
   ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
   EXPECT_EQ(packRequests(), 3u);
   EXPECT_FALSE(overlayShown());
-  // In place: nothing more is fetched.
-  app->advance(3 * SharedPacks::kRetryAfterMs);
+  // In place: nothing more is fetched, and no retry is left waiting.
+  app->advance(3 * kThirtySeconds);
   EXPECT_EQ(packRequests(), 3u);
+  EXPECT_FALSE(app->loop.nextTimeoutDue().has_value());
 }
 
 // Off the menu nothing is tried; the next entry fetches as it always does.

@@ -230,6 +230,12 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
     }
   };
 
+  // A log that earlier runs left just short of its bound of 256 KiB.
+  const fs::path logPath = options.storage / grade6::kLogFile;
+  const std::string earlier(256 * 1024 - 64, '.');
+  fs::create_directories(logPath.parent_path());
+  std::ofstream(logPath) << earlier << '\n';
+
   std::ostringstream terminal;
   EXPECT_EQ(grade6::runDesktop(options, std::move(hooks), terminal), 0);
   EXPECT_EQ(failure, "");
@@ -245,6 +251,13 @@ TEST(WindowTest, AClickOnAPlanetInTheLetterboxedWindowOpensItsSubjectScreen) {
   for (std::string line; std::getline(logFile, line);) logged.push_back(line);
   EXPECT_GT(logged.size(), 3u);
   EXPECT_NE(std::find(logged.begin(), logged.end(), " DB file Exists"), logged.end());
+  // The log filled up and moved aside, the lines before it kept, and neither is past its bound.
+  std::ifstream older(logPath.string() + ".1");
+  std::string first;
+  EXPECT_TRUE(std::getline(older, first) && first == earlier);
+  std::error_code error;
+  EXPECT_LE(fs::file_size(logPath.string() + ".1", error), 256u * 1024) << error.message();
+  EXPECT_LT(fs::file_size(logPath), earlier.size());
   // A second of a menu at rest changes no pixel, so no frame is put on the screen.
   EXPECT_EQ(shownOverASecond, 0);
 

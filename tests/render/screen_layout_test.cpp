@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -277,6 +278,69 @@ TEST_F(ScreenLayoutTest, TheFoldedPanelHidesTheWholeSeekBar) {
     app.stage.pressKey(platform::Key::Back);
   }
 }
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+struct RowCase {
+  const char* label;
+  // The controls of one row, in the order a pupil reads them; a path of names ("panel_mc/back")
+  // where a name is not unique, "#0" standing for a container's first child.
+  std::vector<std::string> reading;
+};
+
+const DisplayObject* findPath(const Container& root, const std::string& path) {
+  const DisplayObject* at = &root;
+  for (std::size_t start = 0; at && start <= path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string name = path.substr(start, end - start);
+    auto* container = dynamic_cast<const Container*>(at);
+    if (!container) return nullptr;
+    if (name == "#0")
+      at = container->children().empty() ? nullptr : container->children().front().get();
+    else
+      at = container->find(name);
+    start = end + 1;
+  }
+  return at;
+}
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class RowOrderTest : public ScreenLayoutTest, public ::testing::WithParamInterface<RowCase> {};
+
+// Persian reads from the right: along each row of controls, the first stands rightmost and
+// each next one wholly to the left of the one before, on the same line.
+TEST_P(RowOrderTest, EveryRowReadsFromTheRight) {
+  app.shell->tarnsationfxto(GetParam().label);
+  const std::vector<std::string>& reading = GetParam().reading;
+  for (std::size_t i = 1; i < reading.size(); ++i) {
+    auto* before = findPath(app.stage.root(), reading[i - 1]);
+    auto* next = findPath(app.stage.root(), reading[i]);
+    ASSERT_TRUE(before && next) << reading[i - 1] << " " << reading[i];
+    const Rect a = globalBox(*before), b = globalBox(*next);
+    EXPECT_LE(b.x + b.width, a.x + kTolerance)
+        << reading[i] << " is not left of " << reading[i - 1];
+    EXPECT_LT(std::fabs((a.y + a.height / 2) - (b.y + b.height / 2)), a.height / 2)
+        << reading[i] << " is not on the row of " << reading[i - 1];
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, RowOrderTest,
+    ::testing::Values(RowCase{"maina", {"karnameh", "friendbt", "helpbt", "sokhanbt", "aboutbt"}},
+                      RowCase{"PLANET5", {"o_f1", "o_f2", "o_f3", "o_f4", "o_f5", "o_f6"}},
+                      RowCase{"p5_3", {"o_f3_i1", "o_f3_i2"}},
+                      RowCase{"loader", {"panel_mc/back", "ps_bt", "ply_bt", "updnbt"}},
+                      RowCase{"karnameh", {"k_olum_bt", "k_farsi_bt", "k_dikte_bt"}},
+                      RowCase{"k_olum",
+                              {"kar/#0/lesson", "kar/#0/a", "kar/#0/b", "kar/#0/c", "kar/#0/d"}}),
+    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace grade6

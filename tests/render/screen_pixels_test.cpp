@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "art/art_kit.hpp"
 #include "lessons/module_player.hpp"
@@ -92,6 +94,96 @@ TEST(BarPixelsTest, ABarFillsFromTheRight) {
   EXPECT_EQ(stage.root().hitTest({10, 20}), bar);
   EXPECT_EQ(stage.root().hitTest({390, 20}), bar);
 }
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+struct PressCase {
+  const char* name;
+  const char* label;    // the screen the control is on
+  const char* control;  // pressed at its centre, or `upper` of its height from its top
+  double upper = 0.5;
+  bool lessonReady = false;
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PressedLookTest : public ScreenPixelsTest, public ::testing::WithParamInterface<PressCase> {
+ protected:
+  void open(const PressCase& c) {
+    if (c.lessonReady) {
+      ASSERT_TRUE(app.storage.makeFolder("orvin/grd06/olum/f3"));
+    }
+    if (std::string(c.label) != "loader") {
+      app.shell->tarnsationfxto(c.label);
+      return;
+    }
+    const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
+    const std::string document = tools::movieDocument({"o_f3_a1", tools::ModuleKind::Unscored});
+    ASSERT_TRUE(
+        app.storage.writeFile(path + ".movie", platform::Bytes(document.begin(), document.end())));
+    app.shell->tarnsationfxto("p5_3");
+    app.shell->player().openModule(path, "", true);
+    app.loop.advance(0);
+    ASSERT_EQ(app.label(), "loader");
+  }
+  // The pixels of `box` on the stage, as drawn now.
+  std::vector<std::uint32_t> pixelsOf(const platform::Rect& box) {
+    std::vector<std::uint32_t> pixels;
+    auto surface = keeping.render(app.stage);
+    EXPECT_TRUE(surface.ok());
+    if (!surface.ok()) return pixels;
+    for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y)
+      for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x)
+        pixels.push_back(surface.value()->pixel(x, y));
+    return pixels;
+  }
+};
+
+// Whatever a pupil taps answers the finger: while it is held, most of the control is drawn
+// otherwise, and once the press ends it is drawn as before.
+TEST_P(PressedLookTest, TheControlLooksPressedWhileHeld) {
+  const PressCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(open(c));
+  auto* control = app.stage.findVisible(c.control);
+  ASSERT_NE(control, nullptr) << c.control;
+  const platform::Rect& b = control->bounds();
+  const platform::Point at = control->localToGlobal({b.x + b.width / 2, b.y + b.height * c.upper});
+  const platform::Point corner = control->localToGlobal({b.x, b.y});
+  const platform::Rect box{corner.x, corner.y, b.width, b.height};
+  const auto released = pixelsOf(box);
+  app.stage.pointerDown(at);
+  const auto held = pixelsOf(box);
+  ASSERT_EQ(held.size(), released.size());
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < held.size(); ++i) changed += held[i] != released[i];
+  EXPECT_GT(changed, held.size() / 4) << c.control << " held at " << at.x << "," << at.y;
+  app.stage.pointerCancel();
+  EXPECT_EQ(pixelsOf(box), released) << c.control;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, PressedLookTest,
+                         ::testing::Values(PressCase{"planet", "maina", "PLANET1"},
+                                           PressCase{"arrow", "maina", "menu_next"},
+                                           PressCase{"link", "maina", "helpbt"},
+                                           PressCase{"report_card", "maina", "karnameh"},
+                                           PressCase{"tile", "PLANET5", "o_f3", 0.2},
+                                           PressCase{"ready_tile", "PLANET5", "o_f3", 0.2, true},
+                                           PressCase{"download", "PLANET5", "dl_613"},
+                                           PressCase{"back", "PLANET5", "back"},
+                                           PressCase{"lesson_item", "p5_3", "o_f3_a1"},
+                                           PressCase{"report_subject", "karnameh", "k_olum_bt"},
+                                           PressCase{"player_pause", "loader", "ps_bt"},
+                                           PressCase{"player_play", "loader", "ply_bt"},
+                                           PressCase{"player_toggle", "loader", "updnbt"}),
+                         [](const ::testing::TestParamInfo<PressCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace grade6
