@@ -33,6 +33,12 @@ int runDesktop(const DesktopOptions& options, DesktopHooks hooks, std::ostream& 
       loop,
       [install = options.install] { return platform::SdlSoundPlayer::createOnOwnThread(install); },
       [&err](const std::string& why) { err << "grade6: " << why << "; sounds stay silent\n"; });
+  // The window goes before the sound player: the opening must have ended by then, or the media
+  // library's shutdown with the window would race the audio's start on its thread.
+  struct OpeningEndsBeforeTheWindow {
+    std::optional<platform::LateSoundPlayer>& sound;
+    ~OpeningEndsBeforeTheWindow() { sound->finishOpening(); }
+  } openingEndsFirst{sound};
 
   platform::Storage storage(options.storage, options.install);
   platform::DebugLog log;

@@ -26,8 +26,12 @@ LateSoundPlayer::LateSoundPlayer(EventLoop& loop, Open open, Failed failed)
   });
 }
 
+void LateSoundPlayer::finishOpening() {
+  if (thread_.joinable()) thread_.join();
+}
+
 LateSoundPlayer::~LateSoundPlayer() {
-  thread_.join();
+  finishOpening();
   opening_->owner = nullptr;
   // A player opened but not yet adopted closes here, on the loop's thread, before what its
   // device stands on goes.

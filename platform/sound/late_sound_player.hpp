@@ -35,6 +35,9 @@ class LateSoundPlayer final : public SoundPlayer {
 
   // Whether the device is open and sounds play.
   bool open() const { return player_ != nullptr; }
+  // Waits for the opening to end, whatever its outcome. What the opening stands on (the media
+  // library's start) must not be undone while it runs.
+  void finishOpening();
 
  private:
   struct Opening;
