@@ -1,5 +1,6 @@
 #include "content/streamed_unpack_writers.hpp"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 
@@ -10,6 +11,7 @@ namespace grade6 {
 struct StreamedUnpackWriters::Job {
   platform::StreamedEntry entry;
   std::filesystem::path file;
+  std::condition_variable more;  // its writer waits on it
   std::deque<std::vector<std::uint8_t>> pieces;
   std::size_t counted = 0;  // of inFlight_, its own
   bool sealed = false;      // every byte of it is here
@@ -33,9 +35,15 @@ StreamedUnpackWriters::~StreamedUnpackWriters() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    wakeActive();
   }
-  changed_.notify_all();
+  queued_.notify_all();
   threads_.clear();
+}
+
+// Under the lock: every writer waiting for its entry's bytes looks again.
+void StreamedUnpackWriters::wakeActive() {
+  for (Job* job : active_) job->more.notify_one();
 }
 
 void StreamedUnpackWriters::begin(const platform::StreamedEntry& entry,
@@ -52,19 +60,17 @@ void StreamedUnpackWriters::begin(const platform::StreamedEntry& entry,
     ++unfinished_;
   }
   current_ = std::move(job);
-  changed_.notify_all();
+  queued_.notify_one();
 }
 
 bool StreamedUnpackWriters::add(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    const std::size_t room = kPieceBytes - std::min(kPieceBytes, gathered_.size());
-    const std::size_t take = std::min(room, bytes.size());
+    const std::size_t take = std::min(kPieceBytes - gathered_.size(), bytes.size());
     gathered_.insert(gathered_.end(), bytes.begin(), bytes.begin() + static_cast<long>(take));
     bytes = bytes.subspan(take);
-    if (gathered_.size() >= kPieceBytes) push();
+    if (gathered_.size() == kPieceBytes) push();
   }
-  std::lock_guard lock(mutex_);
-  return !failure_;
+  return !failed_.load(std::memory_order_relaxed);
 }
 
 // The gathered bytes to the writer of the entry under way, once there is room for them.
@@ -73,27 +79,26 @@ void StreamedUnpackWriters::push() {
   const std::size_t size = gathered_.size();
   {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] {
+    room_.wait(lock, [&] {
       return failure_ || current_->finished || inFlight_ == 0 || inFlight_ + size <= kMaxBytes;
     });
     if (!failure_ && !current_->finished) {
       current_->pieces.push_back(std::move(gathered_));
       current_->counted += size;
       inFlight_ += size;
+      current_->more.notify_one();
     }
   }
   gathered_ = {};
-  changed_.notify_all();
 }
 
 void StreamedUnpackWriters::seal() {
   push();
-  {
-    std::lock_guard lock(mutex_);
-    if (current_) current_->sealed = true;
-  }
+  if (!current_) return;
+  std::lock_guard lock(mutex_);
+  current_->sealed = true;
+  current_->more.notify_one();
   current_.reset();
-  changed_.notify_all();
 }
 
 std::vector<std::uint64_t> StreamedUnpackWriters::takeWritten() {
@@ -104,22 +109,18 @@ std::vector<std::uint64_t> StreamedUnpackWriters::takeWritten() {
 }
 
 bool StreamedUnpackWriters::failed() {
-  std::lock_guard lock(mutex_);
-  return failure_.has_value();
+  return failed_.load(std::memory_order_relaxed);
 }
 
 std::optional<StreamedUnpackWriters::Failure> StreamedUnpackWriters::settle() {
-  if (current_) {
-    push();
-    {
-      std::lock_guard lock(mutex_);
-      current_->cut = true;
-    }
-    current_.reset();
-    changed_.notify_all();
-  }
+  push();
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return unfinished_ == 0; });
+  if (current_) {
+    current_->cut = true;
+    current_->more.notify_one();
+    current_.reset();
+  }
+  room_.wait(lock, [&] { return unfinished_ == 0; });
   return failure_;
 }
 
@@ -129,16 +130,19 @@ void StreamedUnpackWriters::work() {
     std::shared_ptr<Job> job;
     {
       std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      queued_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
+      active_.push_back(job.get());
     }
     try {
       write(*job, inflater);
     } catch (const std::bad_alloc&) {
       finished(*job, "out of memory", false);
     }
+    std::lock_guard lock(mutex_);
+    active_.erase(std::find(active_.begin(), active_.end(), job.get()));
   }
 }
 
@@ -169,9 +173,9 @@ void StreamedUnpackWriters::write(Job& job, platform::EntryInflater& inflater) {
         job.counted -= piece.size();
         inFlight_ -= piece.size();
         piece.clear();
-        changed_.notify_all();
+        room_.notify_one();
       }
-      changed_.wait(lock, [&] {
+      job.more.wait(lock, [&] {
         return stopping_ || notNeeded() || !job.pieces.empty() || job.sealed || job.cut;
       });
       if (stopping_) return;
@@ -201,19 +205,20 @@ void StreamedUnpackWriters::write(Job& job, platform::EntryInflater& inflater) {
 }
 
 void StreamedUnpackWriters::finished(Job& job, std::optional<std::string> failure, bool whole) {
-  {
-    std::lock_guard lock(mutex_);
-    if (job.finished) return;
-    job.finished = true;
-    inFlight_ -= job.counted;
-    job.counted = 0;
-    job.pieces.clear();
-    if (failure && (!failure_ || job.entry.offset < failure_->offset))
-      failure_ = Failure{job.entry.offset, std::move(*failure)};
-    --unfinished_;
-    if (whole) written_.push_back(job.entry.offset);
+  std::lock_guard lock(mutex_);
+  if (job.finished) return;
+  job.finished = true;
+  inFlight_ -= job.counted;
+  job.counted = 0;
+  job.pieces.clear();
+  if (failure && (!failure_ || job.entry.offset < failure_->offset)) {
+    failure_ = Failure{job.entry.offset, std::move(*failure)};
+    failed_ = true;
+    wakeActive();  // the entries behind it are not needed
   }
-  changed_.notify_all();
+  --unfinished_;
+  room_.notify_one();
+  if (whole) written_.push_back(job.entry.offset);
 }
 
 }  // namespace grade6

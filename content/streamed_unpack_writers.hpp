@@ -11,6 +11,7 @@
 // Made once per unpack, lazily; its threads are joined before it goes. Every call but those
 // named comes from the reading thread.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -68,15 +69,22 @@ class StreamedUnpackWriters {
   void work();
   void write(Job& job, platform::EntryInflater& inflater);
   void push();
+  void wakeActive();
   // The entry's end: `whole` when its file is written and closed.
   void finished(Job& job, std::optional<std::string> failure, bool whole);
 
+  // Each waiter has its own condition, so that a wake-up is for the one it concerns: the
+  // writers wait for entries (queued_), a writer for its entry's bytes (the entry's own), the
+  // reading thread for room and for the writers to be done (room_).
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable queued_;
+  std::condition_variable room_;
   std::deque<std::shared_ptr<Job>> queue_;
+  std::vector<Job*> active_;  // being written
   std::size_t unfinished_ = 0;
   std::size_t inFlight_ = 0;  // bytes handed over and not yet written
   std::optional<Failure> failure_;
+  std::atomic<bool> failed_ = false;
   std::vector<std::uint64_t> written_;
   bool stopping_ = false;
 
