@@ -43,13 +43,17 @@ std::mutex mergeMutex;
 // What stops the body once a writer has failed; the writer's own failure is told instead.
 constexpr const char* kWriterFailed = "a writer failed";
 
-// Writer threads beside the one that reads the body: one per core, capped; none on a single
-// core, where the reading thread does it all fastest.
+// Writer threads beside the one that reads the body: two per core, as a writer often waits for
+// the disk, capped; none on a single core, where the reading thread does it all fastest.
 unsigned writersFor(const UnpackLimits& limits) {
   if (limits.workers != 0) return limits.workers == 1 ? 0 : limits.workers;
   const unsigned cores = platform::usableCores();
-  return cores == 1 ? 0 : std::min(cores, UnpackLimits::kMaxWorkers);
+  return cores == 1 ? 0 : std::min(2 * cores, UnpackLimits::kMaxWorkers);
 }
+
+// Flushes at once before the merge: they wait on the disk, not the cores, and on a virtual disk
+// 16 flush the 2,000 files of a large lesson in about 35 ms where 8 take about 47.
+constexpr unsigned kFlushThreads = 16;
 
 // The file or folder a name stands for, as the writers' files are kept: "f3/a" for "f3/./a/".
 std::string pathKey(std::string_view name) {
@@ -446,7 +450,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     }
     if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);
     // On the disk before the rename that makes the marker appear.
-    if (auto synced = storage.syncTree(staging, UnpackLimits::kMaxWorkers); !synced)
+    if (auto synced = storage.syncTree(staging, kFlushThreads); !synced)
       return fail(synced.error());
     std::lock_guard lock(mergeMutex);
     if (auto merged = storage.mergeFolder(staging, target); !merged) return fail(merged.error());
