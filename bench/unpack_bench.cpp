@@ -1,6 +1,7 @@
 // Unpacking a lesson archive of 2,000 entries (about 200 MB inflated, 133 MB stored): half of
-// the entries text-like, half random, a quarter of them stored. unzipFile and storeAndUnpack
-// against bsdtar and Info-ZIP's unzip extracting the same file, each into a fresh folder; the
+// the entries text-like, half random, a quarter of them stored. unzipFile, storeAndUnpack and
+// unpackArriving (the body taken in pieces as a download hands it over, with no network) against
+// bsdtar and Info-ZIP's unzip extracting the same file, each into a fresh folder; the
 // "vs_bsdtar" counter is the time over bsdtar's in the same run.
 //
 //   bench_unpack                    every figure, then the peak memory of storeAndUnpack
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "content/streamed_unpack.hpp"
 #include "content/unzip_file.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/storage/storage.hpp"
@@ -236,6 +238,31 @@ void StoreAndUnpack(benchmark::State& state) {
   setRatio(state, seconds);
 }
 
+// The body in memory taken as it would arrive, in pieces of 64 KiB: the unpack's own share of a
+// download's time to ready. "flush_s" is the time from the first file flushed to the first
+// rename: the flush, less its first file.
+void UnpackArriving(benchmark::State& state) {
+  platform::DebugLog log;
+  auto body = platform::readWholeFile(fixture().archive);
+  if (!body) throw std::runtime_error(body.error());
+  auto limits = limitsFor(state);
+  log.setSink([](std::string_view) {});
+  double flushing = 0;
+  double seconds = timeEach(state, [&](const fs::path& folder) {
+    platform::Storage storage(folder / "private", folder / "install");
+    std::optional<Clock::time_point> firstRename, firstSync;
+    storage.setFileEvents([&](std::string_view what, const fs::path&) {
+      if (what == "sync" && !firstSync) firstSync = Clock::now();
+      if (what == "rename" && !firstRename) firstRename = Clock::now();
+    });
+    check(grade6::unpackArriving(storage, log, kArchive, *body, "olum", kMarker, limits));
+    if (firstRename && firstSync)
+      flushing += std::chrono::duration<double>(*firstRename - *firstSync).count();
+  });
+  setRatio(state, seconds);
+  state.counters["flush_s"] = flushing / static_cast<double>(state.iterations());
+}
+
 long highWaterKib() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -296,6 +323,12 @@ BENCHMARK(Bsdtar)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(InfoZipUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(UnzipFile)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(StoreAndUnpack)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
+BENCHMARK(UnpackArriving)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()

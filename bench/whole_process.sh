@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Whole-process benchmarks of the app, each against its anchor measured in the same run, on all
-# cores and again on two (taskset -c 0,1):
+# cores and again on three and on two (taskset -c 0,1,2 and 0,1):
 #   time to ready  the tap on olum lesson 3's download control to the lesson being ready, for a
 #                  134 MiB archive of 2,000 files (200 MiB unpacked) served by nginx over HTTPS
 #                  on loopback; anchors: curl alone, curl then bsdtar -xf, curl then unzip -o -q
@@ -253,7 +253,7 @@ done
 display=":$(head -n1 "$work/display")"
 
 results=()
-for cpus in "" "0,1"; do
+for cpus in "" "0,1,2" "0,1"; do
   label="${cpus:-all}"
   echo "whole_process: measuring on ${label} cores" >&2
   start_nginx "$cpus"

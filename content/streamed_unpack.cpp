@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -11,8 +12,10 @@
 
 #include "content/storage_layout.hpp"
 #include "content/streamed_unpack_journal.hpp"
+#include "content/streamed_unpack_writers.hpp"
 #include "content/unpack_paths.hpp"
 #include "platform/storage/staged_file.hpp"
+#include "platform/usable_cores.hpp"
 #include "platform/zip/zip_stream.hpp"
 
 namespace grade6 {
@@ -36,6 +39,28 @@ bool writesOverKept(const std::vector<platform::StreamedEntry>& ended, std::stri
 std::mutex busyMutex;
 std::set<std::string> busyStaging;
 std::mutex mergeMutex;
+
+// What stops the body once a writer has failed; the writer's own failure is told instead.
+constexpr const char* kWriterFailed = "a writer failed";
+
+// Writer threads beside the one that reads the body: two per core, as a writer often waits for
+// the disk, capped; none on a single core, where the reading thread does it all fastest.
+unsigned writersFor(const UnpackLimits& limits) {
+  if (limits.workers != 0) return limits.workers == 1 ? 0 : limits.workers;
+  const unsigned cores = platform::usableCores();
+  return cores == 1 ? 0 : std::min(2 * cores, UnpackLimits::kMaxWorkers);
+}
+
+// Flushes at once before the merge: they wait on the disk, not the cores, and on a virtual disk
+// 16 flush the 2,000 files of a large lesson in about 35 ms where 8 take about 47.
+constexpr unsigned kFlushThreads = 16;
+
+// The file or folder a name stands for, as the writers' files are kept: "f3/a" for "f3/./a/".
+std::string pathKey(std::string_view name) {
+  std::string key = fileOf(name);
+  while (!key.empty() && key.back() == '/') key.pop_back();
+  return key;
+}
 
 class HeldFile final : public platform::HeldBytes {
  public:
@@ -90,7 +115,21 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   std::map<std::uint64_t, std::size_t> lineOf;  // entry offset to its line
   std::optional<platform::ScratchFile> heldBytes;
 
-  ~State() override { release(); }
+  bool writersTried = false;
+  bool handOver = false;    // the entry about to begin goes to the writers
+  bool handedOver = false;  // the entry under way went to them
+  // The entries handed over and not yet written, by offset, with the files they write: no
+  // other entry touches those files meanwhile.
+  std::map<std::uint64_t, std::string> writing;
+  std::set<std::string> writingFiles;
+  // Ended entries not yet in the journal, in archive order: each waits for its file.
+  std::deque<platform::StreamedEntry> unjournaled;
+  std::unique_ptr<StreamedUnpackWriters> writers;
+
+  ~State() override {
+    writers.reset();
+    release();
+  }
 
   void release() {
     if (staging.empty()) return;
@@ -100,18 +139,64 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
 
   platform::Status fail(const std::string& why) {
     if (failed) return platform::Error{*failed};
-    failed = why;
+    // A writer's failure comes before the reading thread's: its entry came first.
+    std::string reason = why;
+    if (writers) {
+      if (auto first = writers->settle()) {
+        reason = first->why;
+        if (auto line = lineOf.find(first->offset); line != lineOf.end())
+          lines.resize(line->second + 1);
+      }
+      writers.reset();
+    }
+    failed = reason;
     file.reset();
     heldBytes.reset();
-    lines.push_back("unzip failed: " + archive + ": " + why);
+    lines.push_back("unzip failed: " + archive + ": " + reason);
     dropJournal();
     if (begun) (void)storage.removeAll(staging);
-    return platform::Error{why};
+    return platform::Error{reason};
+  }
+
+  // Takes what the writers finished: their files are free again, and the entries whole in
+  // archive order go into the journal.
+  void pump() {
+    if (writers)
+      for (std::uint64_t offset : writers->takeWritten())
+        if (auto it = writing.find(offset); it != writing.end()) {
+          writingFiles.erase(it->second);
+          writing.erase(it);
+        }
+    while (!unjournaled.empty() && !writing.contains(unjournaled.front().offset)) {
+      if (journal) journalFailed(journal->ended(unjournaled.front()));
+      unjournaled.pop_front();
+    }
+  }
+
+  // Waits for the writers to be done with every entry handed over whole.
+  platform::Status settleWriters() {
+    if (!writers) return {};
+    if (writers->settle()) return platform::Error{kWriterFailed};
+    pump();
+    return {};
+  }
+
+  // Before anything is made at `name`: a file a writer is still writing there, or above it,
+  // is written first, so that what happens does not hang on the writers' pace.
+  platform::Status clearOfWriters(std::string_view name) {
+    if (writingFiles.empty()) return {};
+    const std::string key = pathKey(name);
+    bool clear = !writingFiles.contains(key);
+    for (std::size_t slash = key.find('/'); clear && slash != std::string::npos;
+         slash = key.find('/', slash + 1))
+      clear = !writingFiles.contains(key.substr(0, slash));
+    return clear ? platform::Status{} : settleWriters();
   }
 
   void dropJournal() {
     if (journal) (void)journal->close();
     journal.reset();
+    unjournaled.clear();
     kept.reset();
     if (!journalPath.empty()) (void)storage.removeFile(journalPath);
   }
@@ -159,9 +244,10 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
           (range->total && *range->total != kept->length))
         return fail("the server sent another part of the archive");
       if (auto checked = checkKept(*kept); !checked) return fail(checked.error());
-      if (!kept->begun.empty() && !escapesTarget(kept->begun))
-        if (auto removed = storage.removeAll(join(staging, kept->begun)); !removed)
-          return fail(removed.error());
+      for (const std::string& begun : kept->begun)
+        if (!escapesTarget(begun))
+          if (auto removed = storage.removeAll(join(staging, begun)); !removed)
+            return fail(removed.error());
       for (const platform::StreamedEntry& entry : kept->entries) keptEntry(entry);
       // Counted as if they came now: the free bytes were measured with them on the disk.
       for (const platform::StreamedEntry& entry : kept->entries)
@@ -192,12 +278,15 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   }
 
   // Cut short: what can be resumed stays, and nothing of the entry under way.
+  // The writers are done by now.
   bool keepForResume() {
     if (!journal && !(kept && !headTaken)) return false;
+    pump();
     if (journal) (void)journal->close();
     journal.reset();
-    if (file) {
+    if (file || handedOver) {
       file.reset();
+      handedOver = false;
       if (kind == Kind::File && !escapesTarget(entryName) &&
           (writesOverKept(stream->entries(), entryName) ||
            !storage.removeAll(join(staging, entryName))))
@@ -227,7 +316,29 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     return {};
   }
 
+  bool takesCompressed(const platform::StreamedEntry& entry) override {
+    handOver = false;
+    // Held bytes are read back at the end, where the order of the failures is the reading
+    // thread's alone.
+    if (heldBytes || entry.isFolder() || escapesTarget(entry.name)) return false;
+    if (!writersTried) {
+      writersTried = true;
+      if (const unsigned threads = writersFor(limits); threads > 0)
+        writers = StreamedUnpackWriters::start(threads);
+    }
+    handOver = writers != nullptr;
+    return handOver;
+  }
+
+  platform::Status entryCompressed(std::span<const std::uint8_t> bytes) override {
+    if (!writers->add(bytes)) return platform::Error{kWriterFailed};
+    return {};
+  }
+
   platform::Status entryBegun(const platform::StreamedEntry& entry) override {
+    handedOver = std::exchange(handOver, false);
+    if (writers && writers->failed()) return platform::Error{kWriterFailed};
+    pump();
     if (journal) journalFailed(journal->begun(entry));
     entryName = entry.name;
     entryBytes = 0;
@@ -238,6 +349,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       return {};
     }
     const std::string path = join(staging, entry.name);
+    if (auto clear = clearOfWriters(entry.name); !clear) return clear;
     if (entry.isFolder()) {
       kind = Kind::Folder;
       lines.push_back("DIR  --->" + entry.name);
@@ -258,6 +370,13 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       if (auto made = storage.makeFolder(folder); !made) return made;
       lastFolder = folder;
     }
+    if (handedOver) {
+      const std::string key = pathKey(entry.name);
+      writing[entry.offset] = key;
+      writingFiles.insert(key);
+      writers->begin(entry, storage.privatePath(path));
+      return {};
+    }
     auto created = platform::StagedFile::create(storage.privatePath(path));
     if (!created) return platform::Error{created.error()};
     file.emplace(std::move(*created));
@@ -277,19 +396,25 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   }
 
   platform::Status entryEnded(const platform::StreamedEntry& entry) override {
-    if (kind == Kind::File) {
+    if (handedOver) {
+      writers->seal();
+      handedOver = false;
+    } else if (kind == Kind::File) {
       if (!sizeKnown)
         lines[lineOf[entry.offset]] = unpack::entryLine(entry.name, entry.compressionRate());
       platform::Status closed = file->close();
       file.reset();
       if (!closed) return closed;
     }
-    // Only once its file is whole.
-    if (journal) journalFailed(journal->ended(entry));
+    // Only once its file is whole, and every file before it.
+    if (journal) unjournaled.push_back(entry);
+    pump();
     return {};
   }
 
   platform::Status holdBegun(std::uint64_t) override {
+    // What came before the held bytes is written as it came.
+    if (auto settled = settleWriters(); !settled) return settled;
     auto created = platform::ScratchFile::create(storage.privatePath(staging));
     if (!created) return platform::Error{created.error()};
     heldBytes.emplace(std::move(*created));
@@ -307,11 +432,13 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     // From here on the unpack is not taken up again: a kill during the merge leaves a staging
     // folder for the sweep to settle.
     dropJournal();
+    if (auto settled = settleWriters(); !settled) return fail(settled.error());
     std::optional<HeldFile> held;
     if (heldBytes) held.emplace(*heldBytes);
     auto records = stream->finish(held ? &*held : nullptr);
     heldBytes.reset();
     if (!records) return fail(records.error());
+    writers.reset();
     if (records->empty()) return fail("the archive holds no entries");
     // A link's kind is in the directory alone: what its entry wrote goes again.
     for (const platform::DirectoryRecord& record : *records) {
@@ -323,7 +450,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     }
     if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);
     // On the disk before the rename that makes the marker appear.
-    if (auto synced = storage.syncTree(staging, UnpackLimits::kMaxWorkers); !synced)
+    if (auto synced = storage.syncTree(staging, kFlushThreads); !synced)
       return fail(synced.error());
     std::lock_guard lock(mergeMutex);
     if (auto merged = storage.mergeFolder(staging, target); !merged) return fail(merged.error());
@@ -359,7 +486,9 @@ StreamedUnpack::StreamedUnpack(const platform::Storage& storage, std::string arc
     s.kept = readJournal(s.storage, s.journalPath);
     if (s.kept &&
         (s.kept->source != s.source || s.kept->offset() == 0 || !s.storage.isFolder(s.staging) ||
-         (!s.kept->begun.empty() && writesOverKept(s.kept->entries, s.kept->begun))))
+         std::any_of(s.kept->begun.begin(), s.kept->begun.end(), [&](const std::string& begun) {
+           return writesOverKept(s.kept->entries, begun);
+         })))
       s.kept.reset();
   }
   if (s.kept) {
@@ -402,6 +531,7 @@ platform::Status StreamedUnpack::take(std::span<const std::uint8_t> bytes) {
       s.dropJournal();
       if (auto started = s.begin(); !started) return started;
     }
+    if (s.writers && s.writers->failed()) return s.fail(kWriterFailed);
     if (auto fed = s.stream->feed(bytes); !fed) return s.fail(fed.error());
   } catch (const std::bad_alloc&) {
     return s.fail("out of memory");
@@ -422,6 +552,15 @@ platform::Status StreamedUnpack::finish() {
 void StreamedUnpack::abandon() {
   State& s = *state_;
   if (s.failed) return;
+  // An entry whose bytes had all come and that proved broken fails the unpack of itself.
+  if (s.writers) {
+    if (s.writers->settle()) {
+      (void)s.fail(kWriterFailed);
+      return;
+    }
+    s.pump();
+    s.writers.reset();
+  }
   if (!s.keepForResume()) {
     s.dropJournal();
     s.file.reset();
@@ -435,6 +574,7 @@ void StreamedUnpack::abandon() {
 
 void StreamedUnpack::forgetKept() {
   State& s = *state_;
+  s.writers.reset();
   if (s.journalPath.empty()) return;
   s.dropJournal();
   s.file.reset();

@@ -14,7 +14,10 @@
 //
 // takeHead(), take() and finish() run on one thread, any one; nothing here touches the log: the
 // lines an unpack one entry after the other would write are kept, for the caller to write on its
-// own thread once it is done.
+// own thread once it is done. Entries whose headers give their sizes are inflated and written on
+// writer threads of the unpack's own (streamed_unpack_writers.hpp), which are done before
+// finish(), abandon() or a failure returns; what is logged and which failure is told stay as one
+// entry after the other would have them.
 
 #include <cstdint>
 #include <memory>
@@ -56,7 +59,8 @@ class StreamedUnpack {
   platform::Status finish();
   // The body will not be whole (the transfer failed): no line is kept, and nothing of it stays
   // unless it can be resumed; then the entries already whole stay, none partly written.
-  // After a failure of the unpack's own, nothing changes.
+  // After a failure of the unpack's own, nothing changes; an entry whose bytes had all come and
+  // that its writer finds broken is such a failure.
   void abandon();
   // The rest cannot be had from where it was kept (the server found the range past the body's
   // end): nothing of it stays, and the next download starts over.

@@ -57,13 +57,16 @@ bool field(std::string_view line, std::string_view key, std::string& into) {
   return true;
 }
 
-bool entryLine(std::string_view line, ResumeJournal& journal) {
+// An entry begun: where it starts, and its name.
+using Begun = std::vector<std::pair<std::uint64_t, std::string>>;
+
+bool entryLine(std::string_view line, ResumeJournal& journal, Begun& begun) {
   const auto w = words(line);
   if (w.size() == 3 && w[0] == "B") {
     std::uint64_t offset = 0;
     auto name = unhex(w[2]);
-    if (!numberOf(w[1], offset) || !name || offset != journal.offset()) return false;
-    journal.begun = *name;
+    if (!numberOf(w[1], offset) || !name || offset < journal.offset()) return false;
+    begun.emplace_back(offset, std::move(*name));
     return true;
   }
   platform::StreamedEntry entry;
@@ -77,7 +80,6 @@ bool entryLine(std::string_view line, ResumeJournal& journal) {
     return false;
   entry.name = std::move(*name);
   journal.entries.push_back(std::move(entry));
-  journal.begun.clear();
   return true;
 }
 
@@ -96,6 +98,7 @@ std::optional<ResumeJournal> readJournal(const platform::Storage& storage, std::
   if (!bytes) return {};
   const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   ResumeJournal journal;
+  Begun begun;
   std::size_t at = 0;
   for (int line = 0;; ++line) {
     const auto newline = text.find('\n', at);
@@ -108,11 +111,13 @@ std::optional<ResumeJournal> readJournal(const platform::Storage& storage, std::
                       : line == 2 ? field(current, "validator", journal.validator)
                       : line == 3 ? field(current, "length", length) &&
                                         numberOf(std::string_view(length), journal.length)
-                                  : entryLine(current, journal);
+                                  : entryLine(current, journal, begun);
     if (!read) return {};
     if (line == 3 && journal.length == 0) return {};
   }
   if (journal.length == 0 || journal.source.empty() || journal.validator.empty()) return {};
+  for (auto& [offset, name] : begun)
+    if (offset >= journal.offset()) journal.begun.push_back(std::move(name));
   return journal;
 }
 

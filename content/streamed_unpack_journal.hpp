@@ -1,11 +1,12 @@
 #pragma once
 // What lets a cut lesson download go on where it stopped: a journal beside the staging folder
 // (".f3.zip.journal" beside ".f3.zip.unpacking") that names the answer the body came from (its
-// address, its ETag or Last-Modified, its length) and every entry the unpack has ended, each
-// line appended once the entry's file is whole and closed, with the entry a "begun" line has
-// started and not ended. The entry after the last ended one starts where the rest is asked
-// from. A line cut short by a kill is no line; a journal that reads otherwise than written is
-// no journal, and the download starts over.
+// address, its ETag or Last-Modified, its length) and every entry the unpack has ended, in
+// archive order, each line appended once the entry's file is whole and closed, and so is every
+// file before it; and, in "begun" lines, the entries started and not ended, several at once
+// when writer threads write them side by side. The entry after the last ended one starts where
+// the rest is asked from. A line cut short by a kill is no line; a journal that reads otherwise
+// than written is no journal, and the download starts over.
 
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,8 @@ struct ResumeJournal {
   std::string validator;  // for If-Range
   std::uint64_t length = 0;
   std::vector<platform::StreamedEntry> entries;  // ended, in archive order
-  std::string begun;  // an entry begun after the last ended one: its file may be partly written
+  // The entries begun after the last ended one: their files may be partly written.
+  std::vector<std::string> begun;
 
   // Where the rest starts.
   std::uint64_t offset() const { return entries.empty() ? 0 : entries.back().end; }

@@ -27,8 +27,9 @@ namespace grade6 {
 struct UnpackLimits {
   static constexpr std::uint64_t kDefaultMaxEntryBytes = std::uint64_t{256} << 20;
   std::uint64_t maxEntryBytes = kDefaultMaxEntryBytes;  // also never more than the storage left
-  // Threads that inflate and write entries; 0: two per core the process may run on, at most
-  // kMaxWorkers, and one on a single core. With one, the calling thread does it all.
+  // Threads that inflate and write entries (streamed: beside the thread that reads the body);
+  // 0: two per core the process may run on, at most kMaxWorkers, and one on a single core.
+  // With one, the calling thread does it all.
   unsigned workers = 0;
   static constexpr unsigned kMaxWorkers = 8;
 };

@@ -76,14 +76,100 @@ Zip64Fields zip64Of(std::span<const std::uint8_t> extra, bool wantSize, bool wan
   return fields;
 }
 
-struct InflateEnd {
-  void operator()(z_stream* stream) const {
-    inflateEnd(stream);
-    delete stream;
+}  // namespace
+
+struct EntryInflater::Inflater {
+  Inflater() = default;
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+  ~Inflater() {
+    if (started) inflateEnd(&z);
   }
+  z_stream z{};
+  bool started = false;
+  std::vector<std::uint8_t> out;
 };
 
-}  // namespace
+EntryInflater::EntryInflater() = default;
+EntryInflater::~EntryInflater() = default;
+
+Status EntryInflater::fail(const std::string& why) const {
+  return Error{entry_.name + ": " + why};
+}
+
+Status EntryInflater::begin(const StreamedEntry& entry) {
+  entry_ = entry;
+  crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+  readIn_ = written_ = 0;
+  if (entry_.method != kDeflated) return {};
+  if (!inflater_) inflater_ = std::make_unique<Inflater>();
+  Inflater& i = *inflater_;
+  if (!i.started) {
+    if (inflateInit2(&i.z, -MAX_WBITS) != Z_OK) return fail("cannot start inflating");
+    i.started = true;
+  } else if (inflateReset(&i.z) != Z_OK) {
+    return fail("cannot start inflating");
+  }
+  i.out.resize(ZipStream::kPieceBytes);
+  return {};
+}
+
+Status EntryInflater::handOn(std::span<const std::uint8_t> piece, const Sink& sink) {
+  if (entry_.sizeKnown && piece.size() > entry_.size - written_)
+    return fail("size differs from the directory");
+  crc_ = static_cast<std::uint32_t>(crc32(crc_, piece.data(), static_cast<uInt>(piece.size())));
+  written_ += piece.size();
+  return sink(piece);
+}
+
+Status EntryInflater::take(std::span<const std::uint8_t>& in, bool& done, const Sink& sink) {
+  const std::uint64_t left = entry_.sizeKnown ? entry_.compressedSize - readIn_ : ~std::uint64_t{0};
+  const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
+  if (entry_.method != kDeflated) {
+    if (take > 0)
+      if (auto handed = handOn(in.first(take), sink); !handed) return handed;
+    in = in.subspan(take);
+    readIn_ += take;
+    done = readIn_ == entry_.compressedSize;
+    return {};
+  }
+  z_stream& z = inflater_->z;
+  std::vector<std::uint8_t>& out = inflater_->out;
+  z.next_in = const_cast<Bytef*>(in.data());
+  z.avail_in = static_cast<uInt>(std::min<std::size_t>(take, 1u << 30));
+  const uInt given = z.avail_in;
+  int result = Z_OK;
+  do {
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    result = inflate(&z, Z_NO_FLUSH);
+    // What came before a damaged spot is checked first, so that the failure told is the first
+    // in the data however its bytes were split into pieces.
+    const std::size_t produced = out.size() - z.avail_out;
+    if (produced > 0)
+      if (auto handed = handOn({out.data(), produced}, sink); !handed) return handed;
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+      return fail("damaged compressed data");
+    if (result == Z_BUF_ERROR && produced == 0) break;
+  } while (result != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
+  const std::size_t used = given - z.avail_in;
+  in = in.subspan(used);
+  readIn_ += used;
+  if (result == Z_STREAM_END) {
+    if (entry_.sizeKnown && readIn_ != entry_.compressedSize)
+      return fail("size differs from the directory");
+    done = true;
+  } else if (entry_.sizeKnown && readIn_ == entry_.compressedSize) {
+    return fail("damaged compressed data");
+  }
+  return {};
+}
+
+Status EntryInflater::end(std::uint32_t expectedCrc) const {
+  if (entry_.sizeKnown && written_ != entry_.size) return fail("size differs from the directory");
+  if (crc_ != expectedCrc) return fail("CRC mismatch");
+  return {};
+}
 
 struct ZipStream::State {
   enum class Phase {
@@ -123,11 +209,12 @@ struct ZipStream::State {
   std::uint16_t flags = 0;
   bool zip64Sizes = false;  // its descriptor has 8-byte sizes
   std::uint32_t expectedCrc = 0;
-  std::uint32_t crc = 0;
-  std::uint64_t readIn = 0;   // compressed bytes taken
-  std::uint64_t written = 0;  // inflated bytes handed on
-  std::unique_ptr<z_stream, InflateEnd> inflater;
-  std::vector<std::uint8_t> out;
+  EntryInflater inflater;
+  const EntryInflater::Sink toEvents = [this](std::span<const std::uint8_t> piece) {
+    return events.entryData(piece);
+  };
+  bool passOn = false;       // its compressed bytes go to the events
+  std::uint64_t passed = 0;  // of them
 
   std::vector<StreamedEntry> entries;
   std::vector<DirectoryRecord> records;
@@ -175,7 +262,6 @@ struct ZipStream::State {
   Status beginData();
   // Takes compressed bytes of the entry under way; `done` is set at its end.
   Status takeData(std::span<const std::uint8_t>& in, bool& done);
-  Status handOn(std::span<const std::uint8_t> piece);
   Status endEntry();
   Status descriptor();
   Status record();
@@ -360,86 +446,44 @@ Status ZipStream::State::beginData() {
   if (flags & kEncrypted) return failEntry("encrypted entry");
   if (entry.method != kStored && entry.method != kDeflated)
     return failEntry("compression method " + std::to_string(entry.method) + " not supported");
+  passOn = entry.sizeKnown && events.takesCompressed(entry);
   if (auto begun = events.entryBegun(entry); !begun) return fail(begun.error());
   if (entry.method == kStored && entry.sizeKnown && entry.size != entry.compressedSize)
     return failEntry("size differs from the directory");
-  crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
-  readIn = written = 0;
-  if (entry.method == kDeflated) {
-    if (!inflater) {
-      inflater.reset(new z_stream{});
-      if (inflateInit2(inflater.get(), -MAX_WBITS) != Z_OK) {
-        inflater.reset();
-        return failEntry("cannot start inflating");
-      }
-    } else if (inflateReset(inflater.get()) != Z_OK) {
-      return failEntry("cannot start inflating");
-    }
-    out.resize(kPieceBytes);
-  }
-  return {};
-}
-
-Status ZipStream::State::handOn(std::span<const std::uint8_t> piece) {
-  if (entry.sizeKnown && piece.size() > entry.size - written)
-    return failEntry("size differs from the directory");
-  crc = static_cast<std::uint32_t>(crc32(crc, piece.data(), static_cast<uInt>(piece.size())));
-  written += piece.size();
-  if (auto taken = events.entryData(piece); !taken) return fail(taken.error());
+  passed = 0;
+  if (passOn) return {};
+  if (auto begun = inflater.begin(entry); !begun) return fail(begun.error());
   return {};
 }
 
 Status ZipStream::State::takeData(std::span<const std::uint8_t>& in, bool& done) {
-  const std::uint64_t left = entry.sizeKnown ? entry.compressedSize - readIn : ~std::uint64_t{0};
-  if (entry.method == kStored) {
-    const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
+  if (passOn) {
+    const auto take =
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.compressedSize - passed, in.size()));
     if (take > 0)
-      if (auto handed = handOn(in.first(take)); !handed) return handed;
+      if (auto taken = events.entryCompressed(in.first(take)); !taken) return fail(taken.error());
     in = in.subspan(take);
     position += take;
-    readIn += take;
-    done = readIn == entry.compressedSize;
+    passed += take;
+    done = passed == entry.compressedSize;
     return {};
   }
-  const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
-  z_stream& z = *inflater;
-  z.next_in = const_cast<Bytef*>(in.data());
-  z.avail_in = static_cast<uInt>(std::min<std::size_t>(take, 1u << 30));
-  const uInt given = z.avail_in;
-  int result = Z_OK;
-  do {
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    result = inflate(&z, Z_NO_FLUSH);
-    // What came before a damaged spot is checked first, so that the failure told is the first
-    // in the data however its bytes were split into pieces.
-    const std::size_t produced = out.size() - z.avail_out;
-    if (produced > 0)
-      if (auto handed = handOn({out.data(), produced}); !handed) return handed;
-    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-      return failEntry("damaged compressed data");
-    if (result == Z_BUF_ERROR && produced == 0) break;
-  } while (result != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
-  const std::size_t used = given - z.avail_in;
-  in = in.subspan(used);
-  position += used;
-  readIn += used;
-  if (result == Z_STREAM_END) {
-    if (entry.sizeKnown && readIn != entry.compressedSize)
-      return failEntry("size differs from the directory");
-    done = true;
-  } else if (entry.sizeKnown && readIn == entry.compressedSize) {
-    return failEntry("damaged compressed data");
-  }
+  const std::size_t before = in.size();
+  auto taken = inflater.take(in, done, toEvents);
+  position += before - in.size();
+  if (!taken) return fail(taken.error());
   return {};
 }
 
 Status ZipStream::State::endEntry() {
-  if (entry.sizeKnown && written != entry.size) return failEntry("size differs from the directory");
-  if (crc != expectedCrc) return failEntry("CRC mismatch");
-  entry.compressedSize = readIn;
-  entry.size = written;
-  entry.crc = crc;
+  if (passOn) {
+    entry.crc = expectedCrc;  // the events check it
+  } else {
+    if (auto ended = inflater.end(expectedCrc); !ended) return fail(ended.error());
+    entry.compressedSize = inflater.taken();
+    entry.size = inflater.inflated();
+    entry.crc = inflater.crc();
+  }
   entry.sizeKnown = true;
   entry.end = position;
   entries.push_back(entry);
@@ -456,7 +500,8 @@ Status ZipStream::State::descriptor() {
   expectedCrc = le32(p);
   const std::uint64_t compressed = zip64Sizes ? le64(p + 4) : le32(p + 4);
   const std::uint64_t size = zip64Sizes ? le64(p + 12) : le32(p + 8);
-  if (compressed != readIn || size != written) return failEntry("size differs from the directory");
+  if (compressed != inflater.taken() || size != inflater.inflated())
+    return failEntry("size differs from the directory");
   return endEntry();
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -58,9 +59,55 @@ class ZipStreamEvents {
   virtual Status entryBegun(const StreamedEntry& entry) = 0;
   virtual Status entryData(std::span<const std::uint8_t> piece) = 0;
   virtual Status entryEnded(const StreamedEntry& entry) = 0;
+  // Asked just before entryBegun, of an entry whose header gives its sizes: whether the events
+  // take its compressed bytes, in entryCompressed, instead of its data in entryData. Its
+  // entryEnded then comes with the CRC and sizes its header claims, for the events to check
+  // (with an EntryInflater); the stream has not.
+  virtual bool takesCompressed(const StreamedEntry&) { return false; }
+  virtual Status entryCompressed(std::span<const std::uint8_t>) {
+    return Error{"no compressed bytes are taken"};
+  }
   // From archive offset `offset` on, the bytes are handed to held() to keep until finish().
   virtual Status holdBegun(std::uint64_t offset) = 0;
   virtual Status held(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// An entry's data inflated and checked against its header's claims: never more than the size
+// it claims handed on, and at its end the size and CRC. The stream inflates its entries with
+// one; an entry whose compressed bytes the events take is inflated with one wherever they
+// choose, failing as the stream would have. One thread at a time.
+class EntryInflater {
+ public:
+  using Sink = std::function<Status(std::span<const std::uint8_t>)>;
+
+  EntryInflater();
+  ~EntryInflater();
+  EntryInflater(const EntryInflater&) = delete;
+  EntryInflater& operator=(const EntryInflater&) = delete;
+
+  // An entry of the method and, when known, the sizes `entry` gives; its name starts every
+  // failure of its data.
+  Status begin(const StreamedEntry& entry);
+  // Takes compressed bytes from the front of `in`, the inflated ones going to `sink`; `done`
+  // once the entry's data has ended. The sink's failures come back as they are.
+  Status take(std::span<const std::uint8_t>& in, bool& done, const Sink& sink);
+  // The data has ended: its size, when known, and its CRC checked.
+  Status end(std::uint32_t expectedCrc) const;
+
+  std::uint64_t taken() const { return readIn_; }
+  std::uint64_t inflated() const { return written_; }
+  std::uint32_t crc() const { return crc_; }
+
+ private:
+  struct Inflater;
+  Status fail(const std::string& why) const;
+  Status handOn(std::span<const std::uint8_t> piece, const Sink& sink);
+
+  StreamedEntry entry_;
+  std::uint32_t crc_ = 0;
+  std::uint64_t readIn_ = 0;
+  std::uint64_t written_ = 0;
+  std::unique_ptr<Inflater> inflater_;
 };
 
 // The bytes handed to held(), read back at the end; `at` counts from the first held byte.

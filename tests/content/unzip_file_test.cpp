@@ -326,10 +326,12 @@ TEST_P(ManyEntriesTest, LogsInArchiveOrderAndWritesEveryEntry) {
   }
 }
 
-TEST_F(UnzipFileTest, StreamedLogsInArchiveOrderAfterTheBodyAndWritesEveryEntry) {
+TEST_P(ManyEntriesTest, StreamedLogsInArchiveOrderAfterTheBodyAndWritesEveryEntry) {
   const auto entries = manyEntries();
   makeArchive("orvin/grd06/olum/f3.zip", entries);
-  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", {}, 1000));
+  UnpackLimits limits;
+  limits.workers = GetParam();
+  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", limits, 1000));
   auto expected = linesInOrder(entries, ZipWriter::Method::Deflate);
   expected.insert(expected.begin(), "The file is written.");
   EXPECT_EQ(withoutRates(log.lines()), expected);
@@ -352,6 +354,17 @@ TEST_P(ManyEntriesTest, OfEntriesForTheSameFileTheLastOneWins) {
   limits.workers = GetParam();
   ASSERT_TRUE(
       unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3", limits));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
+}
+
+TEST_P(ManyEntriesTest, StreamedOfEntriesForTheSameFileTheLastOneWins) {
+  auto entries = manyEntries();
+  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
+  entries.emplace_back("f3/p0/./same.movie", "2");
+  makeArchive("orvin/grd06/olum/f3.zip", entries);
+  UnpackLimits limits;
+  limits.workers = GetParam();
+  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", limits));
   EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
 }
 
@@ -884,6 +897,27 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true, "f3/a.movie: the kept file is not as its entry ended"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Writers side by side leave several entries begun and not ended when the app is killed: each
+// may be partly written, and each goes before the rest comes.
+TEST_F(ResumedUnpackTest, EveryEntryBegunAndNotEndedGoesBeforeTheRestComes) {
+  cut(whole());
+  const std::string c = "f3/c.movie";
+  const auto cAt = std::search(body.begin(), body.end(), c.begin(), c.end()) - body.begin() - 30;
+  std::string hex;
+  for (unsigned char ch : c) hex += "0123456789abcdef"[ch >> 4], hex += "0123456789abcdef"[ch & 15];
+  appendToJournal(storage, "B " + std::to_string(cAt) + " " + hex + "\n");
+  ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/.f3.zip.unpacking/f3/c.movie", bytes("cc")));
+  auto next = unpack();
+  ASSERT_TRUE(next->resumeFrom());
+  EXPECT_EQ(next->resumeFrom()->from, endOfA());
+  ASSERT_TRUE(next->takeHead(rest(endOfA())));
+  EXPECT_EQ(tree(), treeWith({".f3.zip.journal", ".f3.zip.unpacking", ".f3.zip.unpacking/f3",
+                              ".f3.zip.unpacking/f3/a.movie"}));
+  ASSERT_TRUE(next->take(std::span(body).subspan(endOfA())));
+  ASSERT_TRUE(next->finish());
+  EXPECT_EQ(read("orvin/grd06/olum/f3/c.movie"), std::string(5000, 'c'));
+}
 
 // Without a validator that If-Range can name, or a length, a cut keeps nothing.
 TEST_F(ResumedUnpackTest, AnAnswerThatCannotBeAskedAgainForItsRestKeepsNothing) {
