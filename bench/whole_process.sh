@@ -29,6 +29,10 @@
 # lesson, taps again, and counts from nginx's access log the bytes sent in all:
 #
 #   bench/whole_process.sh --link 25MB/s --cut 90 [--runs N]
+#
+# --writer infozip writes the lesson again with Info-ZIP's zip into a pipe, as a writer that
+# streams does: every entry's sizes then follow its data (a data descriptor), and the app
+# inflates it on the thread that reads the body.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -38,7 +42,8 @@ port=28443
 link=loopback
 lesson=big
 cut=""
-usage="usage: bench/whole_process.sh [--runs N] [--port PORT] [--link loopback|25MB/s|4MB/s|4MB/s+50ms] [--lesson big|small] [--cut PCT]"
+writer=python
+usage="usage: bench/whole_process.sh [--runs N] [--port PORT] [--link loopback|25MB/s|4MB/s|4MB/s+50ms] [--lesson big|small] [--writer python|infozip] [--cut PCT]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
@@ -46,6 +51,7 @@ while [ $# -gt 0 ]; do
     --link) link="$2"; shift 2 ;;
     --lesson) lesson="$2"; shift 2 ;;
     --cut) cut="$2"; shift 2 ;;
+    --writer) writer="$2"; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -57,6 +63,11 @@ case "$link" in
 esac
 case "$lesson" in
   big | small) ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
+case "$writer" in
+  python) ;;
+  infozip) command -v zip >/dev/null || { echo "whole_process: zip is missing" >&2; exit 1; } ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
 case "$cut" in
@@ -142,6 +153,12 @@ if [ "$lesson" = small ]; then
   python3 bench/scripts/make_big_lesson.py "$work/f3.zip" --entries 36 --unpacked 7500000
 else
   python3 bench/scripts/make_big_lesson.py "$work/f3.zip"
+fi
+if [ "$writer" = infozip ]; then
+  mkdir "$work/files"
+  bsdtar -xf "$work/f3.zip" -C "$work/files"
+  (cd "$work/files" && zip -q -r - .) | cat >"$work/f3.zip"
+  rm -rf "$work/files"
 fi
 
 certificate="$root/.devca/server.pem"
