@@ -116,8 +116,9 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   std::optional<platform::ScratchFile> heldBytes;
 
   bool writersTried = false;
-  bool handOver = false;    // the entry about to begin goes to the writers
-  bool handedOver = false;  // the entry under way went to them
+  bool handOver = false;      // the entry about to begin goes to the writers
+  bool handedOver = false;    // the entry under way went to them
+  bool inflatedOver = false;  // and goes inflated: its sizes follow its data
   // The entries handed over and not yet written, by offset, with the files they write: no
   // other entry touches those files meanwhile.
   std::map<std::uint64_t, std::string> writing;
@@ -286,7 +287,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     journal.reset();
     if (file || handedOver) {
       file.reset();
-      handedOver = false;
+      handedOver = inflatedOver = false;
       if (kind == Kind::File && !escapesTarget(entryName) &&
           (writesOverKept(stream->entries(), entryName) ||
            !storage.removeAll(join(staging, entryName))))
@@ -317,7 +318,12 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   }
 
   bool takesCompressed(const platform::StreamedEntry& entry) override {
-    handOver = false;
+    handOver = writersTake(entry);
+    return handOver;
+  }
+
+  // Whether the writers write this entry; started for the first one they do.
+  bool writersTake(const platform::StreamedEntry& entry) {
     // Held bytes are read back at the end, where the order of the failures is the reading
     // thread's alone.
     if (heldBytes || entry.isFolder() || escapesTarget(entry.name)) return false;
@@ -326,8 +332,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       if (const unsigned threads = writersFor(limits); threads > 0)
         writers = StreamedUnpackWriters::start(threads);
     }
-    handOver = writers != nullptr;
-    return handOver;
+    return writers != nullptr;
   }
 
   platform::Status entryCompressed(std::span<const std::uint8_t> bytes) override {
@@ -337,6 +342,9 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
 
   platform::Status entryBegun(const platform::StreamedEntry& entry) override {
     handedOver = std::exchange(handOver, false);
+    // Sizes that follow the data: this thread inflates, a writer writes what comes of it.
+    inflatedOver = !entry.sizeKnown && writersTake(entry);
+    handedOver = handedOver || inflatedOver;
     if (writers && writers->failed()) return platform::Error{kWriterFailed};
     pump();
     if (journal) journalFailed(journal->begun(entry));
@@ -374,7 +382,9 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       const std::string key = pathKey(entry.name);
       writing[entry.offset] = key;
       writingFiles.insert(key);
-      writers->begin(entry, storage.privatePath(path));
+      writers->begin(entry, storage.privatePath(path),
+                     inflatedOver ? StreamedUnpackWriters::Bytes::Inflated
+                                  : StreamedUnpackWriters::Bytes::Compressed);
       return {};
     }
     auto created = platform::StagedFile::create(storage.privatePath(path));
@@ -392,16 +402,21 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
                                std::to_string(limits.maxEntryBytes) + " bytes"};
       if (auto counted = count(piece.size()); !counted) return counted;
     }
+    if (inflatedOver) {
+      if (!writers->add(piece)) return platform::Error{kWriterFailed};
+      return {};
+    }
     return file->append(piece);
   }
 
   platform::Status entryEnded(const platform::StreamedEntry& entry) override {
+    if (kind == Kind::File && !sizeKnown)
+      lines[lineOf[entry.offset]] = unpack::entryLine(entry.name, entry.compressionRate());
     if (handedOver) {
+      // Its inflated bytes, when they came over, were checked by now.
       writers->seal();
-      handedOver = false;
+      handedOver = inflatedOver = false;
     } else if (kind == Kind::File) {
-      if (!sizeKnown)
-        lines[lineOf[entry.offset]] = unpack::entryLine(entry.name, entry.compressionRate());
       platform::Status closed = file->close();
       file.reset();
       if (!closed) return closed;

@@ -15,7 +15,8 @@
 // takeHead(), take() and finish() run on one thread, any one; nothing here touches the log: the
 // lines an unpack one entry after the other would write are kept, for the caller to write on its
 // own thread once it is done. Entries whose headers give their sizes are inflated and written on
-// writer threads of the unpack's own (streamed_unpack_writers.hpp), which are done before
+// writer threads of the unpack's own (streamed_unpack_writers.hpp); those whose sizes follow
+// their data are inflated here and written there. The writers are done before
 // finish(), abandon() or a failure returns; what is logged and which failure is told stay as one
 // entry after the other would have them.
 

@@ -11,6 +11,7 @@ namespace grade6 {
 struct StreamedUnpackWriters::Job {
   platform::StreamedEntry entry;
   std::filesystem::path file;
+  Bytes kind = Bytes::Compressed;
   std::condition_variable more;  // its writer waits on it
   std::deque<std::vector<std::uint8_t>> pieces;
   std::size_t counted = 0;  // of inFlight_, its own
@@ -46,14 +47,17 @@ void StreamedUnpackWriters::wakeActive() {
   for (Job* job : active_) job->more.notify_one();
 }
 
-void StreamedUnpackWriters::begin(const platform::StreamedEntry& entry,
-                                  std::filesystem::path file) {
+void StreamedUnpackWriters::begin(const platform::StreamedEntry& entry, std::filesystem::path file,
+                                  Bytes kind) {
   auto job = std::make_shared<Job>();
   job->entry = entry;
   job->file = std::move(file);
+  job->kind = kind;
   gathered_.clear();
-  gathered_.reserve(
-      static_cast<std::size_t>(std::min<std::uint64_t>(entry.compressedSize, kPieceBytes)));
+  // Inflated bytes come to a size not known yet: they grow as they come.
+  if (kind == Bytes::Compressed)
+    gathered_.reserve(
+        static_cast<std::size_t>(std::min<std::uint64_t>(entry.compressedSize, kPieceBytes)));
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(job);
@@ -158,7 +162,9 @@ void StreamedUnpackWriters::write(Job& job, platform::EntryInflater& inflater) {
       return finished(job, std::nullopt, false);
     }
   }
-  if (auto begun = inflater.begin(job.entry); !begun) return finished(job, begun.error(), false);
+  const bool inflated = job.kind == Bytes::Inflated;
+  if (!inflated)
+    if (auto begun = inflater.begin(job.entry); !begun) return finished(job, begun.error(), false);
   auto file = platform::StagedFile::create(job.file);
   if (!file) return finished(job, file.error(), false);
   const platform::EntryInflater::Sink sink = [&](std::span<const std::uint8_t> piece) {
@@ -187,11 +193,20 @@ void StreamedUnpackWriters::write(Job& job, platform::EntryInflater& inflater) {
       piece = std::move(job.pieces.front());
       job.pieces.pop_front();
     }
+    if (inflated) {
+      if (auto appended = file->append(piece); !appended)
+        return finished(job, appended.error(), false);
+      continue;
+    }
     std::span<const std::uint8_t> in(piece);
     if (auto taken = inflater.take(in, done, sink); !taken)
       return finished(job, taken.error(), false);
   }
   if (!job.sealed) return finished(job, std::nullopt, false);  // cut: partly written
+  if (inflated) {
+    if (auto closed = file->close(); !closed) return finished(job, closed.error(), false);
+    return finished(job, std::nullopt, true);
+  }
   // An entry of no compressed bytes has its end found here.
   if (!done) {
     std::span<const std::uint8_t> none;

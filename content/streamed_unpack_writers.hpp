@@ -2,9 +2,11 @@
 // The writer threads of an unpack that streams (streamed_unpack.hpp). The thread that reads the
 // body hands each entry whose header gives its sizes over to them: its compressed bytes, copied
 // as they come. A writer inflates and checks them (platform::EntryInflater: the same checks and
-// failures as the stream's own), writes the entry's staged file and starts its writeback. The
-// bytes handed over and not yet written stay under kMaxBytes: the reading thread waits for the
-// writers beyond that, and the body waits with it.
+// failures as the stream's own), writes the entry's staged file and starts its writeback. An
+// entry whose sizes follow its data is inflated and checked by the reading thread, since only
+// inflating finds its end; its inflated bytes come over instead, and its writer only writes
+// them. The bytes handed over and not yet written stay under kMaxBytes: the reading thread
+// waits for the writers beyond that, and the body waits with it.
 //
 // Entries are known by their archive offset. Of several that fail, the one first in the archive
 // is told, as one entry after the other would be; entries behind a failure are not written.
@@ -46,10 +48,14 @@ class StreamedUnpackWriters {
   StreamedUnpackWriters(const StreamedUnpackWriters&) = delete;
   StreamedUnpackWriters& operator=(const StreamedUnpackWriters&) = delete;
 
-  // The next entry, to be written to `file` (a full path in an existing folder).
-  void begin(const platform::StreamedEntry& entry, std::filesystem::path file);
-  // More of its compressed bytes; waits while too many are in flight. False once an entry has
-  // failed: the rest need not come.
+  enum class Bytes { Compressed, Inflated };
+
+  // The next entry, to be written to `file` (a full path in an existing folder), from bytes of
+  // the kind given. Inflated ones are taken as they are: sealing them says they were checked.
+  void begin(const platform::StreamedEntry& entry, std::filesystem::path file,
+             Bytes kind = Bytes::Compressed);
+  // More of its bytes; waits while too many are in flight. False once an entry has failed: the
+  // rest need not come.
   bool add(std::span<const std::uint8_t> bytes);
   // Its bytes are all here.
   void seal();

@@ -12,11 +12,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "content/streamed_unpack_journal.hpp"
 #include "content/streamed_unpack_writers.hpp"
 #include "platform/zip/zip_writer.hpp"
+#include "tests/content/descriptor_archive.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace grade6 {
@@ -84,8 +86,10 @@ class StreamedUnpackTest : public ::testing::Test {
  protected:
   StreamedUnpackTest() : storage(dir.path() / "private", dir.path() / "install") {}
 
-  // An archive of stored entries (name, content), as bytes.
-  Bytes archive(const std::vector<std::pair<std::string, std::string>>& entries) {
+  // An archive of entries (name, content), as bytes: stored, or deflated with their sizes after
+  // their data.
+  Bytes archive(const std::vector<std::pair<std::string, std::string>>& entries,
+                bool descriptors = false) {
     const auto file = dir.path() / "made.zip";
     auto writer = ZipWriter::create(file);
     EXPECT_TRUE(writer);
@@ -93,10 +97,13 @@ class StreamedUnpackTest : public ::testing::Test {
       if (name.back() == '/')
         EXPECT_TRUE(writer->addFolder(name));
       else
-        EXPECT_TRUE(writer->addFile(name, bytes(content), ZipWriter::Method::Store));
+        EXPECT_TRUE(
+            writer->addFile(name, bytes(content),
+                            descriptors ? ZipWriter::Method::Deflate : ZipWriter::Method::Store));
     }
     EXPECT_TRUE(writer->close());
-    return *platform::readWholeFile(file);
+    const Bytes zip = *platform::readWholeFile(file);
+    return descriptors ? g6test::withDataDescriptors(zip) : zip;
   }
   static std::size_t offsetOf(const Bytes& zip, const std::string& name) {
     auto at = std::search(zip.begin(), zip.end(), name.begin(), name.end());
@@ -122,15 +129,29 @@ class StreamedUnpackTest : public ::testing::Test {
   platform::Storage storage;
 };
 
+// What holds for the entries whose headers give their sizes holds for those whose sizes follow
+// their data, inflated by the reading thread and written by a writer.
+class WriterPromisesTest : public StreamedUnpackTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  const bool descriptors = GetParam();
+};
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WriterPromisesTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return info.param ? "AfterTheData" : "InTheHeader";
+                         });
+
 // b and c are written while a's writer waits; a kill then must not find them taken for whole
 // with a missing before them, since the rest is asked from after the last entry the journal
 // ends.
-TEST_F(StreamedUnpackTest, AnEntryCountsAsEndedOnlyOnceItAndEveryEntryBeforeItAreWritten) {
+TEST_P(WriterPromisesTest, AnEntryCountsAsEndedOnlyOnceItAndEveryEntryBeforeItAreWritten) {
   const std::string a(5000, 'a'), b(5000, 'b');
-  const Bytes zip = archive({{"f3/a.movie", a},
-                             {"f3/b.movie", b},
-                             {"f3/c.movie", "c"},
-                             {"f3/d.movie", std::string(5000, 'd')}});
+  // d does not deflate: the body can stop inside it.
+  std::string d(5000, 'd');
+  std::mt19937 random(19);
+  for (char& c : d) c = static_cast<char>(random());
+  const Bytes zip = archive(
+      {{"f3/a.movie", a}, {"f3/b.movie", b}, {"f3/c.movie", "c"}, {"f3/d.movie", d}}, descriptors);
   StreamedUnpack unpack(storage, kArchive, "olum", kMarker, writers(4), kSource);
   ASSERT_TRUE(unpack.takeHead(whole(zip.size())));
   HeldUp heldA(staged("f3/a.movie"));
@@ -161,9 +182,13 @@ TEST_F(StreamedUnpackTest, AnEntryCountsAsEndedOnlyOnceItAndEveryEntryBeforeItAr
 }
 
 // However slowly the writers go, the bytes they have not written yet stay bounded: the body
-// waits for them.
-TEST_F(StreamedUnpackTest, TheBytesHandedToTheWritersAndNotYetWrittenStayBounded) {
-  const Bytes zip = archive({{"f3/big.movie", std::string(std::size_t{48} << 20, 'x')}});
+// waits for them, and not before. The content does not deflate, so that the body's bytes are
+// about those handed over whichever kind they are.
+TEST_P(WriterPromisesTest, TheBytesHandedToTheWritersAndNotYetWrittenStayBounded) {
+  std::string content(std::size_t{48} << 20, 'x');
+  std::mt19937 random(19);
+  for (char& c : content) c = static_cast<char>(random());
+  const Bytes zip = archive({{"f3/big.movie", content}}, descriptors);
   StreamedUnpack unpack(storage, kArchive, "olum", kMarker, writers(2));
   HeldUp held(staged("f3/big.movie"));
   std::atomic<std::size_t> taken = 0;
@@ -176,12 +201,15 @@ TEST_F(StreamedUnpackTest, TheBytesHandedToTheWritersAndNotYetWrittenStayBounded
     }
   });
   // Until the body stops moving.
-  while (taken == 0) std::this_thread::sleep_for(10ms);
+  for (auto start = std::chrono::steady_clock::now();
+       taken == 0 && std::chrono::steady_clock::now() - start < 20s;)
+    std::this_thread::sleep_for(10ms);
   for (std::size_t seen = ~std::size_t{0}; seen != taken;) {
     seen = taken;
     std::this_thread::sleep_for(500ms);
   }
   EXPECT_LT(taken, StreamedUnpackWriters::kMaxBytes + 2 * StreamedUnpackWriters::kPieceBytes);
+  EXPECT_GT(taken, StreamedUnpackWriters::kMaxBytes / 2);
   held.release();
   body.join();
   EXPECT_EQ(taken, zip.size());
@@ -232,6 +260,24 @@ TEST_F(StreamedUnpackTest, OfTwoBrokenEntriesTheFirstInTheArchiveIsToldHoweverLa
             (std::vector<std::string>{
                 "FILE --->f3/a.movie(1)",
                 "unzip failed: orvin/grd06/olum/f3.zip: f3/a.movie: CRC mismatch"}));
+}
+
+// A writer that cannot make the file of an entry whose sizes follow its data: its failure is
+// told, the lines stop at it, and nothing is kept.
+TEST_F(StreamedUnpackTest, AnEntryInflatedHereThatItsWriterCannotWriteFailsTheUnpack) {
+  const Bytes zip = archive({{"f3/a.movie", std::string(5000, 'a')},
+                             {"f3/b.movie", std::string(5000, 'b')},
+                             {"f3/o_f3_a1.movie", "marker"}},
+                            true);
+  StreamedUnpack unpack(storage, kArchive, "olum", kMarker, writers(2));
+  std::filesystem::create_directories(staged("f3/a.movie"));  // no file can be made there
+  auto taken = unpack.take(zip);
+  if (taken) taken = unpack.finish();
+  ASSERT_FALSE(taken);
+  ASSERT_EQ(unpack.lines().size(), 2u);
+  EXPECT_EQ(unpack.lines()[0].rfind("FILE --->f3/a.movie(", 0), 0u) << unpack.lines()[0];
+  EXPECT_EQ(unpack.lines()[1], "unzip failed: orvin/grd06/olum/f3.zip: " + taken.error());
+  EXPECT_FALSE(std::filesystem::exists(storage.privatePath(kStaged)));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/zip/zip_writer.hpp"
+#include "tests/content/descriptor_archive.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_patch.hpp"
 
@@ -365,6 +366,30 @@ TEST_P(ManyEntriesTest, StreamedOfEntriesForTheSameFileTheLastOneWins) {
   UnpackLimits limits;
   limits.workers = GetParam();
   ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", limits));
+  EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
+}
+
+// Every deflated entry's sizes after its data, as a writer into a pipe has them: inflated here,
+// and written by the writers when there are any.
+TEST_P(ManyEntriesTest, StreamedWithDataDescriptorsLogsInArchiveOrderAndTheLastOfANameWins) {
+  auto entries = manyEntries();
+  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
+  entries.emplace_back("f3/p0/./same.movie", "2");
+  makeArchive("orvin/grd06/olum/f3.zip", entries);
+  const Bytes honest = *storage.readFile("orvin/grd06/olum/f3.zip");
+  ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", g6test::withDataDescriptors(honest)));
+  UnpackLimits limits;
+  limits.workers = GetParam();
+  ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", limits, 1000));
+  auto expected = linesInOrder(entries, ZipWriter::Method::Deflate);
+  expected.insert(expected.begin(), "The file is written.");
+  EXPECT_EQ(withoutRates(log.lines()), expected);
+  entries.pop_back();
+  entries.pop_back();
+  for (const auto& [name, content] : entries) {
+    if (escapesTarget(name) || name.back() == '/') continue;
+    ASSERT_EQ(read("orvin/grd06/olum/" + name), content) << name;
+  }
   EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
 }
 
