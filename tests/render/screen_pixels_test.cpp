@@ -13,15 +13,13 @@
 #include "lessons/module_player.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/app/app_harness.hpp"
+#include "tests/render/pixel_fixtures.hpp"
 #include "tools/make-content/movie_document.hpp"
 
 namespace grade6 {
 namespace {
 
-bool samePixels(const platform::Surface& a, const platform::Surface& b) {
-  if (a.width() != b.width() || a.height() != b.height() || a.stride() != b.stride()) return false;
-  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.stride()) * a.height()) == 0;
-}
+using g6test::samePixels;
 
 class ScreenPixelsTest : public ::testing::Test {
  protected:

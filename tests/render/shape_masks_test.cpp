@@ -13,28 +13,15 @@
 
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
+#include "tests/render/pixel_fixtures.hpp"
 
 namespace platform {
 namespace {
 
-bool samePixels(const Surface& a, const Surface& b) {
-  if (a.width() != b.width() || a.height() != b.height() || a.stride() != b.stride()) return false;
-  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.stride()) * a.height()) == 0;
-}
+using g6test::samePixels;
 
-// Premultiplied pixels of every alpha, so that blending shows any difference.
 std::shared_ptr<const Image> noise(int width, int height) {
-  auto image = std::make_shared<Image>();
-  image->width = width;
-  image->height = height;
-  std::uint32_t state = 2024;
-  for (int i = 0; i < width * height; ++i) {
-    state = state * 1664525 + 1013904223;
-    std::uint32_t a = state >> 24, c = (state >> 8) & 0xffffff;
-    auto part = [&](int shift) { return ((c >> shift) & 0xff) * a / 255; };
-    image->pixels.push_back(a << 24 | part(16) << 16 | part(8) << 8 | part(0));
-  }
-  return image;
+  return g6test::noise(width, height, 2024);
 }
 
 Renderer freshRenderer() {

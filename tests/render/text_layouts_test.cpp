@@ -9,17 +9,14 @@
 
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
+#include "tests/render/pixel_fixtures.hpp"
 
 namespace platform {
 namespace {
 
-constexpr TextLayouts::Limits kKeepNone{0, 0};
+using g6test::samePixels;
 
-// Whether two surfaces hold the same pixels, byte for byte.
-bool samePixels(const Surface& a, const Surface& b) {
-  if (a.width() != b.width() || a.height() != b.height() || a.stride() != b.stride()) return false;
-  return std::memcmp(a.data(), b.data(), static_cast<std::size_t>(a.stride()) * a.height()) == 0;
-}
+constexpr TextLayouts::Limits kKeepNone{0, 0};
 
 class TextLayoutsTest : public ::testing::Test {
  protected:
