@@ -342,14 +342,19 @@ TEST_P(ManyEntriesTest, StreamedLogsInArchiveOrderAfterTheBodyAndWritesEveryEntr
   }
 }
 
+// Many entries, then two that write the same file: the first large and the second small, so that
+// side by side the second would be done first.
+std::vector<std::pair<std::string, std::string>> manyEntriesAndOneFileTwice() {
+  auto entries = manyEntries();
+  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
+  entries.emplace_back("f3/p0/./same.movie", "2");
+  return entries;
+}
+
 // Entries that write the same file, among many others: the last one wins, as it does when one
 // entry is written after the other.
 TEST_P(ManyEntriesTest, OfEntriesForTheSameFileTheLastOneWins) {
-  auto entries = manyEntries();
-  // The first is large and the second small, so that side by side the second would be done
-  // first.
-  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
-  entries.emplace_back("f3/p0/./same.movie", "2");
+  const auto entries = manyEntriesAndOneFileTwice();
   makeArchive("orvin/grd06/olum/f3.zip", entries);
   UnpackLimits limits;
   limits.workers = GetParam();
@@ -359,9 +364,7 @@ TEST_P(ManyEntriesTest, OfEntriesForTheSameFileTheLastOneWins) {
 }
 
 TEST_P(ManyEntriesTest, StreamedOfEntriesForTheSameFileTheLastOneWins) {
-  auto entries = manyEntries();
-  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
-  entries.emplace_back("f3/p0/./same.movie", "2");
+  const auto entries = manyEntriesAndOneFileTwice();
   makeArchive("orvin/grd06/olum/f3.zip", entries);
   UnpackLimits limits;
   limits.workers = GetParam();
@@ -372,9 +375,7 @@ TEST_P(ManyEntriesTest, StreamedOfEntriesForTheSameFileTheLastOneWins) {
 // Every deflated entry's sizes after its data, as a writer into a pipe has them: inflated here,
 // and written by the writers when there are any.
 TEST_P(ManyEntriesTest, StreamedWithDataDescriptorsLogsInArchiveOrderAndTheLastOfANameWins) {
-  auto entries = manyEntries();
-  entries.emplace_back("f3/p0/same.movie", std::string(8 << 20, '1'));
-  entries.emplace_back("f3/p0/./same.movie", "2");
+  auto entries = manyEntriesAndOneFileTwice();
   makeArchive("orvin/grd06/olum/f3.zip", entries);
   const Bytes honest = *storage.readFile("orvin/grd06/olum/f3.zip");
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", g6test::withDataDescriptors(honest)));
