@@ -27,6 +27,17 @@ class ScreenPixelsTest : public ::testing::Test {
     app.startToMainMenu();
     ASSERT_EQ(app.label(), "maina");
   }
+  // A sample explanation of olum's lesson 3, open in the player.
+  void openExplanation() {
+    const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
+    const std::string document = tools::movieDocument({"o_f3_a1", tools::ModuleKind::Unscored});
+    ASSERT_TRUE(
+        app.storage.writeFile(path + ".movie", platform::Bytes(document.begin(), document.end())));
+    app.shell->tarnsationfxto("p5_3");
+    app.shell->player().openModule(path, "", true);
+    app.loop.advance(0);
+    ASSERT_EQ(app.label(), "loader");
+  }
   // A few frames of the screen as it plays on, each compared with a fresh renderer's.
   void expectSameFrames() {
     for (int frame = 0; frame < 3; ++frame) {
@@ -57,14 +68,7 @@ TEST_F(ScreenPixelsTest, BusiestLessonPage) {
 }
 
 TEST_F(ScreenPixelsTest, PlayerWithAnExplanation) {
-  const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
-  const std::string document = tools::movieDocument({"o_f3_a1", tools::ModuleKind::Unscored});
-  ASSERT_TRUE(
-      app.storage.writeFile(path + ".movie", platform::Bytes(document.begin(), document.end())));
-  app.shell->tarnsationfxto("p5_3");
-  app.shell->player().openModule(path, "", true);
-  app.loop.advance(0);
-  ASSERT_EQ(app.label(), "loader");
+  ASSERT_NO_FATAL_FAILURE(openExplanation());
   expectSameFrames();
 }
 
@@ -121,14 +125,7 @@ class PressedLookTest : public ScreenPixelsTest, public ::testing::WithParamInte
       app.shell->tarnsationfxto(c.label);
       return;
     }
-    const std::string path = "orvin/grd06/olum/f3/o_f3_a1";
-    const std::string document = tools::movieDocument({"o_f3_a1", tools::ModuleKind::Unscored});
-    ASSERT_TRUE(
-        app.storage.writeFile(path + ".movie", platform::Bytes(document.begin(), document.end())));
-    app.shell->tarnsationfxto("p5_3");
-    app.shell->player().openModule(path, "", true);
-    app.loop.advance(0);
-    ASSERT_EQ(app.label(), "loader");
+    ASSERT_NO_FATAL_FAILURE(openExplanation());
   }
   // The pixels of `box` on the stage, as drawn now.
   std::vector<std::uint32_t> pixelsOf(const platform::Rect& box) {
