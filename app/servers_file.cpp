@@ -18,8 +18,9 @@ namespace {
 using platform::Error;
 
 constexpr std::string_view kKeys = "content_host, portal_host, report_host, ca_file";
-// What an error line shows of a value: enough to find it in the file, never a screenful.
-constexpr std::size_t kShownBytes = 64;
+// What an error line shows of a value: enough to find it in the file (a long path whole), never
+// a screenful.
+constexpr std::size_t kShownCharacters = 200;
 
 std::string_view trimmed(std::string_view text) {
   auto first = text.find_first_not_of(" \t");
@@ -108,24 +109,26 @@ bool hasControlCharacter(std::string_view text) {
 }
 
 // Text from the file as an error line shows it: in quotes, with every byte outside printable
-// ASCII (and the quote and backslash) escaped, cut after kShownBytes with its length told, so
-// that what the file holds never reaches the terminal as it is.
+// ASCII (and the quote and backslash) escaped, and cut once kShownCharacters are shown, with
+// its length told, so that what the file holds never reaches the terminal as it is.
 std::string shown(std::string_view text) {
-  std::string out(1, '"');
-  for (char c : text.substr(0, kShownBytes)) {
+  std::string out;
+  std::size_t taken = 0;
+  for (; taken < text.size(); ++taken) {
+    char c = text[taken];
     auto byte = static_cast<unsigned char>(c);
+    std::string piece(1, c);
     if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
+      piece.insert(0, 1, '\\');
     } else if (byte < 0x20 || byte >= 0x7f) {
       constexpr char kHex[] = "0123456789abcdef";
-      out.append("\\x").append(1, kHex[byte >> 4]).append(1, kHex[byte & 15]);
-    } else {
-      out.push_back(c);
+      piece = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
     }
+    if (out.size() + piece.size() > kShownCharacters) break;
+    out += piece;
   }
-  if (text.size() <= kShownBytes) return out + '"';
-  return out + "...\" (" + std::to_string(text.size()) + " bytes)";
+  if (taken == text.size()) return '"' + out + '"';
+  return '"' + out + "...\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 std::string sizeText(std::size_t bytes) {

@@ -184,11 +184,17 @@ TEST(ServersFileTest, AnIPv4OrIPv6AddressOrANameIsAHost) {
 TEST(ServersFileTest, ALongValueIsCutInTheError) {
   auto file = parseServersFile("content_host = " + std::string(65000, 'a') + "\n");
   ASSERT_FALSE(file);
-  EXPECT_EQ(file.error(),
-            "line 1: content_host \"" + std::string(64, 'a') + "...\" (65000 bytes) is no host[:port]");
+  EXPECT_EQ(file.error(), "line 1: content_host \"" + std::string(200, 'a') +
+                              "...\" (65000 bytes) is no host[:port]");
   auto escaped = parseServersFile("content_host = " + std::string(1000, '\x1b') + "\n");
   ASSERT_FALSE(escaped);
-  EXPECT_LT(escaped.error().size(), 400u) << escaped.error();
+  std::string fifty;
+  for (int i = 0; i < 50; ++i) fifty += "\\x1b";
+  EXPECT_EQ(escaped.error(), "line 1: content_host \"" + fifty + "...\" (1000 bytes) is no host[:port]");
+  auto path = "/" + std::string(199, 'p');
+  EXPECT_EQ(parseServersFile("ca_file = " + path + "\x01\n").error(),
+            "line 1: ca_file \"" + path + "...\" (201 bytes) is no absolute path (empty: none)")
+      << "an escape that would pass the cut is left out whole";
 }
 
 TEST(ServersFileTest, AMissingFileSetsNothing) {

@@ -56,7 +56,7 @@ refused "a terminal's escape sequence" $'content_host = a\e[2J\e]0;pwned\a.examp
 refused "a control character in a key" $'content\bhost = a.example\n' \
   "$at 1: unknown key \"content\\x08host\" (the keys are content_host, portal_host, report_host, ca_file)"
 refused "a value of 65,000 characters" "content_host = $(printf 'a%.0s' {1..65000})"$'\n' \
-  "$at 1: content_host \"$(printf 'a%.0s' {1..64})...\" (65000 bytes) is no host[:port]"
+  "$at 1: content_host \"$(printf 'a%.0s' {1..200})...\" (65000 bytes) is no host[:port]"
 refused "a CA file that is a FIFO" "ca_file = $work/fifo.pem" \
   "$at 1: ca_file \"$work/fifo.pem\" is not a file"
 refused "an empty CA file" $'content_host = [::1]:9\nca_file = '"$work/empty.pem"$'\n' \
