@@ -207,9 +207,9 @@ platform::Result<ServersFile> parseServersFile(std::string_view text) {
       return at(std::string(key) + " " + shown(value) + " names a scheme: write host[:port] only");
     } else if (!isHostPort(value)) {
       auto address = bracketed(value);
-      return at(std::string(key) + " " + shown(value) + " is no host[:port]" +
-                (address && !isAddress(AF_INET6, *address) ? " (brackets hold an IPv6 address)"
-                                                           : ""));
+      return at(
+          std::string(key) + " " + shown(value) + " is no host[:port]" +
+          (address && !isAddress(AF_INET6, *address) ? " (brackets hold an IPv6 address)" : ""));
     }
     *field = std::string(value);
   }
@@ -233,8 +233,7 @@ platform::Result<ServersFile> readServersFile(const std::filesystem::path& path)
     };
     auto certificates = readRegularFile(*file->caFile, kCaFileMaxBytes);
     if (!certificates) return refused(certificates.error());
-    if (platform::countPemCertificates(*certificates) == 0)
-      return refused("holds no certificate");
+    if (platform::countPemCertificates(*certificates) == 0) return refused("holds no certificate");
   }
   return file;
 }

@@ -26,7 +26,8 @@ Result<fs::path> programFile(const fs::path& selfLink, std::string_view argv0,
   if (argv0.empty()) return Error{without + ", and no program name"};
   if (argv0.find('/') != std::string_view::npos) {
     fs::path named(argv0);
-    if (!isExecutableFile(named)) return Error{without + ", and " + quoted(argv0) + " is no program"};
+    if (!isExecutableFile(named))
+      return Error{without + ", and " + quoted(argv0) + " is no program"};
     auto resolved = fs::canonical(named, error);
     if (error) return Error{without + ", and " + quoted(argv0) + ": " + error.message()};
     return resolved;
@@ -59,7 +60,8 @@ Result<fs::path> findInstallDir(const Result<fs::path>& program, const fs::path&
     return Error{"no " + std::string(marker) + " in " + installed.string() + " (beside " +
                  program.value().string() + ")" + where};
   return Error{"cannot find the program's own file (" + program.error() + "), and no " +
-               std::string(marker) + (fallback.empty() ? " anywhere else" : " in " + fallback.string())};
+               std::string(marker) +
+               (fallback.empty() ? " anywhere else" : " in " + fallback.string())};
 }
 
 }  // namespace platform

@@ -161,14 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 1: unknown key \"\\x1b]0;pwned\\x07\" (the keys are content_host, "
                   "portal_host, report_host, ca_file)"},
         Malformed{"ca_file = /etc/\x7f\"\\\xd9\x85.pem\n",
-                  "line 1: ca_file \"/etc/\\x7f\\\"\\\\\\xd9\\x85.pem\" is no absolute path (empty: none)"},
+                  "line 1: ca_file \"/etc/\\x7f\\\"\\\\\\xd9\\x85.pem\" is no absolute path "
+                  "(empty: none)"},
         Malformed{"bad line\r\x08\x08\x08\n",
                   "line 1: no \"key = value\" in \"bad line\\x0d\\x08\\x08\\x08\""}));
 
 TEST(ServersFileTest, AnIPv4OrIPv6AddressOrANameIsAHost) {
-  for (const char* host : {"10.1.2.3:8080", "[::1]", "[2001:db8::1]:8443", "[::ffff:10.1.2.3]",
-                           "a-b.example", "lessons.school.example.", "localhost", "1st.example",
-                           "example.com1"}) {
+  for (const char* host :
+       {"10.1.2.3:8080", "[::1]", "[2001:db8::1]:8443", "[::ffff:10.1.2.3]", "a-b.example",
+        "lessons.school.example.", "localhost", "1st.example", "example.com1"}) {
     auto file = parseServersFile(std::string("content_host = ") + host + "\n");
     EXPECT_TRUE(file) << host << ": " << file.error();
   }
@@ -190,7 +191,8 @@ TEST(ServersFileTest, ALongValueIsCutInTheError) {
   ASSERT_FALSE(escaped);
   std::string fifty;
   for (int i = 0; i < 50; ++i) fifty += "\\x1b";
-  EXPECT_EQ(escaped.error(), "line 1: content_host \"" + fifty + "...\" (1000 bytes) is no host[:port]");
+  EXPECT_EQ(escaped.error(),
+            "line 1: content_host \"" + fifty + "...\" (1000 bytes) is no host[:port]");
   auto path = "/" + std::string(199, 'p');
   EXPECT_EQ(parseServersFile("ca_file = " + path + "\x01\n").error(),
             "line 1: ca_file \"" + path + "...\" (201 bytes) is no absolute path (empty: none)")
@@ -273,12 +275,10 @@ TEST(ServersFileTest, ACaFileItCannotTrustIsAnErrorNamingItsLine) {
     std::filesystem::path ca;
     std::string what;
   };
-  for (const auto& [ca, what] : {Case{keyOnly, "holds no certificate"},
-                                 Case{empty, "holds no certificate"},
-                                 Case{truncated, "holds no certificate"},
-                                 Case{tooLong, "is longer than 1 MiB"},
-                                 Case{folder, "is not a file"},
-                                 Case{missing, "cannot be read (No such file or directory)"}})
+  for (const auto& [ca, what] :
+       {Case{keyOnly, "holds no certificate"}, Case{empty, "holds no certificate"},
+        Case{truncated, "holds no certificate"}, Case{tooLong, "is longer than 1 MiB"},
+        Case{folder, "is not a file"}, Case{missing, "cannot be read (No such file or directory)"}})
     EXPECT_EQ(errorFor(ca), lineOf(ca, what));
 
   // A FIFO would hold the start until something writes to it.

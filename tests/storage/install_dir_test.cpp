@@ -58,8 +58,8 @@ TEST_F(InstallDirTest, TheProgramIsFoundWithoutTheSelfLink) {
 
   // As the shell looked it up: a folder without it, one whose "grade6" is no program, then the
   // installation's bin/.
-  std::string path = (dir / "empty").string() + ":" + (dir / "not-a-program").string() + "::" +
-                     (dir / "prefix/bin").string();
+  std::string path = (dir / "empty").string() + ":" + (dir / "not-a-program").string() +
+                     "::" + (dir / "prefix/bin").string();
   auto byName = programFile(noSelfLink, "grade6", path);
   ASSERT_TRUE(byName) << byName.error();
   EXPECT_EQ(*byName, program);
@@ -79,9 +79,8 @@ TEST_F(InstallDirTest, AProgramItCannotFindIsAnErrorSayingWhatItTried) {
             "no " + noSelfLink.string() + ", and \"grade6\" is in no folder of PATH");
   auto noFile = programFile(noSelfLink, (dir / "gone/grade6").string(), "");
   ASSERT_FALSE(noFile);
-  EXPECT_EQ(noFile.error(),
-            "no " + noSelfLink.string() + ", and \"" + (dir / "gone/grade6").string() +
-                "\" is no program");
+  EXPECT_EQ(noFile.error(), "no " + noSelfLink.string() + ", and \"" +
+                                (dir / "gone/grade6").string() + "\" is no program");
   auto noName = programFile(noSelfLink, "", "/usr/bin");
   ASSERT_FALSE(noName);
   EXPECT_EQ(noName.error(), "no " + noSelfLink.string() + ", and no program name");
