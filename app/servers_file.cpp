@@ -47,6 +47,7 @@ bool isPort(std::string_view port) {
 }
 
 bool isAddress(int family, std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;  // it would end the address early
   std::string terminated(text);
   unsigned char address[sizeof(in6_addr)];
   return ::inet_pton(family, terminated.c_str(), address) == 1;

@@ -173,6 +173,13 @@ TEST(ServersFileTest, AnIPv4OrIPv6AddressOrANameIsAHost) {
     auto file = parseServersFile(std::string("content_host = ") + host + "\n");
     EXPECT_TRUE(file) << host << ": " << file.error();
   }
+  using namespace std::string_literals;
+  auto nul = parseServersFile("content_host = [::1\0:2]\n"s);
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(nul.error(),
+            "line 1: content_host \"[::1\\x00:2]\" is no host[:port] (brackets hold an IPv6 "
+            "address)");
+
   std::string longLabel(63, 'a');
   EXPECT_TRUE(parseServersFile("content_host = " + longLabel + ".example\n"));
   EXPECT_FALSE(parseServersFile("content_host = " + longLabel + "a.example\n"));
