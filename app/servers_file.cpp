@@ -1,9 +1,16 @@
 #include "app/servers_file.hpp"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include "platform/net/pem_certificates.hpp"
 
 namespace grade6 {
 namespace {
@@ -11,6 +18,9 @@ namespace {
 using platform::Error;
 
 constexpr std::string_view kKeys = "content_host, portal_host, report_host, ca_file";
+// What an error line shows of a value: enough to find it in the file (a long path whole), never
+// a screenful.
+constexpr std::size_t kShownCharacters = 200;
 
 std::string_view trimmed(std::string_view text) {
   auto first = text.find_first_not_of(" \t");
@@ -22,11 +32,8 @@ std::string_view trimmed(std::string_view text) {
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
-bool isHex(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool isNameChar(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '.';
+bool isLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool isPort(std::string_view port) {
@@ -39,27 +46,59 @@ bool isPort(std::string_view port) {
   return value <= 65535;
 }
 
+bool isAddress(int family, std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;  // it would end the address early
+  std::string terminated(text);
+  unsigned char address[sizeof(in6_addr)];
+  return ::inet_pton(family, terminated.c_str(), address) == 1;
+}
+
+bool isLabel(std::string_view label) {
+  if (label.empty() || label.size() > 63 || label.front() == '-' || label.back() == '-')
+    return false;
+  for (char c : label)
+    if (!isDigit(c) && !isLetter(c) && c != '-') return false;
+  return true;
+}
+
+// A host name (labels of letters, digits and inner hyphens, with an optional final dot), or an
+// IPv4 address in four decimal parts: a name never ends in a number, so one that does is an
+// address, and curl would otherwise read "1.2.3" or "10.1.2.256" as it pleases.
+bool isHost(std::string_view host) {
+  bool qualified = host.ends_with('.');
+  std::string_view name = qualified ? host.substr(0, host.size() - 1) : host;
+  if (name.empty() || name.size() > 253) return false;
+  std::string_view last;
+  for (std::string_view rest = name;;) {
+    auto dot = rest.find('.');
+    last = rest.substr(0, dot);
+    if (!isLabel(last)) return false;
+    if (dot == std::string_view::npos) break;
+    rest = rest.substr(dot + 1);
+  }
+  bool numeric = last.find_first_not_of("0123456789") == std::string_view::npos;
+  return !numeric || (!qualified && isAddress(AF_INET, name));
+}
+
+// The address between the brackets of "[...]" or "[...]:port", or nothing when there are none.
+std::optional<std::string_view> bracketed(std::string_view value) {
+  auto close = value.find(']');
+  if (!value.starts_with('[') || close == std::string_view::npos) return std::nullopt;
+  return value.substr(1, close - 1);
+}
+
 // A host name or IPv4 address, or an IPv6 address in brackets, and an optional ":port": what
 // goes between "https://" and the path of every address the app asks for.
 bool isHostPort(std::string_view value) {
   if (value.empty() || value.size() > 300) return false;
-  std::string_view host = value;
   std::string_view rest;
-  if (value.front() == '[') {
-    auto close = value.find(']');
-    if (close == std::string_view::npos || close == 1) return false;
-    for (char c : value.substr(1, close - 1))
-      if (!isHex(c) && c != ':' && c != '.') return false;
-    rest = value.substr(close + 1);
+  if (auto address = bracketed(value)) {
+    if (!isAddress(AF_INET6, *address)) return false;
+    rest = value.substr(address->size() + 2);
   } else {
     auto colon = value.find(':');
-    host = value.substr(0, colon);
+    if (!isHost(value.substr(0, colon))) return false;
     if (colon != std::string_view::npos) rest = value.substr(colon);
-    if (host.empty() || host.front() == '.' || host.front() == '-' ||
-        host.find("..") != std::string_view::npos)
-      return false;
-    for (char c : host)
-      if (!isNameChar(c)) return false;
   }
   return rest.empty() || (rest.front() == ':' && isPort(rest.substr(1)));
 }
@@ -70,10 +109,67 @@ bool hasControlCharacter(std::string_view text) {
   return false;
 }
 
-std::string inQuotes(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text).push_back('"');
-  return quoted;
+// Text from the file as an error line shows it: in quotes, with every byte outside printable
+// ASCII (and the quote and backslash) escaped, and cut once kShownCharacters are shown, with
+// its length told, so that what the file holds never reaches the terminal as it is.
+std::string shown(std::string_view text) {
+  std::string out;
+  std::size_t taken = 0;
+  for (; taken < text.size(); ++taken) {
+    char c = text[taken];
+    auto byte = static_cast<unsigned char>(c);
+    std::string piece(1, c);
+    if (c == '"' || c == '\\') {
+      piece.insert(0, 1, '\\');
+    } else if (byte < 0x20 || byte >= 0x7f) {
+      constexpr char kHex[] = "0123456789abcdef";
+      piece = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    if (out.size() + piece.size() > kShownCharacters) break;
+    out += piece;
+  }
+  if (taken == text.size()) return '"' + out + '"';
+  return '"' + out + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string sizeText(std::size_t bytes) {
+  return bytes % (1024 * 1024) == 0 ? std::to_string(bytes / (1024 * 1024)) + " MiB"
+                                    : std::to_string(bytes / 1024) + " KiB";
+}
+
+std::string readFailure() {
+  return std::string("cannot be read (") + std::strerror(errno) + ")";
+}
+
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// The whole of a regular file of at most `maxBytes`. It is opened without waiting and taken
+// only when it is a regular file: a FIFO or a device named here would hold the start, waiting
+// for a writer that never comes.
+platform::Result<std::string> readRegularFile(const std::filesystem::path& path,
+                                              std::size_t maxBytes) {
+  OpenFile file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+  if (file.fd < 0) return Error{readFailure()};
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) return Error{readFailure()};
+  if (!S_ISREG(info.st_mode)) return Error{"is not a file"};
+  std::string text(maxBytes + 1, '\0');
+  std::size_t length = 0;
+  while (length < text.size()) {
+    ssize_t got = ::read(file.fd, text.data() + length, text.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Error{readFailure()};
+    if (got == 0) break;
+    length += std::size_t(got);
+  }
+  if (length > maxBytes) return Error{"is longer than " + sizeText(maxBytes)};
+  text.resize(length);
+  return text;
 }
 
 }  // namespace
@@ -93,7 +189,7 @@ platform::Result<ServersFile> parseServersFile(std::string_view text) {
       return Error{"line " + std::to_string(number) + ": " + what};
     };
     auto equals = line.find('=');
-    if (equals == std::string_view::npos) return at("no \"key = value\" in " + inQuotes(line));
+    if (equals == std::string_view::npos) return at("no \"key = value\" in " + shown(line));
     auto key = trimmed(line.substr(0, equals));
     auto value = trimmed(line.substr(equals + 1));
     std::optional<std::string>* field = key == "content_host"  ? &file.contentHost
@@ -102,16 +198,19 @@ platform::Result<ServersFile> parseServersFile(std::string_view text) {
                                         : key == "ca_file"     ? &file.caFile
                                                                : nullptr;
     if (!field)
-      return at("unknown key " + inQuotes(key) + " (the keys are " + std::string(kKeys) + ")");
+      return at("unknown key " + shown(key) + " (the keys are " + std::string(kKeys) + ")");
     if (field->has_value()) return at(std::string(key) + " is set twice");
     if (field == &file.caFile) {
       if (hasControlCharacter(value) || (!value.empty() && value.front() != '/'))
-        return at("ca_file " + inQuotes(value) + " is no absolute path (empty: none)");
+        return at("ca_file " + shown(value) + " is no absolute path (empty: none)");
+      file.caFileLine = number;
     } else if (value.find("://") != std::string_view::npos) {
-      return at(std::string(key) + " " + inQuotes(value) +
-                " names a scheme: write host[:port] only");
+      return at(std::string(key) + " " + shown(value) + " names a scheme: write host[:port] only");
     } else if (!isHostPort(value)) {
-      return at(std::string(key) + " " + inQuotes(value) + " is no host[:port]");
+      auto address = bracketed(value);
+      return at(
+          std::string(key) + " " + shown(value) + " is no host[:port]" +
+          (address && !isAddress(AF_INET6, *address) ? " (brackets hold an IPv6 address)" : ""));
     }
     *field = std::string(value);
   }
@@ -124,21 +223,18 @@ platform::Result<ServersFile> readServersFile(const std::filesystem::path& path)
   auto status = std::filesystem::status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return ServersFile{};
   if (error) return failed(error.message());
-  if (status.type() != std::filesystem::file_type::regular) return failed("is not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return failed(std::string("cannot be read (") + std::strerror(errno) + ")");
-  std::string text;
-  text.resize(kServersFileMaxBytes + 1);
-  in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) return failed("cannot be read");
-  text.resize(std::size_t(in.gcount()));
-  if (text.size() > kServersFileMaxBytes) return failed("is longer than 64 KiB");
-  auto file = parseServersFile(text);
+  auto text = readRegularFile(path, kServersFileMaxBytes);
+  if (!text) return failed(text.error());
+  auto file = parseServersFile(*text);
   if (!file) return failed(file.error());
   if (file->caFile && !file->caFile->empty()) {
-    std::ifstream ca(*file->caFile, std::ios::binary);
-    if (!ca || !std::filesystem::is_regular_file(*file->caFile, error))
-      return failed("ca_file " + inQuotes(*file->caFile) + " cannot be read");
+    auto refused = [&](const std::string& what) {
+      return failed("line " + std::to_string(file->caFileLine) + ": ca_file " +
+                    shown(*file->caFile) + " " + what);
+    };
+    auto certificates = readRegularFile(*file->caFile, kCaFileMaxBytes);
+    if (!certificates) return refused(certificates.error());
+    if (platform::countPemCertificates(*certificates) == 0) return refused("holds no certificate");
   }
   return file;
 }

@@ -2,15 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
 
 #include "tests/support/temp_dir.hpp"
+#include "tests/support/test_certificates.hpp"
 
 namespace grade6 {
 namespace {
 
 void write(const std::filesystem::path& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;
+}
+
+// What `read` returns, read on a thread of its own: should it wait on the FIFO `fifo` for a
+// writer, one comes after 10 s, so that the test ends, failing.
+std::string withoutWaiting(const std::filesystem::path& fifo,
+                           const std::function<std::string()>& read) {
+  auto reading = std::async(std::launch::async, read);
+  if (reading.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+    ADD_FAILURE() << "reading " << fifo << " waits for a writer";
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  return reading.get();
 }
 
 TEST(ServersFileTest, AValidFileSetsWhatItNamesAndKeepsTheRest) {
@@ -55,8 +77,14 @@ struct Malformed {
 };
 
 void PrintTo(const Malformed& m, std::ostream* out) {
-  for (const char* c = m.text; *c; ++c)
-    *out << (*c == '\n' ? std::string("\\n") : std::string(1, *c));
+  constexpr char kHex[] = "0123456789abcdef";
+  for (const char* c = m.text; *c; ++c) {
+    auto byte = static_cast<unsigned char>(*c);
+    if (byte >= 0x20 && byte < 0x7f)
+      *out << *c;
+    else
+      *out << "\\x" << kHex[byte >> 4] << kHex[byte & 15];
+  }
 }
 
 class ServersFileMalformedTest : public ::testing::TestWithParam<Malformed> {};
@@ -101,7 +129,82 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"report_host = [::1\n", "line 1: report_host \"[::1\" is no host[:port]"},
         Malformed{"report_host = [::1]x\n", "line 1: report_host \"[::1]x\" is no host[:port]"},
         Malformed{"ca_file = school-ca.pem\n",
-                  "line 1: ca_file \"school-ca.pem\" is no absolute path (empty: none)"}));
+                  "line 1: ca_file \"school-ca.pem\" is no absolute path (empty: none)"},
+        // Brackets hold an IPv6 address and nothing else: curl refuses every address made of
+        // these, so the app would start and fail each request.
+        Malformed{"content_host = [1.2.3.4]\n",
+                  "line 1: content_host \"[1.2.3.4]\" is no host[:port] (brackets hold an IPv6 "
+                  "address)"},
+        Malformed{"content_host = [.]:8443\n",
+                  "line 1: content_host \"[.]:8443\" is no host[:port] (brackets hold an IPv6 "
+                  "address)"},
+        Malformed{"portal_host = [:::::]\n",
+                  "line 1: portal_host \"[:::::]\" is no host[:port] (brackets hold an IPv6 "
+                  "address)"},
+        Malformed{"portal_host = [fe80::1%eth0]\n",
+                  "line 1: portal_host \"[fe80::1%eth0]\" is no host[:port] (brackets hold an "
+                  "IPv6 address)"},
+        // A name whose last label is a number is an IPv4 address, and so takes four of them.
+        Malformed{"report_host = 1.2.3\n", "line 1: report_host \"1.2.3\" is no host[:port]"},
+        Malformed{"report_host = 10.1.2.256\n",
+                  "line 1: report_host \"10.1.2.256\" is no host[:port]"},
+        Malformed{"report_host = 10.1.2.3.\n",
+                  "line 1: report_host \"10.1.2.3.\" is no host[:port]"},
+        Malformed{"report_host = a-.example\n",
+                  "line 1: report_host \"a-.example\" is no host[:port]"},
+        Malformed{"report_host = a.-example\n",
+                  "line 1: report_host \"a.-example\" is no host[:port]"},
+        // What the file holds is shown, never sent to the terminal as it is.
+        Malformed{"content_host = a\x1b[31mred\n",
+                  "line 1: content_host \"a\\x1b[31mred\" is no host[:port]"},
+        Malformed{"\x1b]0;pwned\x07 = x\n",
+                  "line 1: unknown key \"\\x1b]0;pwned\\x07\" (the keys are content_host, "
+                  "portal_host, report_host, ca_file)"},
+        Malformed{"ca_file = /etc/\x7f\"\\\xd9\x85.pem\n",
+                  "line 1: ca_file \"/etc/\\x7f\\\"\\\\\\xd9\\x85.pem\" is no absolute path "
+                  "(empty: none)"},
+        Malformed{"bad line\r\x08\x08\x08\n",
+                  "line 1: no \"key = value\" in \"bad line\\x0d\\x08\\x08\\x08\""}));
+
+TEST(ServersFileTest, AnIPv4OrIPv6AddressOrANameIsAHost) {
+  for (const char* host :
+       {"10.1.2.3:8080", "[::1]", "[2001:db8::1]:8443", "[::ffff:10.1.2.3]", "a-b.example",
+        "lessons.school.example.", "localhost", "1st.example", "example.com1"}) {
+    auto file = parseServersFile(std::string("content_host = ") + host + "\n");
+    EXPECT_TRUE(file) << host << ": " << file.error();
+  }
+  using namespace std::string_literals;
+  auto nul = parseServersFile("content_host = [::1\0:2]\n"s);
+  ASSERT_FALSE(nul);
+  EXPECT_EQ(nul.error(),
+            "line 1: content_host \"[::1\\x00:2]\" is no host[:port] (brackets hold an IPv6 "
+            "address)");
+
+  std::string longLabel(63, 'a');
+  EXPECT_TRUE(parseServersFile("content_host = " + longLabel + ".example\n"));
+  EXPECT_FALSE(parseServersFile("content_host = " + longLabel + "a.example\n"));
+  std::string longName = longLabel + "." + longLabel + "." + longLabel + "." + longLabel;
+  EXPECT_TRUE(parseServersFile("content_host = " + longName.substr(2) + "\n"));
+  EXPECT_TRUE(parseServersFile("content_host = " + longName.substr(2) + ".\n"));
+  EXPECT_FALSE(parseServersFile("content_host = " + longName.substr(1) + "\n"));
+}
+
+TEST(ServersFileTest, ALongValueIsCutInTheError) {
+  auto file = parseServersFile("content_host = " + std::string(65000, 'a') + "\n");
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error(), "line 1: content_host \"" + std::string(200, 'a') +
+                              "...\" (65000 bytes) is no host[:port]");
+  auto escaped = parseServersFile("content_host = " + std::string(1000, '\x1b') + "\n");
+  ASSERT_FALSE(escaped);
+  std::string fifty;
+  for (int i = 0; i < 50; ++i) fifty += "\\x1b";
+  EXPECT_EQ(escaped.error(),
+            "line 1: content_host \"" + fifty + "...\" (1000 bytes) is no host[:port]");
+  auto path = "/" + std::string(199, 'p');
+  EXPECT_EQ(parseServersFile("ca_file = " + path + "\x01\n").error(),
+            "line 1: ca_file \"" + path + "...\" (201 bytes) is no absolute path (empty: none)")
+      << "an escape that would pass the cut is left out whole";
+}
 
 TEST(ServersFileTest, AMissingFileSetsNothing) {
   g6test::TempDir dir;
@@ -122,18 +225,73 @@ TEST(ServersFileTest, AFileItCannotUseIsAnErrorNamingThePath) {
             path.string() +
                 ": line 2: unknown key \"key\" (the keys are content_host, "
                 "portal_host, report_host, ca_file)");
-  EXPECT_EQ(errorFor("ca_file = " + (dir / "none.pem").string() + "\n"),
-            path.string() + ": ca_file \"" + (dir / "none.pem").string() + "\" cannot be read");
   EXPECT_EQ(errorFor(std::string(kServersFileMaxBytes + 1, '#')),
             path.string() + ": is longer than 64 KiB");
   EXPECT_EQ(errorFor("# " + std::string(kServersFileMaxBytes - 3, 'x') + "\n"), "no error");
 
-  write(dir / "ca.pem", "-----BEGIN CERTIFICATE-----\n");
-  EXPECT_EQ(errorFor("ca_file = " + (dir / "ca.pem").string() + "\n"), "no error");
-
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
   EXPECT_EQ(errorFor(""), path.string() + ": is not a file");
+
+  auto fifo = dir / "fifo.conf";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(withoutWaiting(fifo,
+                           [&fifo] {
+                             auto file = readServersFile(fifo);
+                             return file ? std::string("no error") : file.error();
+                           }),
+            fifo.string() + ": is not a file");
+}
+
+// The CA file is read at start as the network layer reads it: one that it could not trust
+// stops the start, as one it cannot read does, rather than leaving the system's store alone.
+TEST(ServersFileTest, ACaFileItCannotTrustIsAnErrorNamingItsLine) {
+  g6test::TempDir dir;
+  auto certificates = g6test::TestCertificates::create(dir / "certificates");
+  auto path = dir / "servers.conf";
+  auto errorFor = [&path](const std::filesystem::path& ca) {
+    write(path, "# the school's CA\nca_file = " + ca.string() + "\n");
+    auto file = readServersFile(path);
+    return file ? std::string("no error") : file.error();
+  };
+  auto lineOf = [&path](const std::filesystem::path& ca, const std::string& what) {
+    return path.string() + ": line 2: ca_file \"" + ca.string() + "\" " + what;
+  };
+  auto copy = [](const std::filesystem::path& from) {
+    std::ifstream in(from, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  EXPECT_EQ(errorFor(certificates.caFile), "no error");
+  auto bundle = dir / "bundle.pem";
+  write(bundle, copy(certificates.serverKeyFile) + copy(certificates.caFile));
+  EXPECT_EQ(errorFor(bundle), "no error") << "a key beside a certificate is no harm";
+
+  auto keyOnly = dir / "key.pem";
+  write(keyOnly, copy(certificates.serverKeyFile));
+  auto empty = dir / "empty.pem";
+  write(empty, "");
+  auto truncated = dir / "truncated.pem";
+  write(truncated, copy(certificates.caFile).substr(0, 100));
+  auto tooLong = dir / "long.pem";
+  write(tooLong, copy(certificates.caFile) + std::string(kCaFileMaxBytes, '#'));
+  auto folder = dir / "folder";
+  std::filesystem::create_directory(folder);
+  auto missing = dir / "none.pem";
+  struct Case {
+    std::filesystem::path ca;
+    std::string what;
+  };
+  for (const auto& [ca, what] :
+       {Case{keyOnly, "holds no certificate"}, Case{empty, "holds no certificate"},
+        Case{truncated, "holds no certificate"}, Case{tooLong, "is longer than 1 MiB"},
+        Case{folder, "is not a file"}, Case{missing, "cannot be read (No such file or directory)"}})
+    EXPECT_EQ(errorFor(ca), lineOf(ca, what));
+
+  // A FIFO would hold the start until something writes to it.
+  auto fifo = dir / "fifo.pem";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(withoutWaiting(fifo, [&] { return errorFor(fifo); }), lineOf(fifo, "is not a file"));
 }
 
 }  // namespace
