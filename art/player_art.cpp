@@ -1,5 +1,6 @@
 #include "art/art_kit.hpp"
 #include "art/screens.hpp"
+#include "lessons/player_layout.hpp"
 
 namespace grade6::art {
 
@@ -17,8 +18,8 @@ void playerScreen(Container& screen) {
   // lowered by the toggle, or with the seek bar not shown, the panel stands so low that only the
   // buttons are on the stage and the whole seek bar, knob and all, is below its bottom edge.
   auto* panel = screen.make<Container>("panel_mc");
-  panel->setPosition(0, 540.8);
-  panel->setBounds({0, 0, kStageWidth, kStageHeight - 540.8});
+  panel->setPosition(0, player_layout::kPanelSeekBarY);
+  panel->setBounds({0, 0, kStageWidth, kStageHeight - player_layout::kPanelHighestY});
   panel->look().shape = Shape::Rect;
   panel->look().fill = Color{0xd0202a44};
 

@@ -101,8 +101,8 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
     layer->setScale(0.9, 1);
     layer->setPosition(-25, 0);
   } else {
-    layer->setScale(1.2, 1.2);
-    layer->setPosition(20, 0);
+    layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
+    layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
   }
   state.moduleBytes.clear();
 

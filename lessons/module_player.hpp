@@ -8,8 +8,8 @@
 // scoring the encouragement layer `loadert`. Off the display the two layers are kept in the
 // application state, made once and reused.
 //
-// It is also what a module's script reaches: app.evaluate and app.home. An encouragement's
-// script reaches lessons/encouragement_host.hpp instead.
+// It is also what a module's script reaches: app.evaluate, app.home and app.elapsed. An
+// encouragement's script reaches lessons/encouragement_host.hpp instead.
 
 #include <array>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lessons/player_layout.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
@@ -36,9 +37,9 @@ class ExerciseScoring;
 class ModulePlayer final : public platform::MovieHost {
  public:
   static constexpr double kTrackLength = 722.1;
-  static constexpr double kPanelSeekBarY = 540.8;
-  static constexpr double kPanelNoSeekBarY = 650.8;
-  static constexpr double kPanelLoweredY = 610.8;
+  static constexpr double kPanelSeekBarY = player_layout::kPanelSeekBarY;
+  static constexpr double kPanelNoSeekBarY = player_layout::kPanelNoSeekBarY;
+  static constexpr double kPanelLoweredY = player_layout::kPanelLoweredY;
   static constexpr double kBackSeekBarY = -90;
   static constexpr double kBackNoSeekBarY = 18;
 
@@ -79,9 +80,11 @@ class ModulePlayer final : public platform::MovieHost {
     removableFolders_ = std::move(folders);
   }
 
-  // platform::MovieHost: the module's calls into the app.
+  // platform::MovieHost: the module's calls into the app. Its elapsed time is `timedone`, the
+  // seconds the scoring counts.
   void evaluate(const std::array<double, 8>& values) override;
   void home() override;
+  double elapsed() const override { return state_.timedone; }
 
  private:
   // The module file in the first of the storage locations that holds it, if any.

@@ -29,10 +29,11 @@ constexpr double kMaxCoordinate = 1e6;
 constexpr std::size_t kMaxMessage = 300;
 }  // namespace
 
-// One call of a callback: its name and its arguments, the object's name first when it has one.
+// One call of a callback: its name and its arguments, the object's name first when it has one,
+// else the one number (a frame, seconds).
 struct ModuleScript::Entry {
   const char* function;
-  int frame = 0;
+  int number = 0;
   const std::string* name = nullptr;
   const Point* at = nullptr;
   const std::string* text = nullptr;
@@ -48,7 +49,7 @@ int callEntry(lua_State* state) {
   if (entry->name)
     lua_pushlstring(state, entry->name->data(), entry->name->size());
   else
-    lua_pushinteger(state, entry->frame);
+    lua_pushinteger(state, entry->number);
   if (entry->at) {
     lua_pushnumber(state, entry->at->x);
     lua_pushnumber(state, entry->at->y);
@@ -244,6 +245,16 @@ struct ModuleScript::Access {
     enter(state).home();
     return 0;
   }
+  // Whole seconds as an integer, so that the script can format them with %d.
+  static int elapsed(lua_State* state) {
+    double seconds = enter(state).elapsed();
+    if (!std::isfinite(seconds)) seconds = 0;
+    if (seconds == std::floor(seconds) && std::fabs(seconds) < 1e15)
+      lua_pushinteger(state, static_cast<lua_Integer>(seconds));
+    else
+      lua_pushnumber(state, seconds);
+    return 1;
+  }
   static int print(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     int count = lua_gettop(state);
@@ -291,8 +302,10 @@ struct ModuleScript::Access {
         {"label", &Access::label}, {"remove", &Access::remove}, {"picture", &Access::picture},
         {"move", &Access::move},   {"drag", &Access::drag},     {"entry", &Access::entry},
         {"sound", &Access::sound}, {"mark", &Access::mark},     {nullptr, nullptr}};
-    static const luaL_Reg app[] = {
-        {"evaluate", &Access::evaluate}, {"home", &Access::home}, {nullptr, nullptr}};
+    static const luaL_Reg app[] = {{"evaluate", &Access::evaluate},
+                                   {"home", &Access::home},
+                                   {"elapsed", &Access::elapsed},
+                                   {nullptr, nullptr}};
     for (auto [name, functions] : {std::pair{"movie", movie}, std::pair{"app", app}}) {
       lua_newtable(state);
       lua_pushlightuserdata(state, script);
@@ -341,6 +354,11 @@ Status ModuleScript::run() {
 
 Status ModuleScript::onFrame(int frame) {
   Entry entry{"on_frame", frame};
+  return call(&entry);
+}
+
+Status ModuleScript::onSecond(int seconds) {
+  Entry entry{"on_second", seconds};
   return call(&entry);
 }
 

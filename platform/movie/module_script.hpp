@@ -4,11 +4,11 @@
 // and the string (without string.dump), table, math and utf8 libraries; no io, os, package,
 // debug or coroutine. Only text chunks are accepted, never precompiled ones.
 //
-// Every call into the script (its top level, on_frame, on_tap, on_drop, on_entry) has a budget of
-// work and of real time, and the whole state a memory cap. A call that errors, runs out of work,
-// time or memory fails with the reason; the owner then drops the script. A script cannot catch its
-// own stop: once a limit is hit every further instruction fails too, so a pcall in the script does
-// not save it.
+// Every call into the script (its top level, on_frame, on_second, on_tap, on_drop, on_entry) has a
+// budget of work and of real time, and the whole state a memory cap. A call that errors, runs out
+// of work, time or memory fails with the reason; the owner then drops the script. A script cannot
+// catch its own stop: once a limit is hit every further instruction fails too, so a pcall in the
+// script does not save it.
 //
 // The work is counted in interpreter instructions, and library calls that loop in C are charged
 // what they do in the same unit before they run (library_charges.hpp): bytes scanned, copied or
@@ -20,7 +20,7 @@
 // holds the loop at most the time budget and one instruction longer.
 //
 // What the script reaches of the outside is the ScriptBindings it is given: its module's
-// timeline and display objects, and the two entry points into the app.
+// timeline and display objects, the two entry points into the app and the time the app counts.
 
 #include <array>
 #include <chrono>
@@ -62,6 +62,7 @@ class ScriptBindings {
   virtual const char* mark(std::string_view name, Mark mark) = 0;
   virtual void evaluate(const std::array<double, 8>& values) = 0;
   virtual void home() = 0;
+  virtual double elapsed() const = 0;
   virtual void print(std::string_view text) = 0;
 };
 
@@ -89,9 +90,10 @@ class ModuleScript {
 
   // Runs the chunk's top level; call once.
   Status run();
-  // Calls the script's on_frame(n) / on_tap(name) / on_drop(name, x, y) / on_entry(name, text)
-  // if it defines them.
+  // Calls the script's on_frame(n) / on_second(s) / on_tap(name) / on_drop(name, x, y) /
+  // on_entry(name, text) if it defines them.
   Status onFrame(int frame);
+  Status onSecond(int seconds);
   Status onTap(const std::string& name);
   Status onDrop(const std::string& name, Point at);
   Status onEntry(const std::string& name, const std::string& text);

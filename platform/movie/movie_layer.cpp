@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
 
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_document.hpp"
@@ -56,6 +57,11 @@ class NumberEntry final : public TextField {
 
 bool isSeparator(char c) {
   return c == '.' || c == '/';
+}
+
+// The host's count in whole seconds, anything not a number as 0.
+int wholeSeconds(double seconds) {
+  return std::isfinite(seconds) ? static_cast<int>(std::clamp(std::floor(seconds), -1e9, 1e9)) : 0;
 }
 
 }  // namespace
@@ -156,6 +162,7 @@ void MovieLayer::becomeReady() {
   frame_ = 1;
   playing_ = true;
   entered_ = true;
+  toldSeconds_ = wholeSeconds(host_.elapsed());
   setBounds({0, 0, width_, height_});
   if (animation_) {
     auto picture = std::make_unique<Picture>("animation", animation_->image());
@@ -182,6 +189,10 @@ void MovieLayer::becomeReady() {
 
 void MovieLayer::frameTicked() {
   if (!ready()) return;
+  std::uint64_t generation = generation_;
+  tellSeconds();
+  // on_second may have unloaded its own module.
+  if (generation != generation_ || !ready()) return;
   if (entered_) {
     entered_ = false;
   } else if (playing_ && frame_ < frameCount_) {
@@ -194,6 +205,13 @@ void MovieLayer::frameTicked() {
   if (frame_ >= frameCount_) playing_ = false;
   int frame = frame_;
   runScript([frame](ModuleScript& s) { return s.onFrame(frame); });
+}
+
+void MovieLayer::tellSeconds() {
+  const int seconds = wholeSeconds(host_.elapsed());
+  if (seconds == toldSeconds_) return;
+  toldSeconds_ = seconds;
+  runScript([seconds](ModuleScript& s) { return s.onSecond(seconds); });
 }
 
 void MovieLayer::showFrame() {

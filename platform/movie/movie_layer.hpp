@@ -13,6 +13,12 @@
 // on_frame(n) runs once for each frame the timeline enters. At the last frame the timeline stops
 // by itself and holds there; it does not loop.
 //
+// The time the app counts for the module (app.elapsed(), the host's count) is the app's, not the
+// timeline's: it runs on while the module is paused or stopped on its last frame. On the first
+// frame tick after that count passes into another whole second, the script's on_second(s) is
+// called with it, whether the timeline plays or not, and before on_frame: a module's clock
+// follows the time it is scored by without looking on every frame.
+//
 // Children, bottom to top: the animation (a Picture of the module's width x height, drawn in the
 // module's units under the layer's own position and scale), then the script's buttons, labels,
 // pictures and number fields in the order they were made (a dragged one goes to the top), then
@@ -166,7 +172,10 @@ class MovieLayer : public Container, private ScriptBindings {
   const char* mark(std::string_view name, Mark mark) override;
   void evaluate(const std::array<double, 8>& values) override;
   void home() override;
+  double elapsed() const override { return host_.elapsed(); }
   void print(std::string_view text) override;
+  // Calls on_second once the host's count has passed into another whole second.
+  void tellSeconds();
 
   struct Pending;  // the document between load() and the ready event
 
@@ -191,6 +200,7 @@ class MovieLayer : public Container, private ScriptBindings {
   int frame_ = 0;
   bool playing_ = false;
   bool entered_ = false;  // the current frame was entered since the last tick
+  int toldSeconds_ = 0;   // the whole seconds on_second last had, or those at the ready notice
 
   std::unique_ptr<VectorAnimation> animation_;
   Picture* picture_ = nullptr;

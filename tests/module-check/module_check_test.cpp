@@ -1,8 +1,10 @@
-// The module checker on a table of broken modules: each gives its one line.
+// The module checker on tables of broken modules: each gives its one line.
 #include "tools/module-check/module_check.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "../support/module_assets.hpp"
@@ -89,6 +91,74 @@ INSTANTIATE_TEST_SUITE_P(
                          "if t == '42' then app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) end end"),
                   true,
                   {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a module shows in the band the player's panel covers, at its highest (module y 450.7 of
+// 600, stage y 540.8, across the whole width), whenever it shows it: at the top level, on a
+// frame, after a tap. A label counts by its text as it is laid out, not by its point.
+struct PanelCase {
+  const char* name;
+  std::string script;
+  // The beginning of each line, in order; a line whole where the box is the script's own.
+  std::vector<std::string> lines;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class PanelBandTest : public ::testing::TestWithParam<PanelCase> {};
+
+std::string picture() {
+  std::ifstream in(std::string(G6_MOVIE_TEST_DATA) + "/dot-48x32.png", std::ios::binary);
+  EXPECT_TRUE(in);
+  return g6test::dataAddress("image/png", {std::istreambuf_iterator<char>(in), {}});
+}
+
+TEST_P(PanelBandTest, WhatLiesUnderThePanelIsToldOnce) {
+  const PanelCase& c = GetParam();
+  const auto problems = checkModule(module(c.script, {{"dot", picture()}}), false);
+  ASSERT_EQ(problems.size(), c.lines.size()) << testing::PrintToString(problems);
+  for (std::size_t i = 0; i < problems.size(); ++i)
+    EXPECT_TRUE(problems[i].starts_with(c.lines[i])) << problems[i];
+}
+
+const std::string kCovers = "; the panel covers y 450.7 and below)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, PanelBandTest,
+    ::testing::Values(
+        PanelCase{"a_button_made_at_load",
+                  "movie.button('listen', 20, 520, 170, 60, 'again')",
+                  {"button \"listen\" lies under the player's panel (y 520 to 580" + kCovers}},
+        PanelCase{"a_button_that_ends_where_the_panel_begins_is_clear",
+                  "movie.button('next', 310, 390, 180, 60, 'next')",
+                  {}},
+        PanelCase{"a_button_a_unit_lower_is_not",
+                  "movie.button('next', 310, 391, 180, 60, 'next')",
+                  {"button \"next\" lies under the player's panel (y 391 to 451" + kCovers}},
+        PanelCase{"a_picture_placed_on_a_later_frame_at_its_scale",
+                  "function on_frame(n) if n == 2 then movie.picture('p', 'dot', 100, 400, 96, "
+                  "64) end end",
+                  {"picture \"p\" lies under the player's panel (y 400 to 464" + kCovers}},
+        PanelCase{"a_number_field_made_on_frame_1",
+                  "function on_frame(n) if n == 1 then movie.entry('f', 300, 440, 200, 60) end "
+                  "end",
+                  {"number field \"f\" lies under the player's panel (y 440 to 500" + kCovers}},
+        PanelCase{"a_label_whose_point_is_clear_but_not_its_text",
+                  "movie.label('near', 400, 440, 'دوباره امتحان کن.')",
+                  {"label \"near\" lies under the player's panel (y 4"}},
+        PanelCase{"a_label_clear_of_it", "movie.label('hint', 400, 420, 'دوباره امتحان کن.')", {}},
+        PanelCase{"an_empty_label_shows_nothing", "movie.label('hint', 400, 500, '')", {}},
+        // Where the tap leaves it, once, though every round taps it again.
+        PanelCase{"a_button_moved_there_by_a_tap_is_told_once",
+                  "movie.button('go', 100, 100, 80, 60, 'go') "
+                  "function on_tap(n) movie.move('go', 100, 500) movie.move('go', 100, 510) end",
+                  {"button \"go\" lies under the player's panel (y 510 to 570" + kCovers}},
+        PanelCase{"two_in_the_order_found",
+                  "movie.button('b', 20, 520, 100, 60, 'b') "
+                  "function on_frame(n) if n == 5 then movie.label('a', 400, 590, 'x') end end",
+                  {"button \"b\"", "label \"a\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -61,7 +61,11 @@ class DocExampleTest : public MovieTest {
 };
 
 TEST_F(DocExampleTest, TheExerciseOfThePageScoresOneBandLessForAWrongFirstTry) {
+  EXPECT_EQ(shown("clock"), "۰");
   tick(31);
+  EXPECT_EQ(shown("clock"), "۰");  // the frames do not move it; the app's count does
+  host.seconds = 1;
+  tick();
   EXPECT_EQ(shown("clock"), "۱");
   EXPECT_EQ(shown("question"), "۳/۴ از ۲۰ چند است؟");
   type("12");
@@ -70,10 +74,16 @@ TEST_F(DocExampleTest, TheExerciseOfThePageScoresOneBandLessForAWrongFirstTry) {
   EXPECT_EQ(shown("answer"), "۱۵");
   tick(31);
   type("3/4");
+  layer->stop();  // paused: the clock runs on
+  host.seconds = 45;
+  tick();
+  EXPECT_EQ(shown("clock"), "۴۵");
+  layer->play();
   tick(31);
   type("-3");
   tick(31);
-  EXPECT_EQ(shown("question"), "از ۳ پرسش، ۲ را در بار نخست درست پاسخ دادی.");
+  EXPECT_EQ(shown("question"), "از ۳ پرسش، ۲ را در بار نخست درست پاسخ دادی، در ۴۵ ثانیه.");
+  EXPECT_EQ(shown("clock"), "۴۵");
   using V = std::array<double, 8>;
   EXPECT_EQ(host.evaluations, (std::vector<V>{V{0, 0, 0, 60, 60, 90, 90, 0}}));
   EXPECT_EQ(sound.played(), (std::vector<std::string>{"wrong", "right", "right", "right"}));

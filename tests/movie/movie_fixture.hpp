@@ -1,6 +1,7 @@
 #pragma once
 // A module layer on a stage on the manual clock, with a host that records the app's entry points
-// and a recording debug log; and writers of small module and Lottie documents.
+// (and counts the seconds it is told to) and a recording debug log; and writers of small module and
+// Lottie documents.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,9 @@ struct RecordingHost : platform::MovieHost {
     ++homes;
     if (onHome) onHome();
   }
+  double elapsed() const override { return seconds; }
   std::vector<std::array<double, 8>> evaluations;
+  double seconds = 0;  // what app.elapsed() gives
   int homes = 0;
   std::function<void()> onEvaluate;
   std::function<void()> onHome;

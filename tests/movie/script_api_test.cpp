@@ -1,6 +1,7 @@
 // The script's API: the timeline, buttons and labels, taps, and the app's two entry points.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "movie_fixture.hpp"
@@ -56,6 +57,62 @@ TEST_F(MovieTest, GoFromTheScriptTakesAnyNumber) {
   )lua"));
   tick(6);
   EXPECT_EQ(evaluated(), (std::vector<double>{1, 1, 2, 30, 1, 2}));
+}
+
+// The clock of a module is the app's count, not its frames: on_second follows the count while
+// the timeline plays, while it is stopped and once it holds its last frame, once for each
+// change and before that tick's on_frame; app.elapsed() reads it at any time.
+TEST_F(MovieTest, OnSecondFollowsTheAppsCountPlayingOrNot) {
+  host.seconds = 7;
+  loadReady(module(4, R"lua(
+    app.evaluate(-1, app.elapsed())
+    function on_second(s) app.evaluate(s, app.elapsed(), movie.frame()) end
+    function on_frame(n)
+      app.evaluate(100 + n)
+      if n == 2 then movie.stop() end
+    end
+  )lua"));
+  tick(3);  // frames 1 and 2, then stopped
+  host.seconds = 8;
+  tick(2);
+  host.seconds = 9.5;  // a count between whole seconds gives the whole seconds
+  tick();
+  host.seconds = 9.75;
+  tick();
+  layer->play();
+  tick(3);  // frames 3 and 4, the last
+  host.seconds = 100;
+  tick();
+  host.seconds = 0;  // a count that starts again is told too
+  tick();
+  using V = std::array<double, 8>;
+  EXPECT_EQ(host.evaluations, (std::vector<V>{V{-1, 7}, V{101}, V{102}, V{8, 8, 2}, V{9, 9.5, 2},
+                                              V{103}, V{104}, V{100, 100, 4}, V{0, 0, 4}}));
+  EXPECT_FALSE(layer->playing());
+  EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
+}
+
+TEST_F(MovieTest, ElapsedGivesWholeSecondsAsIntegers) {
+  host.seconds = 102;
+  expectPrinted({{"app.elapsed()", "102"},
+                 {"string.format('%d:%02d', app.elapsed() // 60, app.elapsed() % 60)", "1:42"},
+                 {"math.type(app.elapsed())", "integer"}});
+  host.seconds = 1.5;
+  log.clear();
+  expectPrinted({{"app.elapsed()", "1.5"}});
+  host.seconds = std::nan("");
+  log.clear();
+  expectPrinted({{"app.elapsed()", "0"}});
+}
+
+// A script that errors in on_second is stopped like one that errors anywhere else.
+TEST_F(MovieTest, AnErrorInOnSecondStopsTheScript) {
+  loadReady(module(10, "function on_second(s) error('second ' .. s) end"));
+  host.seconds = 3;
+  tick(2);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0], "Movie module m script stopped: error: m:1: second 3");
+  EXPECT_FALSE(layer->scriptRunning());
 }
 
 TEST_F(MovieTest, TwoLayersOnOneLoopPlayTogether) {
@@ -171,6 +228,7 @@ TEST_P(HomeTeardownTest, UnloadingFromInsideTheScriptIsSafe) {
     offDisplay = stage.root().removeChild(*layer);
   };
   loadReady(module(10, "movie.button('home', 0, 0, 80, 30, 'Home')\n" + GetParam().script));
+  host.seconds = 1;
   if (GetParam().tap) tap("home");
   tick(3);
   stage.collect();
@@ -196,6 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
         Teardown{"FromOnFrame",
                  "function on_frame(n) app.home() movie.button('x', 0, 0, 1, 1) app.evaluate(n) "
                  "end",
+                 false},
+        Teardown{"FromOnSecond",
+                 "function on_second(s) app.home() app.evaluate(s) end "
+                 "function on_frame(n) app.evaluate(n) end",
                  false},
         Teardown{"FromOnTap",
                  "function on_tap(name) app.home() pcall(app.evaluate, 1) app.evaluate(2) end",

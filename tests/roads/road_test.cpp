@@ -92,21 +92,28 @@ TEST_F(RoadTest, FirstExercise) {
             "o_f3_s2 visible state=5 x=510 y=292\n");
 }
 
+// The packs, and the sample content's first exercise of mathematics in its lesson.
+class SampleExerciseRoadTest : public RoadTest {
+ protected:
+  void SetUp() override {
+    RoadTest::SetUp();
+    std::vector<std::pair<std::string, std::string>> encouragements{{"tashvigh/", ""}};
+    for (int n = 1; n <= 19; ++n)
+      encouragements.push_back({"tashvigh/t" + std::to_string(n) + ".movie", movie("t")});
+    server->route("/quillora/grd06/tashvigh.zip", Route::bytes(archiveOf(encouragements)));
+    server->route("/quillora/grd06/tizer.zip", Route::bytes(archiveOf({{"tizer/", ""}})));
+    const std::string exercise =
+        tools::movieDocument({"r_f1_i1", tools::ModuleKind::Exercise, "Riazi", 1});
+    ASSERT_FALSE(exercise.empty());
+    server->route("/quillora/grd06/Riazi/f1.zip",
+                  Route::bytes(archiveOf({{"f1/", ""}, {"f1/r_f1_i1.movie", exercise}})));
+  }
+};
+
 // A sample exercise of mathematics from the content maker, finished by typing, choosing and
 // dragging: each answer sounds, the wrong number shows a hint, and the one question missed at the
 // first try costs the best star however quick the pupil was.
-TEST_F(RoadTest, SampleExerciseByTypingChoosingAndDragging) {
-  std::vector<std::pair<std::string, std::string>> encouragements{{"tashvigh/", ""}};
-  for (int n = 1; n <= 19; ++n)
-    encouragements.push_back({"tashvigh/t" + std::to_string(n) + ".movie", movie("t")});
-  server->route("/quillora/grd06/tashvigh.zip", Route::bytes(archiveOf(encouragements)));
-  server->route("/quillora/grd06/tizer.zip", Route::bytes(archiveOf({{"tizer/", ""}})));
-  const std::string exercise =
-      tools::movieDocument({"r_f1_i1", tools::ModuleKind::Exercise, "Riazi", 1});
-  ASSERT_FALSE(exercise.empty());
-  server->route("/quillora/grd06/Riazi/f1.zip",
-                Route::bytes(archiveOf({{"f1/", ""}, {"f1/r_f1_i1.movie", exercise}})));
-
+TEST_F(SampleExerciseRoadTest, FinishedByTypingChoosingAndDragging) {
   EXPECT_EQ(runRoad("sample_exercise.g6"), 0) << err.str();
   EXPECT_EQ(out.str(),
             "screen p6_1\n"
@@ -119,10 +126,11 @@ TEST_F(RoadTest, SampleExerciseByTypingChoosingAndDragging) {
             "next absent\n"
             "answer_1 visible text=\"-۱۴\" x=580 y=255\n"
             "hint absent\n"
-            "done visible text=\"به ۲ از ۳ پرسش در بار اول درست جواب دادی.\" x=400 y=200\n"
+            "done visible text=\"به ۲ از ۳ پرسش در بار اول درست جواب دادی.\" x=400 y=190\n"
+            "result visible text=\"در ۰:۰۰ تمام کردی و ۳ ستاره گرفتی.\" x=400 y=240\n"
             "praise visible text=\"پرسش‌هایی را که اشتباه کردی یک بار دیگر تمرین "
             "کن.\" "
-            "x=400 y=260\n"
+            "x=400 y=290\n"
             "myresult \"3\"\n"
             "sound wrong\n"
             "sound right\n"
@@ -130,6 +138,25 @@ TEST_F(RoadTest, SampleExerciseByTypingChoosingAndDragging) {
             "sound right\n"
             "sound right\n"
             "sound right\n");
+}
+
+// Paused for 100 s, the exercise's clock runs on with the time that is scored, and the closing
+// text tells the pupil that time and the stars it gives: all right at the first try, but one
+// star short of the best for the time taken.
+TEST_F(SampleExerciseRoadTest, PausedTheClockRunsOnAndTheClosingTextTellsTheScoredTime) {
+  EXPECT_EQ(runRoad("sample_exercise_paused.g6"), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "screen loader\n"
+            "loader.clock visible text=\"زمان: ۰:۰۰\" x=90 y=82\n"
+            "loader.clock visible text=\"زمان: ۱:۴۰\" x=90 y=82\n"
+            "timedone 100\n"
+            "loader.clock visible text=\"زمان: ۱:۴۰\" x=90 y=82\n"
+            "timedone 100\n"
+            "done visible text=\"به ۳ از ۳ پرسش در بار اول درست جواب دادی.\" x=400 y=190\n"
+            "result visible text=\"در ۱:۴۰ تمام کردی و ۳ ستاره گرفتی.\" x=400 y=240\n"
+            "praise visible text=\"همه را در بار اول درست جواب دادی. برای ۴ ستاره، زیر "
+            "۱:۰۵ تمام کن.\" x=400 y=290\n"
+            "myresult \"3\"\n");
 }
 
 // Archives written by bsdtar: stored entries followed by data descriptors, a layout our own

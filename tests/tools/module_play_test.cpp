@@ -1,6 +1,7 @@
 // Every sample module played as the player plays it: loaded from its archive into a module layer
 // on the manual clock, placed as the player places it, and finished through its buttons with
-// pointer input at their centres: taps, keys of the keypad and drags.
+// pointer input at their centres: taps, keys of the keypad and drags. Whatever it shows on the
+// way stays clear of the player's panel.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "lessons/exercise_scoring.hpp"
+#include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
 #include "tests/movie/movie_fixture.hpp"
 #include "tests/tools/sample_tree.hpp"
@@ -20,6 +23,7 @@
 #include "tools/make-content/movie_document.hpp"
 #include "tools/make-content/persian_words.hpp"
 #include "tools/make-content/sample_content.hpp"
+#include "tools/module-check/panel_band.hpp"
 
 namespace grade6::tools {
 namespace {
@@ -63,16 +67,18 @@ class ModulePlayTest : public g6test::MovieTest {
  protected:
   ModulePlayTest() {
     // The player's placement of a module.
-    layer->setScale(1.2, 1.2);
-    layer->setPosition(20, 0);
+    layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
+    layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
     layer->setSoundPlayer(sound);
   }
+  void TearDown() override { EXPECT_EQ(panel.problems(), std::vector<std::string>{}); }
 
   // Loads the module and expects it ready with its script running and nothing logged.
   void play(const std::string& document, const std::string& name) {
     const int notices = readyNotices;
     log.clear();
     loadReady(document, name);
+    panel.look();
     EXPECT_EQ(readyNotices, notices + 1) << name;
     EXPECT_TRUE(layer->scriptRunning()) << name;
   }
@@ -105,6 +111,7 @@ class ModulePlayTest : public g6test::MovieTest {
     stage.pointerDown(centre);
     stage.pointerUp(centre);
     stage.collect();
+    panel.look();
     return true;
   }
   // The field, then the keypad's keys for `text`, then key_ok.
@@ -128,6 +135,7 @@ class ModulePlayTest : public g6test::MovieTest {
       stage.pointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
     stage.pointerUp(to);
     stage.collect();
+    panel.look();
     return true;
   }
   int played(const std::string& name) const {
@@ -197,6 +205,19 @@ class ModulePlayTest : public g6test::MovieTest {
     ASSERT_NE(button("next"), nullptr);
     ASSERT_TRUE(tap("next"));
   }
+
+  // Plays the exercise and answers every question, the first `misses` of them wrongly first.
+  void finish(const LessonModule& exercise, int misses) {
+    auto document = movieDocument(exercise, Narrator(Narrator::defaultCache()));
+    ASSERT_TRUE(document);
+    play(*document, exercise.name);
+    const auto questions = moduleQuestions(exercise);
+    for (int k = 1; k <= static_cast<int>(questions.size()); ++k)
+      answer(questions[k - 1], k, k <= misses);
+  }
+
+  // What the pupil is shown at the end of what was under the panel, for every module.
+  tools::PanelBand panel{*layer};
 };
 
 TEST_F(ModulePlayTest, EveryModuleLoadsAndPlaysWithoutALogLine) {
@@ -262,7 +283,7 @@ TEST_F(ModulePlayTest, EveryExerciseAndQuizFinishesThroughItsAnswers) {
 }
 
 // All right at the first try: the best bands and the praise. Each miss costs one band, so that
-// three misses leave only "1" however fast; the clock shows the seconds in Persian digits.
+// three misses leave only "1" however fast.
 TEST_F(ModulePlayTest, StarsCountTheFirstTries) {
   const LessonModule quiz{"r_f2_az1", ModuleKind::Quiz, "Riazi", 2};
   const auto questions = moduleQuestions(quiz);
@@ -274,9 +295,8 @@ TEST_F(ModulePlayTest, StarsCountTheFirstTries) {
     ASSERT_TRUE(document);
     play(*document, quiz.name);
     tick(65);
-    EXPECT_THAT(labelText("clock"), HasSubstr("۰:۰۲"));
-    // The page, once built up, stays built: the timeline keeps to its last frames.
-    EXPECT_GE(layer->frame(), layer->frameCount() - 1);
+    // The page, once built up, stays built: the timeline holds its last frame.
+    EXPECT_EQ(layer->frame(), layer->frameCount());
     for (int k = 1; k <= 5; ++k) answer(questions[k - 1], k, k <= misses);
     ASSERT_EQ(host.evaluations.size(), 1u);
     const auto bands = host.evaluations[0];
@@ -286,6 +306,71 @@ TEST_F(ModulePlayTest, StarsCountTheFirstTries) {
     EXPECT_EQ(best, std::max(1, 4 - misses));
     EXPECT_EQ(labelText("praise").find("آفرین") != std::string::npos, misses == 0);
     expectNothingLogged(quiz.name);
+  }
+}
+
+// The clock shows the seconds the app counts, in Persian digits, not the module's frames: it runs
+// on while the module is paused, and stops with the scoring at the time that was scored.
+TEST_F(ModulePlayTest, TheClockShowsTheTimeTheAppCounts) {
+  const LessonModule exercise{"r_f1_i1", ModuleKind::Exercise, "Riazi", 1};
+  auto document = movieDocument(exercise, Narrator(Narrator::defaultCache()));
+  ASSERT_TRUE(document);
+  host.seconds = 0;
+  play(*document, exercise.name);
+  EXPECT_EQ(labelText("clock"), "زمان: ۰:۰۰");
+  tick(75);  // the module's own frames do not move it
+  EXPECT_EQ(labelText("clock"), "زمان: ۰:۰۰");
+  host.seconds = 1;
+  tick();
+  EXPECT_EQ(labelText("clock"), "زمان: ۰:۰۱");
+  layer->stop();  // the player's pause
+  host.seconds = 102;
+  tick();
+  EXPECT_EQ(labelText("clock"), "زمان: ۱:۴۲");
+  layer->play();
+  const auto questions = moduleQuestions(exercise);
+  for (int k = 1; k <= static_cast<int>(questions.size()); ++k) answer(questions[k - 1], k, false);
+  ASSERT_EQ(host.evaluations.size(), 1u);
+  host.seconds = 130;
+  tick(31);
+  EXPECT_EQ(labelText("clock"), "زمان: ۱:۴۲");
+  expectNothingLogged(exercise.name);
+}
+
+// The closing text claims what the app scores: the time it counted and the stars that time gets
+// under the bands the module passes (the app's own rule), and the praise of four stars only
+// where they were earned. Times at the edges of every band, with and without misses.
+TEST_F(ModulePlayTest, TheClosingTextClaimsTheStarsTheAppGives) {
+  const LessonModule exercise{"r_f1_i1", ModuleKind::Exercise, "Riazi", 1};
+  const auto questions = moduleQuestions(exercise);
+  const double s = bandsOf(questions, 0)[1];  // the best band's bound: 65 s for these three
+  ASSERT_EQ(s, 65);
+  for (int misses : {0, 1, 3}) {
+    for (double t : {0.0, s - 1, s, 2 * s - 1, 2 * s, 3 * s - 1, 3 * s, 600.0}) {
+      SCOPED_TRACE(testing::Message() << misses << " missed, " << t << " s");
+      host.evaluations.clear();
+      host.seconds = t;
+      finish(exercise, misses);
+      ASSERT_EQ(host.evaluations.size(), 1u);
+      const std::string stars = scoreForTime(t, host.evaluations[0]);
+      const int whole = static_cast<int>(t);
+      const std::string time = persianNumber(whole / 60) + ":" + (whole % 60 < 10 ? "۰" : "") +
+                               persianNumber(whole % 60);
+      EXPECT_EQ(labelText("result"),
+                "در " + time + " تمام کردی و " + persianNumber(std::stoi(stars)) + " ستاره گرفتی.");
+      EXPECT_EQ(labelText("clock"), "زمان: " + time);
+      const std::string praise = labelText("praise");
+      EXPECT_EQ(praise.find("آفرین") != std::string::npos, stars == "4");
+      if (misses == 0 && stars != "4") {
+        EXPECT_EQ(praise, "همه را در بار اول درست جواب دادی. برای ۴ ستاره، زیر ۱:۰۵ تمام کن.");
+      }
+      if (misses > 0) {
+        EXPECT_EQ(praise,
+                  "پرسش‌هایی را که اشتباه کردی یک بار دیگر تمرین "
+                  "کن.");
+      }
+      expectNothingLogged(exercise.name);
+    }
   }
 }
 

@@ -57,7 +57,7 @@ std::string questionTable(const std::vector<Question>& questions) {
 // The engine every exercise and quiz shares; the questions, texts and heading come before it.
 constexpr const char* kTaskEngine = R"LUA(
 local current, answered, placed, missed = 0, false, 0, false
-local first_try, ticks, running = 0, 0, true
+local first_try, running = 0, true
 local digits = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"}
 
 local function persian(text)
@@ -67,9 +67,27 @@ local function persian(text)
   end))
 end
 
-local function show_clock()
-  local seconds = ticks // 30
-  movie.label("clock", 90, 82, words.clock .. " " .. persian(string.format("%d:%02d", seconds // 60, seconds % 60)))
+-- "۱:۴۲" for 102 seconds.
+local function time_text(seconds)
+  seconds = math.floor(seconds)
+  return persian(string.format("%d:%02d", seconds // 60, seconds % 60))
+end
+
+-- The clock shows the time the app scores by, which runs on while the module is paused.
+local function show_clock(seconds)
+  movie.label("clock", 90, 82, words.clock .. " " .. time_text(seconds))
+end
+
+-- The stars the app gives a time t under the bounds p2 to p7 of app.evaluate, in its order of
+-- tests; a time in a gap between bands gets the band after the gap.
+local function stars_for(t, p)
+  if t < p[1] then return 4 end
+  if p[2] <= t and t < p[3] then return 3 end
+  if p[4] <= t and t < p[5] then return 2 end
+  if t >= p[6] then return 1 end
+  if t < p[2] then return 3 end
+  if t < p[4] then return 2 end
+  return 1
 end
 
 -- "12", "-3", "3/4", "2.5" as a numerator and a denominator; nil for anything else.
@@ -101,13 +119,17 @@ local function wrong(name)
   movie.label("hint", 400, 420, words.try_again .. " " .. questions[current].hint)
 end
 
+-- The praise, and "next" on its left, both clear of the player's panel below them; the ends of
+-- an order are no longer needed, and "next" takes the place of one.
 local function right(name)
   movie.mark(name, "right")
   movie.remove("hint")
+  movie.remove("smallest")
+  movie.remove("largest")
   answered = true
   if not missed then first_try = first_try + 1 end
   movie.label("praise", 400, 420, words.right)
-  movie.button("next", 310, 450, 180, 60, current < #questions and words.next or words.finish)
+  movie.button("next", 60, 392, 180, 54, current < #questions and words.next or words.finish)
 end
 
 local function clear(k)
@@ -172,22 +194,31 @@ local function ask(k)
   end
 end
 
+-- The closing text says what the app scores: the time it counts, pauses and all, and the stars
+-- that time gives under the bands passed to app.evaluate in the same call.
 local function finish()
   running = false
   clear(current)
   current = 0
   movie.remove("progress")
-  movie.label("done", 400, 200, words.done_before .. " " .. persian(tostring(first_try)) .. " " .. words.of .. " " .. persian(tostring(#questions)) .. " " .. words.done_after)
-  if first_try == #questions then
-    movie.label("praise", 400, 260, words.all_first)
-  else
-    movie.label("praise", 400, 260, words.some_missed)
-  end
   -- One best band lost for each question not right at the first try.
   local seconds = 0
   for _, q in ipairs(questions) do seconds = seconds + q.seconds end
   local bands = {seconds, 2 * seconds, 3 * seconds}
   for i = 1, math.min(3, #questions - first_try) do bands[i] = 0 end
+  local p = {bands[1], bands[1], bands[2], bands[2], bands[3], bands[3]}
+  local took = app.elapsed()
+  local stars = stars_for(took, p)
+  show_clock(took)
+  movie.label("done", 400, 190, words.done_before .. " " .. persian(tostring(first_try)) .. " " .. words.of .. " " .. persian(tostring(#questions)) .. " " .. words.done_after)
+  movie.label("result", 400, 240, words.result_in .. " " .. time_text(took) .. " " .. words.result_done .. " " .. persian(tostring(stars)) .. " " .. words.result_stars)
+  if first_try < #questions then
+    movie.label("praise", 400, 290, words.some_missed)
+  elseif stars == 4 then
+    movie.label("praise", 400, 290, words.all_first)
+  else
+    movie.label("praise", 400, 290, words.faster_before .. " " .. time_text(bands[1]) .. " " .. words.faster_after)
+  end
   app.evaluate(0, bands[1], bands[1], bands[2], bands[2], bands[3], bands[3], 0)
 end
 
@@ -264,16 +295,11 @@ function on_drop(name, x, y)
   end
 end
 
--- The clock counts the frames, 30 a second. Once the page has built up, the timeline steps
--- between its last two frames, so that it goes on calling on_frame without building again.
-function on_frame(n)
-  if not running then return end
-  ticks = ticks + 1
-  if ticks % 30 == 0 then show_clock() end
-  if n >= movie.frames() then movie.go(movie.frames() - 1) end
+function on_second(s)
+  if running then show_clock(s) end
 end
 
-show_clock()
+show_clock(app.elapsed())
 ask(1)
 )LUA";
 
@@ -312,10 +338,12 @@ int taskSeconds(AnswerKind kind) {
   }
 }
 
+// "Listen again" stands at the foot of the page's left edge, beside the scene and above the
+// player's panel, which covers the page from about 450 down.
 std::string lessonScript(const std::string& title, const std::string& caption) {
   return labelScript("title", 400, 48, title) + labelScript("caption", 400, 84, caption) +
          "movie.sound(\"narration\")\n"
-         "movie.button(\"listen\", 20, 520, 170, 60, " +
+         "movie.button(\"listen\", 16, 380, 124, 60, " +
          luaString("دوباره بشنو") +
          ")\n"
          "function on_tap(name)\n"
@@ -331,19 +359,22 @@ std::string storyScript(const std::string& title, const std::vector<std::string>
   script += "local next_word, again_word, end_word = " + luaString("بعدی") + ", " +
             luaString("از اول") + ", " + luaString("پایان قصه") + "\n";
   script += R"LUA(local page = 0
+-- The picture, its text under it, and the buttons under the text, all clear of the player's
+-- panel, which covers the page from about 450 down. On the last page "the end" stands where the
+-- story is read on from, and "from the start" on its left.
 local function turn(to)
   page = to
-  movie.picture("page", "page" .. page, 160, 70, 480, 300)
-  movie.label("text", 400, 400, pages[page])
+  movie.picture("page", "page" .. page, 184, 64, 432, 270)
+  movie.label("text", 400, 358, pages[page])
   movie.sound("voice" .. page)
   if page < #pages then
     movie.remove("again")
     movie.remove("end")
-    movie.button("next_page", 310, 462, 180, 60, next_word)
+    movie.button("next_page", 310, 390, 180, 56, next_word)
   else
     movie.remove("next_page")
-    movie.label("end", 400, 438, end_word)
-    movie.button("again", 310, 470, 180, 60, again_word)
+    movie.label("end", 525, 418, end_word)
+    movie.button("again", 255, 390, 180, 56, again_word)
   end
 end
 function on_tap(name)
@@ -377,7 +408,12 @@ std::string taskScript(const std::string& title, const std::string& heading,
       {"largest", "بزرگ‌ترین"},
       {"done_before", "به"},
       {"done_after", "پرسش در بار اول درست جواب دادی."},
+      {"result_in", "در"},
+      {"result_done", "تمام کردی و"},
+      {"result_stars", "ستاره گرفتی."},
       {"all_first", "آفرین! همه را در بار اول درست جواب دادی."},
+      {"faster_before", "همه را در بار اول درست جواب دادی. برای ۴ ستاره، زیر"},
+      {"faster_after", "تمام کن."},
       {"some_missed",
        "پرسش‌هایی را که اشتباه کردی یک بار دیگر تمرین کن."},
   };

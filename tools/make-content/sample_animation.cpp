@@ -171,8 +171,9 @@ nlohmann::ordered_json lessonAnimation(Scene scene, int frames) {
   backdrop(layers, kBackdrops[static_cast<int>(scene)]);
   if (scene == Scene::Sky) hills(layers);
   // Each scene is drawn for the whole page and shown between the caption (under the title) and
-  // the top of the player's seek bar, which covers the page from about 450 down.
-  layers.frameFollowing(75, 400, 300, 400, 280);
+  // the top of the player's panel, which covers the page from about 450 down, leaving the foot
+  // of the page's left edge to the explanation's "listen again".
+  layers.frameFollowing(70, 400, 300, 400, 280);
   switch (scene) {
     case Scene::Shapes:
       shapes(layers, frames);

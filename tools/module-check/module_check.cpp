@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "art/art_kit.hpp"
+#include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
@@ -9,6 +11,7 @@
 #include "platform/movie/movie_document.hpp"
 #include "platform/movie/movie_layer.hpp"
 #include "platform/sound/sound_player.hpp"
+#include "tools/module-check/panel_band.hpp"
 
 namespace grade6::tools {
 
@@ -16,13 +19,18 @@ namespace {
 
 constexpr std::string_view kName = "checked";
 
-// The app's two entry points as the player answers them: home unloads the module.
+// The app's entry points as the player answers them: home unloads the module, and the time
+// counted runs from the load on the checker's clock, as the exercise timer runs from the opening.
 struct CheckingHost : platform::MovieHost {
+  explicit CheckingHost(const platform::EventLoop& loop) : loop(loop), start(loop.now()) {}
   void evaluate(const std::array<double, 8>&) override { ++evaluations; }
   void home() override {
     ++homes;
     if (layer) layer->unload();
   }
+  double elapsed() const override { return static_cast<double>((loop.now() - start) / 1'000'000); }
+  const platform::EventLoop& loop;
+  platform::Micros start;
   platform::MovieLayer* layer = nullptr;
   int evaluations = 0;
   int homes = 0;
@@ -39,19 +47,21 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
   platform::RecordingSoundPlayer sound;
-  platform::Stage stage{loop, 1000, 720};
+  platform::Stage stage{loop, art::kStageWidth, art::kStageHeight};
   platform::DebugLog log;
   log.setSink([](std::string_view) {});
   log.startRecording();
-  CheckingHost host;
+  CheckingHost host{loop};
   auto* layer = stage.root().make<platform::MovieLayer>("loader", loop, stage, log, host);
   host.layer = layer;
   layer->setSoundPlayer(sound);
-  layer->setScale(1.2, 1.2);
-  layer->setX(20);
+  layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
+  layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
+  PanelBand panel{*layer};
 
   layer->load(bytes, std::string(kName));
   loop.advance(0);
+  panel.look();
   auto over = [&] { return host.evaluations > 0 || host.homes > 0 || !layer->ready(); };
   auto tapAt = [&](platform::Point at) {
     stage.pointerDown(at);
@@ -63,8 +73,10 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
   };
 
   if (layer->ready()) {
-    for (int f = 0; f < std::min(layer->frameCount(), ModuleCheck::kMaxFrames) && !over(); ++f)
+    for (int f = 0; f < std::min(layer->frameCount(), ModuleCheck::kMaxFrames) && !over(); ++f) {
       loop.advanceOneFrame();
+      panel.look();
+    }
     for (int round = 0; round < ModuleCheck::kRounds && !over() && layer->scriptRunning();
          ++round) {
       std::vector<std::string> names;
@@ -76,10 +88,13 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
         platform::DisplayObject* object = layer->child(name);
         if (!object || !object->visibleOnDisplay()) continue;
         tapAt(centre(*object));
+        panel.look();
         if (layer->keypadOpen())
           for (const char* key : {"key_1", "key_ok"})
             if (platform::DisplayObject* k = stage.findVisible(key)) tapAt(centre(*k));
+        panel.look();
         loop.advanceOneFrame();
+        panel.look();
       }
     }
   }
@@ -102,6 +117,7 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
     if (document && document->script.find("app.evaluate") == std::string::npos)
       problems.push_back("exercise never calls app.evaluate");
   }
+  problems.insert(problems.end(), panel.problems().begin(), panel.problems().end());
   return problems;
 }
 

@@ -1,0 +1,30 @@
+#pragma once
+// The box a caption takes where the renderer draws it on one line, as it draws a label's text:
+// unwrapped and centred on its point. Laid out as the painter lays it out, so that a tool can
+// tell where a text lies without drawing it. One owner, one thread.
+
+#include <memory>
+#include <string_view>
+
+#include "platform/display/geometry.hpp"
+
+namespace platform {
+
+class TextExtents {
+ public:
+  TextExtents();
+  ~TextExtents();
+  TextExtents(const TextExtents&) = delete;
+  TextExtents& operator=(const TextExtents&) = delete;
+
+  // The logical box of `utf8` at `fontSize`, drawn centred on (0, 0) in units that the stage
+  // shows at `scale` (the scale changes a layout a little, through hinting). Empty for an empty
+  // text.
+  Rect centredBox(std::string_view utf8, double fontSize, double scale = 1);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
+
+}  // namespace platform
