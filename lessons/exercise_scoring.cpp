@@ -98,6 +98,7 @@ void ExerciseScoring::welldone() {
   platform::MovieLayer* layer = showLayer(stage, state.loadert, "loadert");
   if (layer) {
     stage.root().bringToTop(*layer);
+    // Until its movie is ready: the player then places it clear of what the stage shows.
     layer->setScale(1.2, 1.2);
     layer->setPosition(20, 0);
     // A missing or unreadable movie leaves the layer empty; the score and the return go on.

@@ -28,15 +28,16 @@ double distance(const Box& area, const Placement& p, double w, double h) {
 }
 
 // The largest scale, up to `most`, of a box whose top-left corner is at (x, y): it grows right
-// and down until it meets the area's sides or a taken box.
+// and down until it meets the area's sides or a taken box. 0 once it is sure to stay under
+// `least`.
 double roomAt(const Box& area, const std::vector<Box>& taken, double x, double y, double w,
-              double h, double most) {
+              double h, double most, double least) {
   double s = std::min({most, (area.x1 - x) / w, (area.y1 - y) / h});
   for (const Box& o : taken) {
     if (o.x1 <= x || o.y1 <= y) continue;  // wholly left of the corner, or above it
     // Stopped at the taken box's left side or at its top, whichever lets it grow more.
     s = std::min(s, std::max((o.x0 - x) / w, (o.y0 - y) / h));
-    if (s <= 0) return 0;
+    if (s <= 0 || s < least) return 0;
   }
   return s;
 }
@@ -121,8 +122,9 @@ Placement freePlace(const platform::Rect& area, double width, double height,
   double nearest = std::numeric_limits<double>::infinity();
   for (double y : ys)
     for (double x : xs) {
-      const double s = roomAt(room, kept, x, y, width, height, limits.maxScale);
-      if (s <= 0 || s < best.scale - kSameScale) continue;
+      const double s =
+          roomAt(room, kept, x, y, width, height, limits.maxScale, best.scale - kSameScale);
+      if (s <= 0) continue;
       Placement p{s, x, y, true};
       centre(room, kept, p, width, height);
       const double away = distance(room, p, width, height);
