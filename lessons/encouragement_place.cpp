@@ -17,7 +17,7 @@ bool showsText(const DisplayObject& o) {
 }
 
 // Shapes and pictures that take no taps and say nothing are what the rest lies on: a screen's
-// backdrop, the page and the animation of a module.
+// backdrop (the player's page), a module's animation.
 bool underlay(const DisplayObject& o) {
   const auto kind = o.kind();
   return !o.hitEnabled() && !showsText(o) &&

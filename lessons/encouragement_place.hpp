@@ -3,8 +3,8 @@
 // the pupil reads or taps there (the module's texts, buttons and pictures, the panel, the back
 // button), so that the module's closing text and the cheer are seen together and a tap lands on
 // what it is aimed at. It comes as large as it always was (scale 1.2) where there is room, smaller
-// where there is less; on a stage with no room for it at half that size, it goes where it covers
-// least.
+// where there is less; on a stage with no room for it even at half its own size (scale 0.5), it
+// goes where it covers least.
 
 #include <memory>
 
