@@ -12,7 +12,10 @@ using platform::Shape;
 // The module player: the module layer goes above this artwork, the panel and the screen's back
 // button above the module (the player moves them up when it opens a module).
 void playerScreen(Container& screen) {
-  backdrop(screen, Color::rgb(0x000000));
+  // A light page, the whole stage: what a module draws in its dark ink stands out on it wherever
+  // the module's own animation leaves the stage bare, or where it has none. Drawn as one colour
+  // over the whole stage, it costs a frame nothing.
+  backdrop(screen, palette::kLight);
 
   // The buttons along the panel's top edge, reading from the right, the seek bar under them:
   // lowered by the toggle, or with the seek bar not shown, the panel stands so low that only the

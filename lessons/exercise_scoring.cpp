@@ -6,6 +6,7 @@
 
 #include "content/storage_layout.hpp"
 #include "lessons/player_layers.hpp"
+#include "lessons/player_layout.hpp"
 #include "platform/movie/movie_layer.hpp"
 
 namespace grade6 {
@@ -98,8 +99,9 @@ void ExerciseScoring::welldone() {
   platform::MovieLayer* layer = showLayer(stage, state.loadert, "loadert");
   if (layer) {
     stage.root().bringToTop(*layer);
-    layer->setScale(1.2, 1.2);
-    layer->setPosition(20, 0);
+    // Until its movie is ready: the player then places it clear of what the stage shows.
+    layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
+    layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
     // A missing or unreadable movie leaves the layer empty; the score and the return go on.
     if (auto bytes = storage_.readFile(file); !bytes) {
       log_.write("encouragement not read: " + bytes.error());

@@ -53,11 +53,18 @@ ModulePlayer::~ModulePlayer() {
 }
 
 std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(const char* name) {
-  platform::MovieHost& host = std::string_view(name) == kEncouragementLayer
-                                  ? static_cast<platform::MovieHost&>(scoring_.encouragementHost())
-                                  : *this;
+  const bool encouragement = std::string_view(name) == kEncouragementLayer;
+  platform::MovieHost& host =
+      encouragement ? static_cast<platform::MovieHost&>(scoring_.encouragementHost()) : *this;
   auto layer = std::make_unique<platform::MovieLayer>(name, loop_, stage_, log_, host);
   layer->setSoundPlayer(sound_);
+  if (encouragement) {
+    // It only plays: a tap where it draws nothing of its own goes to what lies under it.
+    layer->setHitEnabled(false);
+    platform::MovieLayer* shown = layer.get();
+    layer->loaded().connect("placeEncouragement",
+                            [this, shown] { encouragementPlace_.place(stage_, *shown); });
+  }
   return layer;
 }
 
@@ -195,6 +202,10 @@ void ModulePlayer::updnbt_Clicked() {
     panelMc->setPosition(panelMc->x(), kPanelSeekBarY);
     toggle->setState(1);
   }
+  // An encouragement playing moves out of the way of the panel.
+  if (auto* encouragement =
+          dynamic_cast<platform::MovieLayer*>(stage_.root().child(kEncouragementLayer)))
+    encouragementPlace_.place(stage_, *encouragement);
 }
 
 void ModulePlayer::teardown() {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lessons/encouragement_place.hpp"
 #include "lessons/player_layout.hpp"
 #include "platform/display/stage.hpp"
 #include "platform/log/debug_log.hpp"
@@ -68,7 +69,9 @@ class ModulePlayer final : public platform::MovieHost {
   static constexpr std::string_view kEncouragementLayer = "loadert";
 
   // The layers the player shows; made by the initialisation step. The encouragement layer's
-  // script reaches the encouragement host, every other layer's the player.
+  // script reaches the encouragement host, every other layer's the player. Once its movie is
+  // ready, the encouragement layer is placed clear of what the stage shows
+  // (lessons/encouragement_place.hpp).
   std::unique_ptr<platform::MovieLayer> makeLayer(const char* name);
 
   const std::string& modulePath() const { return modulePath_; }
@@ -105,6 +108,7 @@ class ModulePlayer final : public platform::MovieHost {
   Navigation& navigation_;
   ExerciseScoring& scoring_;
   std::vector<std::filesystem::path> removableFolders_;
+  EncouragementPlace encouragementPlace_;
   std::string modulePath_;
   std::string testid_;
   bool seekbarflag_ = false;

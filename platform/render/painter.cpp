@@ -10,13 +10,6 @@
 
 namespace platform {
 
-namespace {
-
-// Keeps widths in pango units well inside an int.
-constexpr double kMaxWrapWidth = 1e6;
-
-}  // namespace
-
 Painter::Painter(Surface& target, TextLayouts& layouts, BandWorkers* workers,
                  ScaledPictureCache* pictures, ShapeMasks* shapes)
     : target_(target),
@@ -172,16 +165,13 @@ void Painter::text(std::string_view utf8, const Rect& box, double fontSize, Colo
   if (utf8.empty() || !(fontSize > 0) || color.transparent()) return;
   settle();
 
-  bool wraps = box.width > 0;
-  PangoLayout* layout = layouts_.layout(
-      cr_, utf8, fontSize,
-      wraps ? static_cast<int>(std::min(box.width, kMaxWrapWidth) * PANGO_SCALE) : -1);
+  PangoLayout* layout = layouts_.layout(cr_, utf8, fontSize, wrapWidthFor(box));
 
   PangoRectangle logical;
   pango_layout_get_pixel_extents(layout, nullptr, &logical);
-  double x = wraps ? box.x : box.x + (box.width - logical.width) / 2 - logical.x;
-  double y = box.y + (box.height - logical.height) / 2 - logical.y;
-  cairo_move_to(cr_, x, y);
+  const Point at = textOrigin(
+      box, {double(logical.x), double(logical.y), double(logical.width), double(logical.height)});
+  cairo_move_to(cr_, at.x, at.y);
   setColor(color);
   pango_cairo_show_layout(cr_, layout);
   cairo_new_path(cr_);

@@ -151,6 +151,17 @@ PangoLayout* TextLayouts::layout(cairo_t* cr, std::string_view utf8, double font
   return home->front().layout.get();
 }
 
+int wrapWidthFor(const Rect& box) {
+  // Widths in pango units stay well inside an int.
+  constexpr double kMaxWrapWidth = 1e6;
+  return box.width > 0 ? static_cast<int>(std::min(box.width, kMaxWrapWidth) * PANGO_SCALE) : -1;
+}
+
+Point textOrigin(const Rect& box, const Rect& logical) {
+  const double x = box.width > 0 ? box.x : box.x + (box.width - logical.width) / 2 - logical.x;
+  return {x, box.y + (box.height - logical.height) / 2 - logical.y};
+}
+
 std::size_t TextLayouts::size() const {
   return kept_->recent.size();
 }

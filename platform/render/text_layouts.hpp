@@ -10,6 +10,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/display/geometry.hpp"
 #include "platform/render/font_map.hpp"
 
 typedef struct _cairo cairo_t;
@@ -47,5 +48,13 @@ class TextLayouts {
   struct Kept;
   std::unique_ptr<Kept> kept_;
 };
+
+// The wrap width, in pango units, of a text shown in `box`: its width, or -1 (no wrapping) for
+// a box without one.
+int wrapWidthFor(const Rect& box);
+// Where a layout with the logical extents `logical` is shown to stand centred in `box`: the
+// point to show it from. A box with a width wraps the text within it (the layout centres each
+// line); one without leaves it unwrapped, centred on the box's middle.
+Point textOrigin(const Rect& box, const Rect& logical);
 
 }  // namespace platform

@@ -15,9 +15,10 @@
 namespace grade6::tools {
 namespace {
 
-// The cheer is a label centred at (400, 200) of the 800 x 600 module, in the player's 24-unit
+// The cheer is a label centred at (400, 100) of the 800 x 200 band, in the player's 24-unit
 // type: the widest cheer inks 87 x 24 of a 37-unit line. The box holds it with room to spare.
-constexpr int kTextLeft = 340, kTextTop = 176, kTextRight = 460, kTextBottom = 224;
+constexpr int kWidth = 800, kHeight = 200;
+constexpr int kTextLeft = 340, kTextTop = 76, kTextRight = 460, kTextBottom = 124;
 
 bool drawsAStar(const nlohmann::ordered_json& shapes) {
   for (const auto& shape : shapes) {
@@ -29,7 +30,7 @@ bool drawsAStar(const nlohmann::ordered_json& shapes) {
 
 // Every frame of `animation`, drawn into a buffer of the module's size.
 std::vector<std::vector<std::uint32_t>> framesOf(const nlohmann::ordered_json& animation) {
-  auto made = platform::VectorAnimation::create(animation.dump(), 800, 600);
+  auto made = platform::VectorAnimation::create(animation.dump(), kWidth, kHeight);
   EXPECT_TRUE(made) << made.error();
   std::vector<std::vector<std::uint32_t>> frames;
   if (!made) return frames;
@@ -48,6 +49,9 @@ TEST(EncouragementArtTest, NoStarPassesBehindTheCheer) {
   for (int n = 1; n <= 19; ++n) {
     SCOPED_TRACE("t" + std::to_string(n));
     const auto document = nlohmann::ordered_json::parse(encouragementDocument(n));
+    ASSERT_EQ(document["width"], kWidth);
+    ASSERT_EQ(document["height"], kHeight);
+    ASSERT_NE(document["script"].get<std::string>().find("400, 100"), std::string::npos);
     const nlohmann::ordered_json& animation = document["animation"];
     nlohmann::ordered_json starless = animation;
     starless["layers"] = nlohmann::ordered_json::array();

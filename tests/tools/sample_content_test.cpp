@@ -81,12 +81,14 @@ class SampleContentTest : public ::testing::Test {
     return "";
   }
 
-  static void expectMovieDocument(const std::string& text, const std::string& where) {
+  // A module of 800 x 600, or of 800 x `height` (an encouragement's band).
+  static void expectMovieDocument(const std::string& text, const std::string& where,
+                                  int height = 600) {
     auto document = nlohmann::json::parse(text, nullptr, false);
     ASSERT_FALSE(document.is_discarded()) << where;
     EXPECT_EQ(document.value("movie", 0), 1) << where;
     EXPECT_EQ(document.value("width", 0), 800) << where;
-    EXPECT_EQ(document.value("height", 0), 600) << where;
+    EXPECT_EQ(document.value("height", 0), height) << where;
     EXPECT_GT(document.value("frames", 0), 0) << where;
     EXPECT_TRUE(document["script"].is_string()) << where;
   }
@@ -172,13 +174,13 @@ TEST_F(SampleContentTest, PacksHoldTheirFolders) {
   ASSERT_FALSE(encouragement.empty());
   EXPECT_EQ(encouragement[0].name, "tashvigh/");
   for (const auto& e : encouragement) EXPECT_THAT(e.name, StartsWith("tashvigh/"));
-  // Nineteen short movies, each a little different, that leave the module they cover in sight:
-  // no layer fills the whole page.
+  // Nineteen short bands of 800 x 200, each a little different, for the player to show beside
+  // what the module shows: no layer fills the whole band.
   std::set<std::string> different;
   for (int n = 1; n <= 19; ++n) {
     const std::string name = "t" + std::to_string(n);
     const std::string text = contentOf(encouragement, "tashvigh/" + name + ".movie");
-    expectMovieDocument(text, name);
+    expectMovieDocument(text, name, 200);
     different.insert(text);
     auto document = nlohmann::json::parse(text);
     EXPECT_GE(document["frames"], 45) << name;
@@ -187,6 +189,7 @@ TEST_F(SampleContentTest, PacksHoldTheirFolders) {
       for (const auto& shape : layer["shapes"])
         if (shape["ty"] == "rc") {
           EXPECT_LT(shape["s"]["k"][0].get<double>(), 800) << name;
+          EXPECT_LT(shape["s"]["k"][1].get<double>(), 200) << name;
         }
   }
   EXPECT_EQ(different.size(), 19u);

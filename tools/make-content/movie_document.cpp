@@ -91,26 +91,6 @@ std::string movieDocument(const LessonModule& module) {
   return document ? std::move(*document) : std::string();
 }
 
-std::string encouragementDocument(int number) {
-  static constexpr const char* kCheers[] = {
-      "آفرین!",
-      "عالی بود!",
-      "خیلی خوب!",
-      "باریکلا!",
-      "درود بر تو!",
-      "ادامه بده!",
-      "شگفت‌انگیز!",
-      "تو می‌توانی!",
-      "چه خوب!",
-      "بسیار عالی!",
-  };
-  // From 45 to 60 frames, each a little different.
-  const int frames = 45 + (number * 7) % 16;
-  return document(
-      frames, cheerAnimation(number, frames),
-      labelScript("cheer", 400, 200, kCheers[(number - 1) % static_cast<int>(std::size(kCheers))]));
-}
-
 std::string teaserDocument() {
   return document(kTeaserFrames, teaserAnimation(kTeaserFrames),
                   labelScript("name", 400, 245, "پایه ششم") +

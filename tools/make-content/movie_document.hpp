@@ -20,7 +20,8 @@ inline constexpr int kMovieHeight = 600;
 platform::Result<std::string> movieDocument(const LessonModule& module, const Narrator& narrator);
 // The same, spoken into the default cache of narrations; empty when that fails.
 std::string movieDocument(const LessonModule& module);
-// Encouragement `number` (1 to 19) of the encouragement pack: a cheer over the module it covers.
+// Encouragement `number` (1 to 19) of the encouragement pack: a cheer on a band of its own,
+// which the player shows beside what the module shows (made in encouragement_movie.cpp).
 std::string encouragementDocument(int number);
 // The teaser of the teaser pack: the app's name among the planets.
 std::string teaserDocument();

@@ -208,40 +208,6 @@ nlohmann::ordered_json taskAnimation(int frames) {
   return layers.animation(kMovieWidth, kMovieHeight);
 }
 
-nlohmann::ordered_json cheerAnimation(int variant, int frames) {
-  static const Colour kColours[] = {{1.00, 0.80, 0.25, 1},
-                                    {0.96, 0.50, 0.60, 1},
-                                    {0.40, 0.70, 0.95, 1},
-                                    {0.45, 0.80, 0.50, 1},
-                                    {0.70, 0.55, 0.95, 1}};
-  Layers layers(frames);
-  // A card under the cheer, so that it is read alone and not over the exercise's own closing
-  // text; the rest of the module stays in sight around it.
-  layers.add({lottie::box(400, 215, 560, 150, 30)}, kCream, about(400, 215, growing(0, 8)));
-  const int count = 3 + variant % 5;
-  const int arrangement = variant % 3;
-  for (int i = 0; i < count; ++i) {
-    const double t = (i + 0.5) / count;
-    // A wide ring open at its top, where the cheer stands, a row low on the page, or a burst
-    // out of the centre into the ring.
-    const double arc = 0.6 + (2 * std::numbers::pi - 1.2) * t;
-    const double ringX = 400 + 320 * std::sin(arc), ringY = 340 - 170 * std::cos(arc);
-    const double x = arrangement == 1 ? 110 + 580 * t : ringX;
-    const double y = arrangement == 1 ? 470 + 30 * ((i % 2) ? 1 : -1) : ringY;
-    const double size = 34 + 8 * ((i + variant) % 3);
-    const int from = 3 * i;
-    Motion motion;
-    motion.position = arrangement == 2
-                          ? lottie::moving({from, from + 18}, {Json{400, 330, 0}, Json{x, y, 0}})
-                          : still({x, y, 0});
-    motion.scale = growing(from, from + 16);
-    motion.rotation = lottie::turning(frames, (i % 2 ? -0.5 : 0.5));
-    layers.add({lottie::star(0, 0, 5, size * 0.45, size)},
-               kColours[(i + variant) % std::size(kColours)], motion, from);
-  }
-  return layers.animation(kMovieWidth, kMovieHeight);
-}
-
 nlohmann::ordered_json teaserAnimation(int frames) {
   static const Colour kPlanets[] = {
       {0.95, 0.55, 0.25, 1}, {0.35, 0.70, 0.95, 1}, {0.90, 0.80, 0.35, 1},

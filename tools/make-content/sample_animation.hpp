@@ -1,7 +1,7 @@
 #pragma once
 // The Lottie animations of the sample modules, all of 800 x 600: the scenes of the explanations,
-// the calm page behind an exercise's questions, the stars of the encouragements and the
-// teaser's night sky. Simple vector shapes that build up, grow and turn.
+// the calm page behind an exercise's questions and the teaser's night sky (the encouragements'
+// stars are in encouragement_movie.cpp). Simple vector shapes that build up, grow and turn.
 
 #include <nlohmann/json.hpp>
 
@@ -24,9 +24,6 @@ Scene sceneOf(const LessonModule& module);
 nlohmann::ordered_json lessonAnimation(Scene scene, int frames);
 // A backdrop and a white card for the question and its choices, quiet shapes below the card.
 nlohmann::ordered_json taskAnimation(int frames);
-// Encouragement `variant` (1 to 19): stars that grow and spin, without a backdrop, so that it
-// lies over the module it covers.
-nlohmann::ordered_json cheerAnimation(int variant, int frames);
 // Planets and stars around a plate that carries the app's name.
 nlohmann::ordered_json teaserAnimation(int frames);
 
