@@ -520,7 +520,7 @@ void MovieLayer::keyTapped(std::string_view key) {
 const char* MovieLayer::sound(std::string_view asset) {
   auto sound = sounds_.find(asset);
   if (sound == sounds_.end()) return "no sound asset";
-  if (sound_) sound_->play(sound->first, sound->second);
+  if (sound_) soundStarted(sound_->play(sound->first, sound->second));
   return nullptr;
 }
 
@@ -542,14 +542,25 @@ const char* MovieLayer::mark(std::string_view name, Mark mark) {
   } else {
     look.textColor = none ? Look{}.textColor : colour;
   }
-  if (!none && sound_) sound_->play(mark == Mark::Right ? "right" : "wrong");
+  if (!none && sound_) soundStarted(sound_->play(mark == Mark::Right ? "right" : "wrong"));
   return nullptr;
 }
 
+void MovieLayer::soundStarted(SoundInstance instance) {
+  if (instance == 0) return;
+  if (playingSounds_.size() == kMaxPlayingSounds) {
+    sound_->stop(playingSounds_.front());
+    playingSounds_.pop_front();
+  }
+  playingSounds_.push_back(instance);
+}
+
+// The answer sounds are the app's and play on to their end.
 void MovieLayer::releaseSounds() {
   if (sound_)
     for (const auto& [name, sound] : sounds_) sound_->release(*sound);
   sounds_.clear();
+  playingSounds_.clear();
 }
 
 void MovieLayer::evaluate(const std::array<double, 8>& values) {

@@ -21,7 +21,9 @@
 // Assets are decoded at load, before the module can become ready: its pictures (sizes held to
 // MovieDocument's limits from their headers first) and its sounds, all of them together within
 // kMaxSoundBytes decoded. An asset that cannot be decoded refuses the whole module with one log
-// line. Sounds play through the sound player the layer is given (none: they play nowhere).
+// line. Sounds play through the sound player the layer is given (none: they play nowhere); at
+// most kMaxPlayingSounds of a module's sounds, its answer sounds among them, play at once, and
+// each one past that stops the one of them that started first.
 //
 // Dragging (movie.drag): a button or picture that may be dragged follows the pointer from press
 // to release, its box kept within the module; released over the module, the script's on_drop
@@ -48,6 +50,7 @@
 // removeChild and keeping it) is fine.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,6 +94,9 @@ class MovieLayer : public Container, private ScriptBindings {
   static constexpr std::size_t kMaxSoundBytes = std::size_t{32} << 20;
   // Characters a number field holds.
   static constexpr std::size_t kMaxEntryText = 12;
+  // Sounds of one module that play at once: narration, music and a few effects. A script that
+  // starts one on every frame keeps only the last few playing.
+  static constexpr std::size_t kMaxPlayingSounds = 8;
 
   MovieLayer(std::string name, EventLoop& loop, Stage& stage, DebugLog& log, MovieHost& host,
              ModuleScript::Limits limits = {});
@@ -151,6 +157,7 @@ class MovieLayer : public Container, private ScriptBindings {
   void closeKeypad();
   void keyTapped(std::string_view key);
   void releaseSounds();
+  void soundStarted(SoundInstance instance);
 
   // ScriptBindings
   int frames() const override { return frameCount_; }
@@ -198,6 +205,7 @@ class MovieLayer : public Container, private ScriptBindings {
   std::size_t scriptTextBytes_ = 0;  // in the labels and captions of scriptObjects_
   std::map<std::string, std::shared_ptr<const Image>, std::less<>> pictures_;
   std::map<std::string, std::shared_ptr<const DecodedSound>, std::less<>> sounds_;
+  std::deque<SoundInstance> playingSounds_;  // the last started, oldest first
   std::set<std::string, std::less<>> draggable_;
   struct Dragging {
     std::string name;

@@ -416,6 +416,21 @@ INSTANTIATE_TEST_SUITE_P(
                   copies(data("audio/ogg", readData("silence-60s.ogg")), 3), ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A script that starts a sound on every frame, for a minute of frames: only its last few play,
+// the one of them that started first stopping for each new one, answer sounds as much as its
+// own. What the app plays meanwhile is not the module's to stop.
+TEST_F(ApiTest, AModuleThatPlaysASoundOnEveryFrameKeepsOnlyItsLastFew) {
+  sound.play("vp1");
+  loadReady(moduleWith(
+      "movie.sound('tone') movie.button('b', 0, 0, 10, 10, 'b') movie.mark('b', 'right')\n"
+      "function on_frame(n) movie.sound('tick') if n == movie.frames() then movie.go(1) end end"));
+  EXPECT_EQ(sound.playingNames(), (std::vector<std::string>{"vp1", "tone", "right"}));
+  tick(60 * 30);
+  std::vector<std::string> last(MovieLayer::kMaxPlayingSounds, "tick");
+  last.insert(last.begin(), "vp1");
+  EXPECT_EQ(sound.playingNames(), last);
+}
+
 // Unloading ends the module's sounds, whichever way the module goes: unloaded, replaced by
 // another, unloaded from inside its own call, or its layer destroyed.
 TEST_F(ApiTest, AModulesSoundsStopWhenItGoes) {

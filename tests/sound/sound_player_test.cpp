@@ -73,11 +73,6 @@ TEST_F(SdlSoundPlayerTest, EveryPlayIsANewInstanceUntilStopAll) {
   EXPECT_EQ(sound->playing(), 0);
 }
 
-TEST_F(SdlSoundPlayerTest, MoreInstancesThanChannelsAllPlay) {
-  for (int i = 0; i < 40; ++i) sound->play("vp1");
-  EXPECT_EQ(sound->playing(), 40);
-}
-
 TEST_F(SdlSoundPlayerTest, UnknownOrPathLikeNamesPlayNothing) {
   for (std::string name : {"vp10", "", "..", "../sounds/vp1", "sounds/vp1"}) {
     EXPECT_FALSE(sound->load(name).ok()) << name;
@@ -185,8 +180,12 @@ TEST_F(LateSoundPlayerTest, GoingBeforeTheOutcomeArrivesClosesWhatItOpened) {
   struct Closing final : platform::SoundPlayer {
     std::shared_ptr<bool> closed;
     ~Closing() override { *closed = true; }
-    void play(const std::string&) override {}
-    void play(const std::string&, const std::shared_ptr<const platform::DecodedSound>&) override {}
+    platform::SoundInstance play(const std::string&) override { return 0; }
+    platform::SoundInstance play(const std::string&,
+                                 const std::shared_ptr<const platform::DecodedSound>&) override {
+      return 0;
+    }
+    void stop(platform::SoundInstance) override {}
     void release(const platform::DecodedSound&) override {}
     void stopAll() override {}
   };
@@ -261,6 +260,94 @@ TEST_F(SdlSoundPlayerTest, ADecodedSoundPlaysUntilReleased) {
   EXPECT_EQ(sound->playing(), 2);
   sound->stopAll();
   EXPECT_EQ(sound->playing(), 0);
+}
+
+// Two sounds of a minute each, which go on playing for as long as a test runs.
+struct Minutes {
+  std::shared_ptr<const platform::DecodedSound> first, second;
+};
+Minutes twoMinutes() {
+  auto decode = [] {
+    auto made = platform::decodeSound(soundFile("silence-60s.ogg"),
+                                      platform::SoundFormat::OggVorbis, 16 << 20);
+    EXPECT_TRUE(made.ok()) << made.error();
+    return made ? *made : nullptr;
+  };
+  return {decode(), decode()};
+}
+
+constexpr int kMaxPlaying = platform::SoundPlayer::kMaxPlaying;
+
+// Every play is heard until all the channels are busy; then the sound that started first gives
+// way to the new one.
+TEST_F(SdlSoundPlayerTest, PastItsChannelsTheFirstStartedGivesWay) {
+  Minutes m = twoMinutes();
+  ASSERT_TRUE(m.first && m.second);
+  sound->play("first", m.first);
+  for (int i = 1; i < kMaxPlaying; ++i) sound->play("second", m.second);
+  EXPECT_EQ(sound->playing(), kMaxPlaying);
+  sound->play("second", m.second);
+  EXPECT_EQ(sound->playing(), kMaxPlaying);
+  sound->release(*m.second);
+  EXPECT_EQ(sound->playing(), 0) << "the first sound plays on";
+}
+
+// A play's instance stops alone; once it has stopped, its channel's next sound is not its own.
+TEST_F(SdlSoundPlayerTest, AnInstanceStopsAloneAndOnlyOnce) {
+  Minutes m = twoMinutes();
+  ASSERT_TRUE(m.first && m.second);
+  platform::SoundInstance first = sound->play("first", m.first);
+  platform::SoundInstance second = sound->play("second", m.second);
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, first);
+  sound->stop(first);
+  EXPECT_EQ(sound->playing(), 1);
+  platform::SoundInstance third = sound->play("first", m.first);
+  sound->stop(first);
+  sound->stop(0);
+  EXPECT_EQ(sound->playing(), 2);
+  sound->stop(third);
+  sound->stop(second);
+  EXPECT_EQ(sound->playing(), 0);
+}
+
+// A sound of a minute started on every frame for a minute, as a module's script can: the mixer
+// plays no more than its channels, and they do not grow.
+TEST_F(SdlSoundPlayerTest, ASoundStartedOnEveryFrameKeepsTheMixerBounded) {
+  Minutes m = twoMinutes();
+  ASSERT_TRUE(m.first);
+  for (int frame = 0; frame < 60 * 30; ++frame) sound->play("silence", m.first);
+  EXPECT_EQ(sound->playing(), kMaxPlaying);
+  EXPECT_EQ(sound->channels(), kMaxPlaying);
+}
+
+// The recorder keeps the same bound and tells which instances play.
+TEST(RecordingSoundPlayerTest, PlaysAsTheMixerDoesPastItsBound) {
+  RecordingSoundPlayer sound;
+  auto tick = std::make_shared<const platform::DecodedSound>();
+  platform::SoundInstance first = sound.play("vp1");
+  sound.play("tick", tick);
+  for (int i = 2; i < kMaxPlaying; ++i) sound.play("vp2");
+  EXPECT_EQ(sound.playing(), kMaxPlaying);
+  sound.play("vp3");
+  EXPECT_EQ(sound.playing(), kMaxPlaying);
+  EXPECT_EQ(sound.playingNames().front(), "tick");
+  sound.stop(first);  // already pushed out
+  EXPECT_EQ(sound.playing(), kMaxPlaying);
+  sound.release(*tick);
+  EXPECT_EQ(sound.playingDecoded(), 0);
+  EXPECT_EQ(sound.playingNames().back(), "vp3");
+  EXPECT_EQ(sound.playing(), kMaxPlaying - 1);
+}
+
+// A headless run of hours keeps the latest names, not all of them.
+TEST(RecordingSoundPlayerTest, KeepsAtMostItsBoundOfNames) {
+  RecordingSoundPlayer sound;
+  const std::size_t plays = 3 * RecordingSoundPlayer::kMaxRecorded + 1;
+  for (std::size_t i = 0; i < plays; ++i) sound.play("vp" + std::to_string(i % 9 + 1));
+  EXPECT_LE(sound.played().size(), RecordingSoundPlayer::kMaxRecorded);
+  EXPECT_GE(sound.played().size(), RecordingSoundPlayer::kMaxRecorded / 2);
+  EXPECT_EQ(sound.played().back(), "vp" + std::to_string((plays - 1) % 9 + 1));
 }
 
 }  // namespace
