@@ -2,6 +2,7 @@
 // dragging, number fields with the keypad, marks, and every limit of them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -429,6 +430,30 @@ TEST_F(ApiTest, AModuleThatPlaysASoundOnEveryFrameKeepsOnlyItsLastFew) {
   std::vector<std::string> last(MovieLayer::kMaxPlayingSounds, "tick");
   last.insert(last.begin(), "vp1");
   EXPECT_EQ(sound.playingNames(), last);
+}
+
+// Three minutes of sound at 96 kHz, 22 KB of Ogg that decode to 30 MiB: no event of the loop
+// decodes for longer than a call of the script may run, and the module is ready in a few frames,
+// its sound whole.
+TEST_F(ApiTest, ALongSoundDecodesWithoutHoldingTheLoop) {
+  const std::string bytes = moduleWith(
+      "movie.sound('long')", {{"long", data("audio/ogg", readData("silence-180s-96k.ogg"))}});
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  auto timed = [&](const std::function<void()>& event) {
+    const auto started = Clock::now();
+    event();
+    longest = std::max(longest, Clock::now() - started);
+  };
+  timed([&] { layer->load(bytes, "m"); });
+  timed([&] { loop.advance(0); });
+  int frames = 0;
+  for (; layer->state() == MovieLayer::State::Loading && frames < 300; ++frames)
+    timed([&] { tick(); });
+  EXPECT_EQ(readyNotices, 1) << testing::PrintToString(log.lines());
+  EXPECT_LT(frames, 300);
+  EXPECT_LT(longest, platform::ModuleScript::Limits{}.time);
+  EXPECT_EQ(sound.playingNames(), std::vector<std::string>{"long"});
 }
 
 // Unloading ends the module's sounds, whichever way the module goes: unloaded, replaced by
