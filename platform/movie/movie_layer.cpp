@@ -9,16 +9,28 @@
 #include "platform/movie/movie_document.hpp"
 #include "platform/movie/vector_animation.hpp"
 #include "platform/picture/picture_loader.hpp"
+#include "platform/sound/sound_decoder.hpp"
 
 namespace platform {
 
 struct MovieLayer::Pending {
+  struct Sound {
+    std::string name;
+    SoundFormat format;
+    std::vector<std::uint8_t> bytes;  // let go of once decoded
+  };
+
   double width;
   double height;
   int frameCount;
   std::string script;
   std::map<std::string, std::shared_ptr<const Image>, std::less<>> pictures;
   std::map<std::string, std::shared_ptr<const DecodedSound>, std::less<>> sounds;
+  // The sound assets in the document's order; those before `nextSound` are in `sounds`.
+  std::vector<Sound> toDecode;
+  std::size_t nextSound = 0;
+  std::unique_ptr<SoundDecoder> decoder;  // of toDecode[nextSound], once begun
+  std::size_t soundBytes = 0;             // of `sounds`
 };
 
 namespace {
@@ -104,42 +116,82 @@ void MovieLayer::load(std::string_view bytes, std::string moduleName) {
     frameCount = animation_->frameCount();
   }
 
-  auto pending = std::make_unique<Pending>(
-      Pending{doc->width, doc->height, frameCount, std::move(doc->script), {}, {}});
-  std::size_t soundBytes = 0;
-  for (const MovieDocument::Asset& asset : doc->assets) {
-    const std::string named = "the asset \"" + asset.name + "\" ";
+  auto pending = std::make_unique<Pending>();
+  pending->width = doc->width;
+  pending->height = doc->height;
+  pending->frameCount = frameCount;
+  pending->script = std::move(doc->script);
+  for (MovieDocument::Asset& asset : doc->assets) {
     if (asset.kind == MovieDocument::Asset::Kind::Picture) {
       auto image = decodePicture(asset.bytes);
       if (!image) {
         animation_.reset();
-        return refuse(named + "cannot be decoded: " + image.error());
+        return refuse("the asset \"" + asset.name + "\" cannot be decoded: " + image.error());
       }
       pending->pictures.emplace(asset.name, std::move(*image));
       continue;
     }
-    auto decoded =
-        decodeSound(asset.bytes,
-                    asset.kind == MovieDocument::Asset::Kind::OggSound ? SoundFormat::OggVorbis
-                                                                       : SoundFormat::Wav,
-                    kMaxSoundBytes - soundBytes);
-    if (!decoded) {
-      animation_.reset();
-      if (soundBytes > 0 && decoded.error().starts_with("decodes to more than"))
-        return refuse("the sounds decode to more than " + std::to_string(kMaxSoundBytes >> 20) +
-                      " MiB in all");
-      return refuse(named + decoded.error());
-    }
-    soundBytes += (*decoded)->bytes();
-    pending->sounds.emplace(asset.name, std::move(*decoded));
+    pending->toDecode.push_back({asset.name,
+                                 asset.kind == MovieDocument::Asset::Kind::OggSound
+                                     ? SoundFormat::OggVorbis
+                                     : SoundFormat::Wav,
+                                 std::move(asset.bytes)});
   }
   pending_ = std::move(pending);
   state_ = State::Loading;
+  if (decodeSounds() != Decoding::Refused) finishLoading();
+}
+
+void MovieLayer::finishLoading() {
   // Unloading clears this timeout, so it only ever finds its own module pending.
   readyTimeout_ = loop_.setTimeout(0, [this] {
     readyTimeout_.reset();
-    becomeReady();
+    switch (pending_->nextSound < pending_->toDecode.size() ? decodeSounds() : Decoding::Done) {
+      case Decoding::Refused:
+        return;
+      case Decoding::More:
+        return finishLoading();
+      case Decoding::Done:
+        return becomeReady();
+    }
   });
+}
+
+MovieLayer::Decoding MovieLayer::decodeSounds() {
+  Pending& p = *pending_;
+  std::size_t work = 0;
+  while (p.nextSound < p.toDecode.size() && work < kSoundWorkPerEvent) {
+    Pending::Sound& asset = p.toDecode[p.nextSound];
+    if (!p.decoder) {
+      auto made = SoundDecoder::create(asset.bytes, asset.format, kMaxSoundBytes - p.soundBytes);
+      if (!made) return refuseSound(asset.name, made.error());
+      p.decoder = std::move(*made);
+      work += kSoundStartWork;
+    }
+    auto decoded = p.decoder->decode(kSoundWorkPerEvent - std::min(work, kSoundWorkPerEvent));
+    if (!decoded) return refuseSound(asset.name, decoded.error());
+    work += *decoded;
+    if (!p.decoder->done()) continue;
+    std::shared_ptr<const DecodedSound> sound = p.decoder->take();
+    p.decoder.reset();
+    asset.bytes = {};
+    p.soundBytes += sound->bytes();
+    p.sounds.emplace(asset.name, std::move(sound));
+    ++p.nextSound;
+  }
+  return p.nextSound < p.toDecode.size() ? Decoding::More : Decoding::Done;
+}
+
+MovieLayer::Decoding MovieLayer::refuseSound(const std::string& asset, const std::string& why) {
+  const bool inAll = pending_->soundBytes > 0 && why.starts_with("decodes to more than");
+  log_.write("Movie module " + moduleName_ + " not loaded: " +
+             (inAll ? "the sounds decode to more than " + std::to_string(kMaxSoundBytes >> 20) +
+                          " MiB in all"
+                    : "the asset \"" + asset + "\" " + why));
+  pending_.reset();
+  animation_.reset();
+  state_ = State::Empty;
+  return Decoding::Refused;
 }
 
 void MovieLayer::load(std::span<const std::uint8_t> bytes, std::string moduleName) {
@@ -538,7 +590,7 @@ void MovieLayer::keyTapped(std::string_view key) {
 const char* MovieLayer::sound(std::string_view asset) {
   auto sound = sounds_.find(asset);
   if (sound == sounds_.end()) return "no sound asset";
-  if (sound_) sound_->play(sound->first, sound->second);
+  if (sound_) soundStarted(sound_->play(sound->first, sound->second));
   return nullptr;
 }
 
@@ -560,14 +612,25 @@ const char* MovieLayer::mark(std::string_view name, Mark mark) {
   } else {
     look.textColor = none ? Look{}.textColor : colour;
   }
-  if (!none && sound_) sound_->play(mark == Mark::Right ? "right" : "wrong");
+  if (!none && sound_) soundStarted(sound_->play(mark == Mark::Right ? "right" : "wrong"));
   return nullptr;
 }
 
+void MovieLayer::soundStarted(SoundInstance instance) {
+  if (instance == 0) return;
+  if (playingSounds_.size() == kMaxPlayingSounds) {
+    sound_->stop(playingSounds_.front());
+    playingSounds_.pop_front();
+  }
+  playingSounds_.push_back(instance);
+}
+
+// The answer sounds are the app's and play on to their end.
 void MovieLayer::releaseSounds() {
   if (sound_)
     for (const auto& [name, sound] : sounds_) sound_->release(*sound);
   sounds_.clear();
+  playingSounds_.clear();
 }
 
 void MovieLayer::evaluate(const std::array<double, 8>& values) {

@@ -24,10 +24,14 @@
 // pictures and number fields in the order they were made (a dragged one goes to the top), then
 // the keypad while a number field is typed into. A label's text is centred on its point.
 //
-// Assets are decoded at load, before the module can become ready: its pictures (sizes held to
-// MovieDocument's limits from their headers first) and its sounds, all of them together within
-// kMaxSoundBytes decoded. An asset that cannot be decoded refuses the whole module with one log
-// line. Sounds play through the sound player the layer is given (none: they play nowhere).
+// Assets are decoded before the module can become ready: its pictures at load (sizes held to
+// MovieDocument's limits from their headers first), and its sounds, all of them together within
+// kMaxSoundBytes decoded, about kSoundWorkPerEvent of them at load and as much again on each
+// frame tick after it until they are whole, so that a long sound holds up no event for long.
+// An asset that cannot be decoded refuses the whole module with one log line, at load or when
+// its decoding finds out. Sounds play through the sound player the layer is given (none: they
+// play nowhere); at most kMaxPlayingSounds of a module's sounds, its answer sounds among them,
+// play at once, and each one past that stops the one of them that started first.
 //
 // Dragging (movie.drag): a button or picture that may be dragged follows the pointer from press
 // to release, its box kept within the module; released over the module, the script's on_drop
@@ -54,6 +58,7 @@
 // removeChild and keeping it) is fine.
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +102,15 @@ class MovieLayer : public Container, private ScriptBindings {
   static constexpr std::size_t kMaxSoundBytes = std::size_t{32} << 20;
   // Characters a number field holds.
   static constexpr std::size_t kMaxEntryText = 12;
+  // Sounds of one module that play at once: narration, music and a few effects. A script that
+  // starts one on every frame keeps only the last few playing.
+  static constexpr std::size_t kMaxPlayingSounds = 8;
+  // The sound decoding one event does, in bytes of samples read and brought out (see
+  // SoundDecoder), and what beginning a sound counts for: about 15 ms of a release build here
+  // (docs/PERFORMANCE.md, Sounds), so that the longest sounds allowed are ready in under a
+  // second of frames, and a device ten times slower holds no event for a script call's 250 ms.
+  static constexpr std::size_t kSoundWorkPerEvent = std::size_t{4} << 20;
+  static constexpr std::size_t kSoundStartWork = std::size_t{64} << 10;
 
   MovieLayer(std::string name, EventLoop& loop, Stage& stage, DebugLog& log, MovieHost& host,
              ModuleScript::Limits limits = {});
@@ -136,6 +150,10 @@ class MovieLayer : public Container, private ScriptBindings {
   void go(int frame) override;
 
  private:
+  enum class Decoding { Done, More, Refused };
+  Decoding decodeSounds();
+  Decoding refuseSound(const std::string& asset, const std::string& why);
+  void finishLoading();
   void becomeReady();
   void frameTicked();
   void showFrame();
@@ -157,6 +175,7 @@ class MovieLayer : public Container, private ScriptBindings {
   void closeKeypad();
   void keyTapped(std::string_view key);
   void releaseSounds();
+  void soundStarted(SoundInstance instance);
 
   // ScriptBindings
   int frames() const override { return frameCount_; }
@@ -208,6 +227,7 @@ class MovieLayer : public Container, private ScriptBindings {
   std::size_t scriptTextBytes_ = 0;  // in the labels and captions of scriptObjects_
   std::map<std::string, std::shared_ptr<const Image>, std::less<>> pictures_;
   std::map<std::string, std::shared_ptr<const DecodedSound>, std::less<>> sounds_;
+  std::deque<SoundInstance> playingSounds_;  // the last started, oldest first
   std::set<std::string, std::less<>> draggable_;
   struct Dragging {
     std::string name;

@@ -3,7 +3,9 @@
 // one format whatever it came in: signed 16-bit samples, two channels interleaved, 44100 a
 // second. Decoding is bounded: a file whose samples would pass the bytes allowed is refused, as
 // far as can be told before decoding from its header and otherwise as soon as the decoder gets
-// there, so a few kilobytes that would decode to gigabytes cost no more than the allowance.
+// there, so a few kilobytes that would decode to gigabytes cost no more than the allowance; and
+// while it decodes, the memory it takes is about the sound's own (see SoundDecoder, which
+// decodes a piece at a time).
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +31,9 @@ struct DecodedSound {
 
 enum class SoundFormat { OggVorbis, Wav };
 
-// The sound in `bytes`, or why it is none: bytes of another format, a broken or cut stream, more
-// than two channels, a rate outside kMinRate..kMaxRate, or more than `maxBytes` once decoded.
-// WAV files hold PCM (8, 16, 24 or 32 bits) or 32-bit floating point samples.
+// The sound in `bytes`, all at once, or why it is none: bytes of another format, a broken or cut
+// stream, more than two channels, a rate outside kMinRate..kMaxRate, or more than `maxBytes` once
+// decoded. WAV files hold PCM (8, 16, 24 or 32 bits) or 32-bit floating point samples.
 Result<std::shared_ptr<const DecodedSound>> decodeSound(std::span<const std::uint8_t> bytes,
                                                         SoundFormat format, std::size_t maxBytes);
 

@@ -52,13 +52,18 @@ void LateSoundPlayer::adopt() {
     failed_(outcome->error());
 }
 
-void LateSoundPlayer::play(const std::string& name) {
-  if (player_) player_->play(name);
+SoundInstance LateSoundPlayer::play(const std::string& name) {
+  return player_ ? player_->play(name) : 0;
 }
 
-void LateSoundPlayer::play(const std::string& name,
-                           const std::shared_ptr<const DecodedSound>& sound) {
-  if (player_) player_->play(name, sound);
+SoundInstance LateSoundPlayer::play(const std::string& name,
+                                    const std::shared_ptr<const DecodedSound>& sound) {
+  return player_ ? player_->play(name, sound) : 0;
+}
+
+// An instance is only ever named by the player that is open now.
+void LateSoundPlayer::stop(SoundInstance instance) {
+  if (player_) player_->stop(instance);
 }
 
 // A sound played before the device opened was never handed over, and the player lets go of an

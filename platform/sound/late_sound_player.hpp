@@ -28,8 +28,10 @@ class LateSoundPlayer final : public SoundPlayer {
   LateSoundPlayer(const LateSoundPlayer&) = delete;
   LateSoundPlayer& operator=(const LateSoundPlayer&) = delete;
 
-  void play(const std::string& name) override;
-  void play(const std::string& name, const std::shared_ptr<const DecodedSound>& sound) override;
+  SoundInstance play(const std::string& name) override;
+  SoundInstance play(const std::string& name,
+                     const std::shared_ptr<const DecodedSound>& sound) override;
+  void stop(SoundInstance instance) override;
   void release(const DecodedSound& sound) override;
   void stopAll() override;
 

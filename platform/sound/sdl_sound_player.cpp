@@ -12,7 +12,6 @@
 namespace platform {
 
 namespace {
-constexpr int kFirstChannels = 16;
 
 // ALSA prints its own complaints (eight lines where there is no sound card) before SDL's error
 // comes back, and the app says it in one line. SDL loads the library itself, at run time; the
@@ -49,11 +48,9 @@ void quietenAlsa() {
 
 }  // namespace
 
-// A decoded sound as the mixer holds it: its samples (or a copy in the device's format) and the
-// chunk that points into them.
+// A decoded sound as the mixer holds it: its samples and the chunk that points into them.
 struct Decoded {
   std::shared_ptr<const DecodedSound> sound;
-  std::vector<std::uint8_t> converted;
   Mix_Chunk* chunk = nullptr;
 };
 
@@ -72,13 +69,16 @@ struct SdlSoundPlayer::Chunks {
 Result<std::unique_ptr<SdlSoundPlayer>> SdlSoundPlayer::create(std::filesystem::path installDir) {
   quietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{std::string("audio: ") + SDL_GetError()};
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // No change of format allowed: SDL converts the mix to the device's own, and decoded sounds
+  // need no copy of their own in it.
+  if (Mix_OpenAudioDevice(DecodedSound::kRate, AUDIO_S16SYS, DecodedSound::kChannels, 1024, nullptr,
+                          0) != 0) {
     Error error{std::string("audio device: ") + Mix_GetError()};
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return error;
   }
   auto chunks = std::make_unique<Chunks>();
-  Mix_AllocateChannels(kFirstChannels);
+  Mix_AllocateChannels(kMaxPlaying);
   return std::unique_ptr<SdlSoundPlayer>(
       new SdlSoundPlayer(std::move(installDir), std::move(chunks)));
 }
@@ -94,7 +94,7 @@ Result<std::unique_ptr<SoundPlayer>> SdlSoundPlayer::createOnOwnThread(
 }
 
 SdlSoundPlayer::SdlSoundPlayer(std::filesystem::path installDir, std::unique_ptr<Chunks> chunks)
-    : installDir_(std::move(installDir)), chunks_(std::move(chunks)) {}
+    : installDir_(std::move(installDir)), chunks_(std::move(chunks)), onChannel_(kMaxPlaying, 0) {}
 
 SdlSoundPlayer::~SdlSoundPlayer() = default;
 
@@ -109,59 +109,46 @@ Status SdlSoundPlayer::load(const std::string& name) {
   return {};
 }
 
-namespace {
-
-void playOnAChannel(Mix_Chunk* chunk) {
-  if (Mix_PlayChannel(-1, chunk, 0) < 0) {
-    Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
-    Mix_PlayChannel(-1, chunk, 0);
+SoundInstance SdlSoundPlayer::playOnAChannel(Mix_Chunk* chunk) {
+  int channel = Mix_PlayChannel(-1, chunk, 0);
+  if (channel < 0) {
+    // Every channel is busy: the sound that started first gives way.
+    int first = -1;
+    for (int c = 0; c < kMaxPlaying; ++c)
+      if (Mix_Playing(c) && (first < 0 || onChannel_[c] < onChannel_[first])) first = c;
+    if (first >= 0) Mix_HaltChannel(first);
+    channel = Mix_PlayChannel(first, chunk, 0);
   }
+  if (channel < 0 || channel >= kMaxPlaying) return 0;
+  onChannel_[channel] = ++lastInstance_;
+  return lastInstance_;
 }
 
-// The samples in the device's format: as they are when it is the common one, else converted.
-bool toDevice(Decoded& held) {
-  int rate = 0, channels = 0;
-  Uint16 format = 0;
-  if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
-  const auto* samples = reinterpret_cast<const Uint8*>(held.sound->samples.data());
-  const auto length = static_cast<Uint32>(held.sound->bytes());
-  if (rate == DecodedSound::kRate && format == AUDIO_S16SYS &&
-      channels == DecodedSound::kChannels) {
-    held.chunk = Mix_QuickLoad_RAW(const_cast<Uint8*>(samples), length);
-    return held.chunk != nullptr;
-  }
-  SDL_AudioStream* stream =
-      SDL_NewAudioStream(AUDIO_S16SYS, DecodedSound::kChannels, DecodedSound::kRate, format,
-                         static_cast<Uint8>(channels), rate);
-  if (!stream) return false;
-  bool ok = (length == 0 || SDL_AudioStreamPut(stream, samples, static_cast<int>(length)) == 0) &&
-            SDL_AudioStreamFlush(stream) == 0;
-  int available = ok ? SDL_AudioStreamAvailable(stream) : 0;
-  held.converted.resize(static_cast<std::size_t>(std::max(available, 0)));
-  if (ok && available > 0)
-    ok = SDL_AudioStreamGet(stream, held.converted.data(), available) == available;
-  SDL_FreeAudioStream(stream);
-  if (!ok) return false;
-  held.chunk = Mix_QuickLoad_RAW(held.converted.data(), static_cast<Uint32>(available));
-  return held.chunk != nullptr;
+SoundInstance SdlSoundPlayer::play(const std::string& name) {
+  if (!load(name)) return 0;
+  return playOnAChannel(chunks_->loaded.at(name));
 }
 
-}  // namespace
-
-void SdlSoundPlayer::play(const std::string& name) {
-  if (!load(name)) return;
-  playOnAChannel(chunks_->loaded.at(name));
-}
-
-void SdlSoundPlayer::play(const std::string&, const std::shared_ptr<const DecodedSound>& sound) {
-  if (!sound || sound->samples.empty()) return;
+SoundInstance SdlSoundPlayer::play(const std::string&,
+                                   const std::shared_ptr<const DecodedSound>& sound) {
+  if (!sound || sound->samples.empty()) return 0;
   auto found = chunks_->decoded.find(sound.get());
   if (found == chunks_->decoded.end()) {
-    Decoded held{sound, {}, nullptr};
-    if (!toDevice(held)) return;
-    found = chunks_->decoded.emplace(sound.get(), std::move(held)).first;
+    auto* samples = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(sound->samples.data()));
+    Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(sound->bytes()));
+    if (!chunk) return 0;
+    found = chunks_->decoded.emplace(sound.get(), Decoded{sound, chunk}).first;
   }
-  playOnAChannel(found->second.chunk);
+  return playOnAChannel(found->second.chunk);
+}
+
+void SdlSoundPlayer::stop(SoundInstance instance) {
+  if (instance == 0) return;
+  for (int c = 0; c < kMaxPlaying; ++c) {
+    if (onChannel_[c] != instance) continue;
+    if (Mix_Playing(c)) Mix_HaltChannel(c);
+    onChannel_[c] = 0;
+  }
 }
 
 void SdlSoundPlayer::release(const DecodedSound& sound) {
@@ -178,6 +165,10 @@ void SdlSoundPlayer::stopAll() {
 
 int SdlSoundPlayer::playing() const {
   return Mix_Playing(-1);
+}
+
+int SdlSoundPlayer::channels() const {
+  return Mix_AllocateChannels(-1);
 }
 
 }  // namespace platform

@@ -64,6 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                   module("", {{"long", g6test::dataAddress("audio/wav", g6test::silentWav(200))}}),
                   false,
                   {"asset refused: the asset \"long\" decodes to more than 32 MiB"}},
+        // Its sound takes several frames to decode before the module is ready to play.
+        CheckCase{"a_long_narration_and_a_script_that_errors_late",
+                  module("function on_frame(n) if n == 50 then error('frame 50') end end",
+                         {{"story", g6test::dataAddress("audio/wav", g6test::silentWav(150))}}),
+                  false,
+                  {"script stopped: error: checked:1: frame 50"}},
         CheckCase{"a_script_that_errors_at_once",
                   module("movie.nothing()"),
                   false,

@@ -2,6 +2,7 @@
 // dragging, number fields with the keypad, marks, and every limit of them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -415,6 +416,45 @@ INSTANTIATE_TEST_SUITE_P(
         AssetCase{"sounds_within_the_limit_together",
                   copies(data("audio/ogg", readData("silence-60s.ogg")), 3), ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A script that starts a sound on every frame, for a minute of frames: only its last few play,
+// the one of them that started first stopping for each new one, answer sounds as much as its
+// own. What the app plays meanwhile is not the module's to stop.
+TEST_F(ApiTest, AModuleThatPlaysASoundOnEveryFrameKeepsOnlyItsLastFew) {
+  sound.play("vp1");
+  loadReady(moduleWith(
+      "movie.sound('tone') movie.button('b', 0, 0, 10, 10, 'b') movie.mark('b', 'right')\n"
+      "function on_frame(n) movie.sound('tick') if n == movie.frames() then movie.go(1) end end"));
+  EXPECT_EQ(sound.playingNames(), (std::vector<std::string>{"vp1", "tone", "right"}));
+  tick(60 * 30);
+  std::vector<std::string> last(MovieLayer::kMaxPlayingSounds, "tick");
+  last.insert(last.begin(), "vp1");
+  EXPECT_EQ(sound.playingNames(), last);
+}
+
+// Three minutes of sound at 96 kHz, 22 KB of Ogg that decode to 30 MiB: no event of the loop
+// decodes for longer than a call of the script may run, and the module is ready in a few frames,
+// its sound whole.
+TEST_F(ApiTest, ALongSoundDecodesWithoutHoldingTheLoop) {
+  const std::string bytes = moduleWith(
+      "movie.sound('long')", {{"long", data("audio/ogg", readData("silence-180s-96k.ogg"))}});
+  using Clock = std::chrono::steady_clock;
+  Clock::duration longest{};
+  auto timed = [&](const std::function<void()>& event) {
+    const auto started = Clock::now();
+    event();
+    longest = std::max(longest, Clock::now() - started);
+  };
+  timed([&] { layer->load(bytes, "m"); });
+  timed([&] { loop.advance(0); });
+  int frames = 0;
+  for (; layer->state() == MovieLayer::State::Loading && frames < 300; ++frames)
+    timed([&] { tick(); });
+  EXPECT_EQ(readyNotices, 1) << testing::PrintToString(log.lines());
+  EXPECT_LT(frames, 300);
+  EXPECT_LT(longest, platform::ModuleScript::Limits{}.time);
+  EXPECT_EQ(sound.playingNames(), std::vector<std::string>{"long"});
+}
 
 // Unloading ends the module's sounds, whichever way the module goes: unloaded, replaced by
 // another, unloaded from inside its own call, or its layer destroyed.

@@ -89,10 +89,12 @@ class MovieTest : public ::testing::Test {
     layer->loaded().connect("count", [this] { ++readyNotices; });
   }
 
-  // Loads and delivers the ready event.
+  // Loads and delivers the ready event, after the frames that long sounds take to decode.
   void loadReady(const std::string& bytes, const std::string& name = "m") {
     layer->load(bytes, name);
     loop.advance(0);
+    for (int i = 0; i < 1000 && layer->state() == platform::MovieLayer::State::Loading; ++i)
+      loop.advanceOneFrame();
   }
   void tick(int n = 1) {
     for (int i = 0; i < n; ++i) loop.advanceOneFrame();

@@ -1,5 +1,5 @@
-// Sizes read from the headers of pictures written by other tools (cjpeg, Python's zlib, SDL2_image
-// through libpng and libjpeg), and the same files cut short or broken by hand.
+// Sizes read from the headers of pictures written by other tools (cjpeg, ImageMagick, Python's
+// zlib, SDL2_image through libpng and libjpeg), and the same files cut short or broken by hand.
 #include "platform/picture/picture_header.hpp"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ Bytes segment(std::uint8_t marker, std::size_t size, std::uint8_t fill = 0) {
   return bytes;
 }
 
-// Where the baseline fixture's frame header (FF C0) begins.
+// Where a fixture's baseline frame header (FF C0) begins.
 std::size_t frameHeaderAt(const Bytes& jpeg) {
   for (std::size_t i = 2; i + 1 < jpeg.size(); ++i)
     if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) return i;
@@ -89,6 +89,7 @@ TEST_P(PictureHeaderTest, ReadsTheSizeOrRefuses) {
 }
 
 const std::string kBaseline = "green-24x16.jpg";
+const std::string kGrey = "grey-20x12.jpg";  // written by ImageMagick: one component
 constexpr std::size_t kPngIhdrEnd = 8 + 8 + 13 + 4;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                    platform::PictureHeader{PictureFormat::Jpeg, 17, 33}},
         HeaderCase{"jpeg_libjpeg", [] { return written(g6test::PictureFormat::Jpeg, 30, 20); },
                    platform::PictureHeader{PictureFormat::Jpeg, 30, 20}},
+        HeaderCase{"jpeg_imagemagick_grey", [] { return fixture(kGrey); },
+                   platform::PictureHeader{PictureFormat::Jpeg, 20, 12}},
         // Camera files carry tens of kilobytes of metadata before the frame header.
         HeaderCase{"jpeg_frame_after_big_segments",
                    [] {
@@ -158,6 +161,22 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      Bytes jpeg = fixture(kBaseline);
                      return cut(jpeg, frameHeaderAt(jpeg) + 6);
+                   },
+                   std::nullopt},
+        // A frame header whose length ends before its width: what follows it is another
+        // segment, whose marker read as a width would make the picture 65499 wide.
+        HeaderCase{"jpeg_frame_header_shorter_than_its_fields",
+                   [] {
+                     Bytes jpeg{0xff, 0xd8, 0xff, 0xc0, 0x00, 0x05, 0x08, 0x00, 0x10};
+                     Bytes table = segment(0xdb, 65, 1);
+                     jpeg.insert(jpeg.end(), table.begin(), table.end());
+                     return jpeg;
+                   },
+                   std::nullopt},
+        HeaderCase{"jpeg_imagemagick_frame_header_length_cut_to_7",
+                   [] {
+                     Bytes jpeg = fixture(kGrey);
+                     return patched(jpeg, frameHeaderAt(jpeg) + 2, {0x00, 0x07});
                    },
                    std::nullopt},
         HeaderCase{"jpeg_segment_past_the_end",

@@ -61,6 +61,8 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
 
   layer->load(bytes, std::string(kName));
   loop.advance(0);
+  // Long sounds decode over a few frames, as in the player.
+  while (layer->state() == platform::MovieLayer::State::Loading) loop.advanceOneFrame();
   panel.look();
   auto over = [&] { return host.evaluations > 0 || host.homes > 0 || !layer->ready(); };
   auto tapAt = [&](platform::Point at) {
