@@ -886,6 +886,18 @@ void appendToJournal(const platform::Storage& storage, const std::string& text) 
   ASSERT_TRUE(storage.writeFile(path, journal));
 }
 
+// A "begun" line for an entry of `name` where the last entry begun starts, as a writer beside
+// it would have left.
+void beginWhereTheLastBegun(const platform::Storage& storage, const std::string& name) {
+  std::string hex;
+  for (unsigned char c : name) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  auto journal = *storage.readFile("orvin/grd06/olum/.f3.zip.journal");
+  std::string text(journal.begin(), journal.end());
+  const auto last = text.rfind("\nB ");
+  const std::string offset = text.substr(last + 3, text.find(' ', last + 3) - last - 3);
+  appendToJournal(storage, "B " + offset + " " + hex + "\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptStateTest,
     ::testing::Values(
@@ -897,19 +909,13 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"another_source", [](auto&) {}, false, ""},
         // Killed while an entry of the name of one kept was written over it.
         KeptCase{"an_entry_begun_over_a_kept_file",
-                 [](auto& t) {
-                   const std::string name = "f3/a.movie";
-                   std::string hex;
-                   for (unsigned char c : name)
-                     hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-                   auto journal = *t.readFile("orvin/grd06/olum/.f3.zip.journal");
-                   std::string text(journal.begin(), journal.end());
-                   const auto last = text.rfind("\nB ");
-                   const std::string offset =
-                       text.substr(last + 3, text.find(' ', last + 3) - last - 3);
-                   appendToJournal(t, "B " + offset + " " + hex + "\n");
-                 },
-                 false, ""},
+                 [](auto& t) { beginWhereTheLastBegun(t, "f3/a.movie"); }, false, ""},
+        // A file entry where the folder of kept files is: removing it would take them along.
+        KeptCase{"a_file_entry_begun_above_a_kept_file",
+                 [](auto& t) { beginWhereTheLastBegun(t, "f3"); }, false, ""},
+        // A folder entry begun leaves its folder and what is kept in it.
+        KeptCase{"a_folder_entry_begun_above_a_kept_file",
+                 [](auto& t) { beginWhereTheLastBegun(t, "f3/"); }, true, ""},
         KeptCase{"another_part", [](auto&) {}, true, "the server sent another part of the archive"},
         KeptCase{"a_kept_file_changed",
                  [](auto& t) {
