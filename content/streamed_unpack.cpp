@@ -70,6 +70,11 @@ bool removingTakesKept(const std::vector<platform::StreamedEntry>& ended, std::s
   });
 }
 
+// What an If-Range can name of an answer: its ETag when strong, else its Last-Modified.
+std::string validatorOf(const platform::ResponseHead& head) {
+  return !head.etag.empty() && !head.etag.starts_with("W/") ? head.etag : head.lastModified;
+}
+
 class HeldFile final : public platform::HeldBytes {
  public:
   explicit HeldFile(const platform::ScratchFile& file) : file_(file) {}
@@ -109,6 +114,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   std::string marker;   // relative to the target: "f3"
   std::optional<std::string> failed;
   bool abandoned = false;
+  bool overAgain = false;  // the rest was of another body: the whole is to be asked for
   bool begun = false;
   std::vector<std::string> lines;
 
@@ -245,6 +251,17 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     return {};
   }
 
+  // The rest of another body, or of one that cannot be told the same: what was kept and what
+  // came go, with no line of a failure, since the archive is not at fault.
+  platform::Status startOver() {
+    dropJournal();
+    (void)storage.removeAll(staging);
+    begun = false;
+    overAgain = true;
+    failed = "the rest came of another version of the archive";
+    return platform::Error{*failed};
+  }
+
   platform::Status takeHead(const platform::ResponseHead& head) {
     headTaken = true;
     if (head.status == 206) {
@@ -252,6 +269,9 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       if (!kept || !range || range->first != kept->offset() ||
           (range->total && *range->total != kept->length))
         return fail("the server sent another part of the archive");
+      // A server that answers the range whatever If-Range names sends the rest of whatever it
+      // has now: only the validator asked for says it is the body kept.
+      if (validatorOf(head) != kept->validator) return startOver();
       if (auto checked = checkKept(*kept); !checked) return fail(checked.error());
       // What the entries begun and not ended partly wrote goes; a folder entry made its folder
       // and nothing more, and what is kept in that folder stays.
@@ -277,8 +297,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       dropJournal();
       if (auto started = begin(); !started) return started;
     }
-    const std::string validator =
-        !head.etag.empty() && !head.etag.starts_with("W/") ? head.etag : head.lastModified;
+    const std::string validator = validatorOf(head);
     if (!journalPath.empty() && head.contentLength && *head.contentLength > 0 &&
         !validator.empty()) {
       ResumeJournal header{source, validator, *head.contentLength, {}, {}};
@@ -633,8 +652,12 @@ void StreamedUnpack::forgetKept() {
   (void)s.storage.removeAll(s.staging);
 }
 
+bool StreamedUnpack::startsOver() const {
+  return state_->overAgain;
+}
+
 bool StreamedUnpack::failed() const {
-  return state_->failed && !state_->abandoned;
+  return state_->failed && !state_->abandoned && !state_->overAgain;
 }
 
 const std::vector<std::string>& StreamedUnpack::lines() const {

@@ -70,6 +70,10 @@ class StreamedUnpack {
   // Whether the unpack failed of itself (a broken archive, storage trouble): its lines then end
   // with the failure's.
   bool failed() const;
+  // Whether the answer to the ask for the rest was a 206 of another body than the one kept (its
+  // ETag or Last-Modified not the one If-Range named): the parts are not combined, nothing of
+  // either stays, and the whole body is to be asked for again, by a new unpack.
+  bool startsOver() const;
 
   // "DIR  --->", "FILE --->", "SKIP --->" lines in archive order, and "unzip failed: ..." last
   // when it failed.

@@ -591,7 +591,9 @@ TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
   for (int i = 0; i < 256; ++i) exercise += static_cast<char>(i);
   for (const char* fixture :
        {"infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip", "bsdtar_stored.zip",
-        "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip"}) {
+        "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip",
+        "infozip_folder_after_a_file.zip", "bsdtar_folder_after_a_file.zip",
+        "python_folder_with_data.zip"}) {
     SCOPED_TRACE(fixture);
     ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip",
                                   *platform::readWholeFile(kFixtures / fixture)));
@@ -949,6 +951,59 @@ TEST_F(ResumedUnpackTest, EveryEntryBegunAndNotEndedGoesBeforeTheRestComes) {
   ASSERT_TRUE(next->take(std::span(body).subspan(endOfA())));
   ASSERT_TRUE(next->finish());
   EXPECT_EQ(read("orvin/grd06/olum/f3/c.movie"), std::string(5000, 'c'));
+}
+
+// A 206 that does not carry the validator the If-Range named is the rest of another body, or of
+// one that cannot be told the same: the parts are not combined. Nothing kept stays, nothing is
+// logged as a failure of the archive, and the next unpack takes the whole body.
+TEST_F(ResumedUnpackTest, ARestWithAnotherValidatorIsNotCombinedAndStartsOver) {
+  auto lastModified = [](std::string date) {
+    platform::ResponseHead head;
+    head.lastModified = std::move(date);
+    return head;
+  };
+  struct Answer {
+    const char* name;
+    platform::ResponseHead first;  // the validators of the cut answer
+    platform::ResponseHead rest;   // those of the 206
+  };
+  platform::ResponseHead v1, v2, none, weak;
+  v1.etag = "\"v1\"";
+  v2.etag = "\"v2\"";
+  weak.etag = "W/\"v1\"";
+  for (const Answer& answer :
+       {Answer{"another_etag", v1, v2}, Answer{"no_etag", v1, none},
+        Answer{"the_same_etag_but_weak", v1, weak},
+        Answer{"another_date", lastModified("Tue, 02 Jan 2024 03:04:06 GMT"),
+               lastModified("Wed, 03 Jan 2024 03:04:06 GMT")},
+        Answer{"an_etag_for_a_date", lastModified("Tue, 02 Jan 2024 03:04:06 GMT"), v1}}) {
+    SCOPED_TRACE(answer.name);
+    platform::ResponseHead head = whole(answer.first.etag);
+    head.lastModified = answer.first.lastModified;
+    cut(head);
+    auto next = unpack();
+    ASSERT_TRUE(next->resumeFrom());
+    platform::ResponseHead answered = rest(next->resumeFrom()->from);
+    answered.etag = answer.rest.etag;
+    answered.lastModified = answer.rest.lastModified;
+    ASSERT_FALSE(next->takeHead(answered));
+    EXPECT_TRUE(next->startsOver());
+    EXPECT_FALSE(next->failed());
+    EXPECT_FALSE(next->take(std::span(body).subspan(endOfA())));
+    next->abandon();
+    EXPECT_TRUE(next->lines().empty());
+    EXPECT_EQ(tree(), treeWith({}));
+    next.reset();
+
+    auto again = unpack();
+    EXPECT_FALSE(again->resumeFrom());
+    ASSERT_TRUE(again->takeHead(whole()));
+    ASSERT_TRUE(again->take(body));
+    ASSERT_TRUE(again->finish());
+    EXPECT_FALSE(again->startsOver());
+    EXPECT_EQ(tree(), treeWith({"f3", "f3/a.movie", "f3/b.movie", "f3/c.movie"}));
+    ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+  }
 }
 
 // Without a validator that If-Range can name, or a length, a cut keeps nothing.
