@@ -170,9 +170,33 @@ TEST_F(UnzipFileTest, EmptyTargetMeansTheStorageRoot) {
   EXPECT_EQ(read("orvin/grd06/tashvigh/t1.movie"), "well done");
 }
 
+// The two unpack routines: of an archive file (the shared packs), and of a body as it arrives
+// (a lesson download).
+enum class Routine { ArchiveFile, Streamed };
+
+void PrintTo(Routine routine, std::ostream* os) {
+  *os << (routine == Routine::Streamed ? "Streamed" : "ArchiveFile");
+}
+
+class BothRoutinesTest : public UnzipFileTest, public ::testing::WithParamInterface<Routine> {
+ protected:
+  platform::Status unpack(const std::string& archive) {
+    return GetParam() == Routine::Streamed
+               ? streamed(archive)
+               : unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Routines, BothRoutinesTest,
+                         ::testing::Values(Routine::ArchiveFile, Routine::Streamed),
+                         [](const auto& info) {
+                           return info.param == Routine::Streamed ? "Streamed" : "ArchiveFile";
+                         });
+
 // A ready lesson is whole after a power cut: everything unpacked is on the disk before the
 // renames that make the marker appear, and every folder that took a rename is flushed after it.
-TEST_F(UnzipFileTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter) {
+// Without it a lesson could look ready with short or empty files, and never be fetched again.
+TEST_P(BothRoutinesTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter) {
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/old.movie", bytes("old")));
   makeArchive("orvin/grd06/olum/f3.zip",
               {{"f3/", ""}, {"f3/a.movie", "a"}, {"f3/pics/p.movie", "p"}});
@@ -180,7 +204,7 @@ TEST_F(UnzipFileTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter)
   storage.setFileEvents([&](std::string_view what, const std::filesystem::path& path) {
     events.emplace_back(std::string(what), path);
   });
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3"));
+  ASSERT_TRUE(unpack("orvin/grd06/olum/f3.zip"));
 
   const auto staging = storage.privatePath("orvin/grd06/olum/.f3.zip.unpacking");
   auto firstRename =
