@@ -765,6 +765,31 @@ TEST_F(UnzipFileTest, ABodyThatStopsInsideAnEntryKeepsNothing) {
   EXPECT_EQ(failureLines(), 1);
 }
 
+// An entry whose sizes follow its data, as bsdtar writes every one, tells its size only once it
+// has ended: its bytes are counted as they come and refused past the limit, before a hostile one
+// fills the device. One at the limit is taken.
+TEST_F(UnzipFileTest, StreamedAnEntryWhoseSizesFollowItsDataStopsAtTheLimit) {
+  const Bytes bsdtar = *platform::readWholeFile(kFixtures / "bsdtar_deflated.zip");
+  for (unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    UnpackLimits limits;
+    limits.workers = workers;
+    limits.maxEntryBytes = 5600;  // f3/o_f3_a1.movie, the larger entry
+    ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", bsdtar));
+    ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", limits, 100));
+    EXPECT_EQ(tree(), treeWith({"f3", "f3/o_f3_a1.movie", "f3/o_f3_i1.movie"}));
+    ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+
+    limits.maxEntryBytes = 5599;
+    ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", bsdtar));
+    auto arrived = streamed("orvin/grd06/olum/f3.zip", limits, 100);
+    ASSERT_FALSE(arrived);
+    EXPECT_EQ(arrived.error(), "f3/o_f3_a1.movie: entry of more than 5599 bytes");
+    EXPECT_EQ(log.lines().back(), "unzip failed: orvin/grd06/olum/f3.zip: " + arrived.error());
+    EXPECT_EQ(tree(), treeWith({}));
+  }
+}
+
 // A stored entry whose length only its descriptor gives: the entries before it are written as
 // they arrive, it and everything after wait for the directory, and then all are written.
 TEST_F(UnzipFileTest, StreamedHoldsFromAStoredEntryOfUnknownLengthOnAndOnlyThen) {
@@ -924,6 +949,24 @@ void beginWhereTheLastBegun(const platform::Storage& storage, const std::string&
   appendToJournal(storage, "B " + offset + " " + hex + "\n");
 }
 
+// An "ended" line for one more entry, behind the last one ended and ending one byte past the
+// length the journal names.
+void endPastTheDownload(const platform::Storage& storage) {
+  auto journal = *storage.readFile("orvin/grd06/olum/.f3.zip.journal");
+  const std::string text(journal.begin(), journal.end());
+  const auto lengthAt = text.find("\nlength ") + 8;
+  const std::uint64_t length = std::stoull(text.substr(lengthAt, text.find('\n', lengthAt)));
+  const auto lastEnded = text.rfind("\nE ");
+  std::vector<std::string> fields;
+  for (std::size_t at = lastEnded + 1, space; at < text.size() && text[at] != '\n'; at = space + 1) {
+    space = std::min(text.find(' ', at), text.find('\n', at));
+    fields.push_back(text.substr(at, space - at));
+  }
+  ASSERT_EQ(fields.size(), 8u);
+  appendToJournal(storage, "E " + fields[6] + " 0 0 1 1 " + std::to_string(length + 1) + " " +
+                               fields[7] + "\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptStateTest,
     ::testing::Values(
@@ -939,6 +982,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A file entry where the folder of kept files is: removing it would take them along.
         KeptCase{"a_file_entry_begun_above_a_kept_file",
                  [](auto& t) { beginWhereTheLastBegun(t, "f3"); }, false, ""},
+        // A line that reads as an entry, ending a byte past the download's length: a journal
+        // that says so is not the download's, and a range from past its end would only fail.
+        KeptCase{"an_entry_that_ends_past_the_download", endPastTheDownload, false, ""},
         // A folder entry begun leaves its folder and what is kept in it.
         KeptCase{"a_folder_entry_begun_above_a_kept_file",
                  [](auto& t) { beginWhereTheLastBegun(t, "f3/"); }, true, ""},
