@@ -60,19 +60,27 @@ bool isFolderName(std::string_view name) {
 // Whether removing what a file entry partly wrote would take a kept file with it: it wrote over
 // the file of an entry already whole, or stands above one. A folder entry leaves nothing to
 // remove, and kept files may well be in its folder.
-bool removingTakesKept(const std::vector<platform::StreamedEntry>& ended, std::string_view partial) {
+bool removingTakesKept(const std::vector<platform::StreamedEntry>& ended,
+                       std::string_view partial) {
   if (isFolderName(partial)) return false;
   const std::string key = pathKey(partial);
   return std::any_of(ended.begin(), ended.end(), [&](const platform::StreamedEntry& entry) {
     if (entry.isFolder()) return false;
     const std::string file = pathKey(entry.name);
-    return file == key || (file.starts_with(key) && file.size() > key.size() && file[key.size()] == '/');
+    return file == key ||
+           (file.starts_with(key) && file.size() > key.size() && file[key.size()] == '/');
   });
 }
 
 // What an If-Range can name of an answer: its ETag when strong, else its Last-Modified.
 std::string validatorOf(const platform::ResponseHead& head) {
   return !head.etag.empty() && !head.etag.starts_with("W/") ? head.etag : head.lastModified;
+}
+
+// Whether an answer carries the validator an If-Range named, as a strong ETag or as its
+// Last-Modified: only then is it of the body that validator was taken from.
+bool carries(const platform::ResponseHead& head, const std::string& validator) {
+  return (head.etag == validator && !head.etag.starts_with("W/")) || head.lastModified == validator;
 }
 
 class HeldFile final : public platform::HeldBytes {
@@ -271,7 +279,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
         return fail("the server sent another part of the archive");
       // A server that answers the range whatever If-Range names sends the rest of whatever it
       // has now: only the validator asked for says it is the body kept.
-      if (validatorOf(head) != kept->validator) return startOver();
+      if (!carries(head, kept->validator)) return startOver();
       if (auto checked = checkKept(*kept); !checked) return fail(checked.error());
       // What the entries begun and not ended partly wrote goes; a folder entry made its folder
       // and nothing more, and what is kept in that folder stays.
@@ -492,7 +500,8 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
                          ? std::filesystem::is_directory(status)
                          : std::filesystem::is_regular_file(status) &&
                                std::filesystem::file_size(path, error) == record->size && !error);
-      if (!there) return platform::Error{record->name + ": not on the disk as the directory has it"};
+      if (!there)
+        return platform::Error{record->name + ": not on the disk as the directory has it"};
     }
     return {};
   }

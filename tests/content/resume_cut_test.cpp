@@ -69,7 +69,8 @@ std::set<std::size_t> cutsOf(const Bytes& zip) {
     if (span.header > 0) cuts.insert(span.header);
     if (span.name.back() != '/') continue;
     for (std::size_t at = span.header + 1; at <= span.data; ++at) cuts.insert(at);
-    if (span.end > span.data) cuts.insert({span.data + 1, (span.data + span.end) / 2, span.end - 1});
+    if (span.end > span.data)
+      cuts.insert({span.data + 1, (span.data + span.end) / 2, span.end - 1});
   }
   return cuts;
 }
@@ -211,7 +212,8 @@ TEST(StagedTreeTest, AFileNotAsTheDirectoryHasItFailsTheUnpackBeforeTheMarkerApp
        [&](const platform::Storage& s) {
          ASSERT_TRUE(s.writeFile(staged + "f3/b.movie", Bytes(2999, 'b')));
        }},
-      {"folder_gone", [&](const platform::Storage& s) { ASSERT_TRUE(s.removeAll(staged + "f3")); }}};
+      {"folder_gone",
+       [&](const platform::Storage& s) { ASSERT_TRUE(s.removeAll(staged + "f3")); }}};
   // One thread: the spoiling comes after the writes.
   UnpackLimits oneThread;
   oneThread.workers = 1;
@@ -262,8 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto&) { return fixture("python_folder_with_data.zip"); }},
                    4}),
     [](const auto& info) {
-      return std::string(info.param.archive.name) + "_workers" +
-             std::to_string(info.param.workers);
+      return std::string(info.param.archive.name) + "_workers" + std::to_string(info.param.workers);
     });
 
 }  // namespace

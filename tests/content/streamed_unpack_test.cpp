@@ -287,8 +287,8 @@ TEST_F(StreamedUnpackTest, AnEntryInflatedHereThatItsWriterCannotWriteFailsTheUn
 // second's merge (its renames, and the flushes of the folders that took them) comes among the
 // first's, however slow the first is.
 TEST_F(StreamedUnpackTest, TwoMergesIntoOneLessonTakeTurns) {
-  const Bytes zip = archive(
-      {{"f3/", ""}, {"f3/a.movie", "a"}, {"f3/b.movie", "b"}, {"f3/pics/p.movie", "p"}});
+  const Bytes zip =
+      archive({{"f3/", ""}, {"f3/a.movie", "a"}, {"f3/b.movie", "b"}, {"f3/pics/p.movie", "p"}});
   StreamedUnpack first(storage, kArchive, "olum", kMarker, writers(1));
   StreamedUnpack second(storage, kArchive, "olum", kMarker, writers(1));
   ASSERT_TRUE(first.take(zip));

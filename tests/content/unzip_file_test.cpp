@@ -958,7 +958,8 @@ void endPastTheDownload(const platform::Storage& storage) {
   const std::uint64_t length = std::stoull(text.substr(lengthAt, text.find('\n', lengthAt)));
   const auto lastEnded = text.rfind("\nE ");
   std::vector<std::string> fields;
-  for (std::size_t at = lastEnded + 1, space; at < text.size() && text[at] != '\n'; at = space + 1) {
+  for (std::size_t at = lastEnded + 1, space; at < text.size() && text[at] != '\n';
+       at = space + 1) {
     space = std::min(text.find(' ', at), text.find('\n', at));
     fields.push_back(text.substr(at, space - at));
   }
