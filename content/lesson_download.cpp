@@ -42,31 +42,39 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
   if (status == platform::Reachability::Available) {
     download->zipFile =
         std::string(layout::kStorageRoot) + download->folder + "/" + download->zipFileName;
-    download->unpack = std::make_unique<StreamedUnpack>(
-        storage_, download->zipFile, download->folder,
-        catalogue_.lessonById(download->book_id)->marker, UnpackLimits{}, download->url);
-    StreamedUnpack* unpack = download->unpack.get();
-    platform::TransferHandlers handlers;
-    handlers.body = platform::BodyStream{
-        [unpack](std::span<const std::uint8_t> piece) { return unpack->take(piece); },
-        [unpack, download] { download->unpacked = unpack->finish(); },
-        [unpack] { unpack->abandon(); },
-        [unpack](const platform::ResponseHead& head) { return unpack->takeHead(head); }};
-    handlers.onCompleted = [this, download](platform::Bytes) { loaded(download); };
-    handlers.onFailed = [this, download](const platform::TransferError& error) {
-      // The body thread is done by now.
-      if (error.httpStatus == 416) download->unpack->forgetKept();
-      httpRequestError(download, error.text);
-    };
-    // A download cut short before asks for the rest only.
-    download->urlStream = network_.get(download->url, std::move(handlers), unpack->resumeFrom());
-    screens_.dlSwitchAll(download->book_id, false);
-    screens_.progSwitchAll(download->book_id, true, download->urlStream->progress());
+    fetch(download);
     download->monitor.reset();  // only the first report counts
   } else {
     showForAWhile_(kUnreachable);
     finish(download);
   }
+}
+
+void LessonDownloads::fetch(Downloads::iterator download) {
+  // The unpack before goes first: the staging folder is the next one's to keep.
+  download->unpack.reset();
+  download->unpack = std::make_unique<StreamedUnpack>(
+      storage_, download->zipFile, download->folder,
+      catalogue_.lessonById(download->book_id)->marker, UnpackLimits{}, download->url);
+  StreamedUnpack* unpack = download->unpack.get();
+  platform::TransferHandlers handlers;
+  handlers.body = platform::BodyStream{
+      [unpack](std::span<const std::uint8_t> piece) { return unpack->take(piece); },
+      [unpack, download] { download->unpacked = unpack->finish(); },
+      [unpack] { unpack->abandon(); },
+      [unpack](const platform::ResponseHead& head) { return unpack->takeHead(head); }};
+  handlers.onCompleted = [this, download](platform::Bytes) { loaded(download); };
+  handlers.onFailed = [this, download](const platform::TransferError& error) {
+    // The body thread is done by now. The rest of another body than the one kept: the same
+    // download asks for the whole body, once, since nothing is kept to ask the rest of.
+    if (download->unpack->startsOver()) return fetch(download);
+    if (error.httpStatus == 416) download->unpack->forgetKept();
+    httpRequestError(download, error.text);
+  };
+  // A download cut short before asks for the rest only.
+  download->urlStream = network_.get(download->url, std::move(handlers), unpack->resumeFrom());
+  screens_.dlSwitchAll(download->book_id, false);
+  screens_.progSwitchAll(download->book_id, true, download->urlStream->progress());
 }
 
 void LessonDownloads::logUnpack(Downloads::iterator download) {

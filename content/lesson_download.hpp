@@ -59,6 +59,9 @@ class LessonDownloads {
   using Downloads = std::list<Download>;
 
   void announceStatus(Downloads::iterator download, platform::Reachability status);
+  // The GET of the archive, unpacked as it arrives: the rest only, when a cut download kept
+  // entries.
+  void fetch(Downloads::iterator download);
   void loaded(Downloads::iterator download);
   // "The file is written." and the unpack's lines.
   void logUnpack(Downloads::iterator download);

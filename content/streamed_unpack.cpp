@@ -25,15 +25,6 @@ using unpack::join;
 
 namespace {
 
-// Whether an entry partly written wrote over the file of an entry already whole: removing it
-// would take what is kept with it.
-bool writesOverKept(const std::vector<platform::StreamedEntry>& ended, std::string_view partial) {
-  const std::string file = fileOf(partial);
-  return std::any_of(ended.begin(), ended.end(), [&](const platform::StreamedEntry& entry) {
-    return fileOf(entry.name) == file;
-  });
-}
-
 // Staging folders in use by an unpack of this process: a second download of the same item
 // under way at once stages beside the first, not into it. Merges into the storage take turns.
 std::mutex busyMutex;
@@ -60,6 +51,36 @@ std::string pathKey(std::string_view name) {
   std::string key = fileOf(name);
   while (!key.empty() && key.back() == '/') key.pop_back();
   return key;
+}
+
+bool isFolderName(std::string_view name) {
+  return !name.empty() && name.back() == '/';
+}
+
+// Whether removing what a file entry partly wrote would take a kept file with it: it wrote over
+// the file of an entry already whole, or stands above one. A folder entry leaves nothing to
+// remove, and kept files may well be in its folder.
+bool removingTakesKept(const std::vector<platform::StreamedEntry>& ended,
+                       std::string_view partial) {
+  if (isFolderName(partial)) return false;
+  const std::string key = pathKey(partial);
+  return std::any_of(ended.begin(), ended.end(), [&](const platform::StreamedEntry& entry) {
+    if (entry.isFolder()) return false;
+    const std::string file = pathKey(entry.name);
+    return file == key ||
+           (file.starts_with(key) && file.size() > key.size() && file[key.size()] == '/');
+  });
+}
+
+// What an If-Range can name of an answer: its ETag when strong, else its Last-Modified.
+std::string validatorOf(const platform::ResponseHead& head) {
+  return !head.etag.empty() && !head.etag.starts_with("W/") ? head.etag : head.lastModified;
+}
+
+// Whether an answer carries the validator an If-Range named, as a strong ETag or as its
+// Last-Modified: only then is it of the body that validator was taken from.
+bool carries(const platform::ResponseHead& head, const std::string& validator) {
+  return (head.etag == validator && !head.etag.starts_with("W/")) || head.lastModified == validator;
 }
 
 class HeldFile final : public platform::HeldBytes {
@@ -101,6 +122,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   std::string marker;   // relative to the target: "f3"
   std::optional<std::string> failed;
   bool abandoned = false;
+  bool overAgain = false;  // the rest was of another body: the whole is to be asked for
   bool begun = false;
   std::vector<std::string> lines;
 
@@ -237,6 +259,17 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     return {};
   }
 
+  // The rest of another body, or of one that cannot be told the same: what was kept and what
+  // came go, with no line of a failure, since the archive is not at fault.
+  platform::Status startOver() {
+    dropJournal();
+    (void)storage.removeAll(staging);
+    begun = false;
+    overAgain = true;
+    failed = "the rest came of another version of the archive";
+    return platform::Error{*failed};
+  }
+
   platform::Status takeHead(const platform::ResponseHead& head) {
     headTaken = true;
     if (head.status == 206) {
@@ -244,9 +277,14 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       if (!kept || !range || range->first != kept->offset() ||
           (range->total && *range->total != kept->length))
         return fail("the server sent another part of the archive");
+      // A server that answers the range whatever If-Range names sends the rest of whatever it
+      // has now: only the validator asked for says it is the body kept.
+      if (!carries(head, kept->validator)) return startOver();
       if (auto checked = checkKept(*kept); !checked) return fail(checked.error());
+      // What the entries begun and not ended partly wrote goes; a folder entry made its folder
+      // and nothing more, and what is kept in that folder stays.
       for (const std::string& begun : kept->begun)
-        if (!escapesTarget(begun))
+        if (!escapesTarget(begun) && !isFolderName(begun))
           if (auto removed = storage.removeAll(join(staging, begun)); !removed)
             return fail(removed.error());
       for (const platform::StreamedEntry& entry : kept->entries) keptEntry(entry);
@@ -267,8 +305,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       dropJournal();
       if (auto started = begin(); !started) return started;
     }
-    const std::string validator =
-        !head.etag.empty() && !head.etag.starts_with("W/") ? head.etag : head.lastModified;
+    const std::string validator = validatorOf(head);
     if (!journalPath.empty() && head.contentLength && *head.contentLength > 0 &&
         !validator.empty()) {
       ResumeJournal header{source, validator, *head.contentLength, {}, {}};
@@ -289,7 +326,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       file.reset();
       handedOver = inflatedOver = false;
       if (kind == Kind::File && !escapesTarget(entryName) &&
-          (writesOverKept(stream->entries(), entryName) ||
+          (removingTakesKept(stream->entries(), entryName) ||
            !storage.removeAll(join(staging, entryName))))
         return false;
     }
@@ -443,6 +480,32 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     return heldBytes->append(bytes);
   }
 
+  // Every entry of the directory as the tree to merge holds it: each file of its size, the
+  // last entry of a name counting, and each folder a folder. Whatever took a file away since
+  // its entry ended (a resume above all) fails the unpack here, before the marker appears.
+  platform::Status checkStaged(const std::vector<platform::DirectoryRecord>& records) const {
+    std::vector<const platform::DirectoryRecord*> byOffset;
+    for (const platform::DirectoryRecord& record : records)
+      if (!record.symbolicLink && !escapesTarget(record.name)) byOffset.push_back(&record);
+    std::stable_sort(byOffset.begin(), byOffset.end(),
+                     [](auto* a, auto* b) { return a->offset < b->offset; });
+    std::map<std::string, const platform::DirectoryRecord*> last;
+    for (const platform::DirectoryRecord* record : byOffset) last[pathKey(record->name)] = record;
+    for (const auto& [key, record] : last) {
+      const auto path = storage.privatePath(join(staging, key));
+      std::error_code error;
+      const auto status = std::filesystem::symlink_status(path, error);
+      const bool there =
+          !error && (isFolderName(record->name)
+                         ? std::filesystem::is_directory(status)
+                         : std::filesystem::is_regular_file(status) &&
+                               std::filesystem::file_size(path, error) == record->size && !error);
+      if (!there)
+        return platform::Error{record->name + ": not on the disk as the directory has it"};
+    }
+    return {};
+  }
+
   platform::Status finish() {
     // From here on the unpack is not taken up again: a kill during the merge leaves a staging
     // folder for the sweep to settle.
@@ -463,6 +526,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       if (auto removed = storage.removeAll(join(staging, record.name)); !removed)
         return fail(removed.error());
     }
+    if (auto staged = checkStaged(*records); !staged) return fail(staged.error());
     if (!storage.exists(join(staging, marker))) return fail("the archive holds no " + marker);
     // On the disk before the rename that makes the marker appear.
     if (auto synced = storage.syncTree(staging, kFlushThreads); !synced)
@@ -502,7 +566,7 @@ StreamedUnpack::StreamedUnpack(const platform::Storage& storage, std::string arc
     if (s.kept &&
         (s.kept->source != s.source || s.kept->offset() == 0 || !s.storage.isFolder(s.staging) ||
          std::any_of(s.kept->begun.begin(), s.kept->begun.end(), [&](const std::string& begun) {
-           return writesOverKept(s.kept->entries, begun);
+           return removingTakesKept(s.kept->entries, begun);
          })))
       s.kept.reset();
   }
@@ -597,8 +661,12 @@ void StreamedUnpack::forgetKept() {
   (void)s.storage.removeAll(s.staging);
 }
 
+bool StreamedUnpack::startsOver() const {
+  return state_->overAgain;
+}
+
 bool StreamedUnpack::failed() const {
-  return state_->failed && !state_->abandoned;
+  return state_->failed && !state_->abandoned && !state_->overAgain;
 }
 
 const std::vector<std::string>& StreamedUnpack::lines() const {

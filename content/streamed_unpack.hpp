@@ -56,7 +56,8 @@ class StreamedUnpack {
   // The next bytes of the body. The first failure ends the unpack: its line is kept, nothing
   // of it stays, and every later call fails at once.
   platform::Status take(std::span<const std::uint8_t> bytes);
-  // The body is whole: the directory checked, the marker, the flush, the merge.
+  // The body is whole: the directory checked against the entries and against the staged tree
+  // (every entry on the disk, each file of its size), the marker, the flush, the merge.
   platform::Status finish();
   // The body will not be whole (the transfer failed): no line is kept, and nothing of it stays
   // unless it can be resumed; then the entries already whole stay, none partly written.
@@ -69,6 +70,10 @@ class StreamedUnpack {
   // Whether the unpack failed of itself (a broken archive, storage trouble): its lines then end
   // with the failure's.
   bool failed() const;
+  // Whether the answer to the ask for the rest was a 206 of another body than the one kept (its
+  // ETag or Last-Modified not the one If-Range named): the parts are not combined, nothing of
+  // either stays, and the whole body is to be asked for again, by a new unpack.
+  bool startsOver() const;
 
   // "DIR  --->", "FILE --->", "SKIP --->" lines in archive order, and "unzip failed: ..." last
   // when it failed.

@@ -154,12 +154,14 @@ struct Job {
 // Connections are kept, so the probe's carries the download after it. One the server closed
 // while it was idle can fail the next request sent on it ("broken pipe") before any of the
 // answer came, where curl does not try again itself: that request goes again once, on a fresh
-// connection, before any of its bytes was counted.
+// connection, before any of its bytes was counted. An interim "100 Continue" is no answer yet;
+// after one curl never tries again, so a large post cut while its body is sent is ours to send
+// again.
 bool lostOnAKeptConnection(CURL* easy, const Job& job, CURLcode result) {
   if (result != CURLE_SEND_ERROR && result != CURLE_RECV_ERROR && result != CURLE_GOT_NOTHING)
     return false;
   if (job.retried || job.refusal != CURLE_OK || job.errorStatus || job.headPushed ||
-      job.head.status != 0 || job.received > 0 || !job.body.empty() || job.reportedLoaded > 0)
+      job.head.status >= 200 || job.received > 0 || !job.body.empty() || job.reportedLoaded > 0)
     return false;
   long connects = 0;
   curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects);

@@ -402,6 +402,43 @@ INSTANTIATE_TEST_SUITE_P(
                                    false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A server, or a cache before it, that answers the range whatever If-Range names, once the
+// lesson has changed: its rest is not put together with the entries kept. The same tap asks for
+// the whole body at once, and installs the changed lesson.
+TEST_F(ResumeTest, ARestOfAnotherVersionStartsTheDownloadOverWithTheWholeBody) {
+  const Entries entries = lesson(40, "v1"), changedEntries = lesson(40, "v2", "u");
+  const platform::Bytes archive = archiveOf(entries, true),
+                        changed = archiveOf(changedEntries, true);
+  Route first = Route::ranged(archive, "\"v1\"");
+  first.dropAfter = archive.size() * 3 / 4;
+  server->route(kPath, first);
+  EXPECT_FALSE(download());
+  expectCutAndKept(entries);
+  app->advance(3000);  // the failure's message hidden
+
+  Route careless = Route::ranged(changed, "\"v2\"");
+  careless.ignoresIfRange = true;
+  server->route(kPath, careless);
+  const auto before = server->requests().size();
+  ASSERT_TRUE(download());
+  std::vector<g6test::RecordedRequest> asked;
+  const auto requests = server->requests();
+  for (std::size_t i = before; i < requests.size(); ++i)
+    if (requests[i].path == kPath) asked.push_back(requests[i]);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].ifRange, "\"v1\"");
+  EXPECT_EQ(asked[0].status, 206);
+  EXPECT_EQ(asked[1].range, "");
+  EXPECT_EQ(asked[1].status, 200);
+  EXPECT_EQ(installed(), filesOf(changedEntries));
+  expectEveryEntryLogged(changedEntries);
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.journal"));
+  EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/.f3.zip.unpacking"));
+  EXPECT_FALSE(shown("dl_613"));
+  EXPECT_FALSE(shown("prog_613"));
+  EXPECT_EQ(message(), "<hidden>");
+}
+
 // A range the server finds past the body's end: the next tap starts over instead of asking for
 // it again for a week.
 TEST_F(ResumeTest, ARangeNotSatisfiableForgetsWhatWasKept) {

@@ -12,7 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "content/streamed_unpack_journal.hpp"
@@ -278,6 +281,49 @@ TEST_F(StreamedUnpackTest, AnEntryInflatedHereThatItsWriterCannotWriteFailsTheUn
   EXPECT_EQ(unpack.lines()[0].rfind("FILE --->f3/a.movie(", 0), 0u) << unpack.lines()[0];
   EXPECT_EQ(unpack.lines()[1], "unzip failed: orvin/grd06/olum/f3.zip: " + taken.error());
   EXPECT_FALSE(std::filesystem::exists(storage.privatePath(kStaged)));
+}
+
+// Two downloads of one lesson that end at once merge one after the other: nothing of the
+// second's merge (its renames, and the flushes of the folders that took them) comes among the
+// first's, however slow the first is.
+TEST_F(StreamedUnpackTest, TwoMergesIntoOneLessonTakeTurns) {
+  const Bytes zip =
+      archive({{"f3/", ""}, {"f3/a.movie", "a"}, {"f3/b.movie", "b"}, {"f3/pics/p.movie", "p"}});
+  StreamedUnpack first(storage, kArchive, "olum", kMarker, writers(1));
+  StreamedUnpack second(storage, kArchive, "olum", kMarker, writers(1));
+  ASSERT_TRUE(first.take(zip));
+  ASSERT_TRUE(second.take(zip));
+  std::mutex mutex;
+  std::set<std::thread::id> merging;    // from a thread's first rename on
+  std::vector<std::thread::id> merges;  // the thread of each event of a merge
+  storage.setFileEvents([&](std::string_view what, const std::filesystem::path&) {
+    std::unique_lock lock(mutex);
+    const auto thread = std::this_thread::get_id();
+    if (what == "rename") merging.insert(thread);
+    if (!merging.contains(thread)) return;
+    merges.push_back(thread);
+    if (merges.size() > 1) return;
+    lock.unlock();
+    std::this_thread::sleep_for(500ms);  // time for the other merge to come in, if it may
+  });
+  platform::Status one, two;
+  {
+    std::jthread a([&] { one = first.finish(); });
+    std::jthread b([&] { two = second.finish(); });
+  }
+  storage.setFileEvents({});
+  ASSERT_TRUE(one) << one.error();
+  ASSERT_TRUE(two) << two.error();
+  ASSERT_FALSE(merges.empty());
+  std::size_t turns = 1;
+  for (std::size_t i = 1; i < merges.size(); ++i) turns += merges[i] != merges[i - 1];
+  EXPECT_EQ(turns, 2u);
+  for (const auto& [name, content] : std::map<std::string, std::string>{
+           {"a.movie", "a"}, {"b.movie", "b"}, {"pics/p.movie", "p"}}) {
+    auto read = storage.readFile(std::string(kMarker) + "/" + name);
+    ASSERT_TRUE(read) << name;
+    EXPECT_EQ(std::string(read->begin(), read->end()), content);
+  }
 }
 
 }  // namespace

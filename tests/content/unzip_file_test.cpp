@@ -170,9 +170,33 @@ TEST_F(UnzipFileTest, EmptyTargetMeansTheStorageRoot) {
   EXPECT_EQ(read("orvin/grd06/tashvigh/t1.movie"), "well done");
 }
 
+// The two unpack routines: of an archive file (the shared packs), and of a body as it arrives
+// (a lesson download).
+enum class Routine { ArchiveFile, Streamed };
+
+void PrintTo(Routine routine, std::ostream* os) {
+  *os << (routine == Routine::Streamed ? "Streamed" : "ArchiveFile");
+}
+
+class BothRoutinesTest : public UnzipFileTest, public ::testing::WithParamInterface<Routine> {
+ protected:
+  platform::Status unpack(const std::string& archive) {
+    return GetParam() == Routine::Streamed
+               ? streamed(archive)
+               : unzipFile(storage, log, archive, "olum", "orvin/grd06/olum/f3");
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Routines, BothRoutinesTest,
+                         ::testing::Values(Routine::ArchiveFile, Routine::Streamed),
+                         [](const auto& info) {
+                           return info.param == Routine::Streamed ? "Streamed" : "ArchiveFile";
+                         });
+
 // A ready lesson is whole after a power cut: everything unpacked is on the disk before the
 // renames that make the marker appear, and every folder that took a rename is flushed after it.
-TEST_F(UnzipFileTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter) {
+// Without it a lesson could look ready with short or empty files, and never be fetched again.
+TEST_P(BothRoutinesTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter) {
   ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3/old.movie", bytes("old")));
   makeArchive("orvin/grd06/olum/f3.zip",
               {{"f3/", ""}, {"f3/a.movie", "a"}, {"f3/pics/p.movie", "p"}});
@@ -180,7 +204,7 @@ TEST_F(UnzipFileTest, TheUnpackedTreeIsFlushedBeforeItMovesInAndTheFoldersAfter)
   storage.setFileEvents([&](std::string_view what, const std::filesystem::path& path) {
     events.emplace_back(std::string(what), path);
   });
-  ASSERT_TRUE(unzipFile(storage, log, "orvin/grd06/olum/f3.zip", "olum", "orvin/grd06/olum/f3"));
+  ASSERT_TRUE(unpack("orvin/grd06/olum/f3.zip"));
 
   const auto staging = storage.privatePath("orvin/grd06/olum/.f3.zip.unpacking");
   auto firstRename =
@@ -591,7 +615,9 @@ TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
   for (int i = 0; i < 256; ++i) exercise += static_cast<char>(i);
   for (const char* fixture :
        {"infozip.zip", "infozip_nodirs.zip", "infozip_zip64.zip", "bsdtar_stored.zip",
-        "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip"}) {
+        "bsdtar_deflated.zip", "python_stored.zip", "python_deflated.zip", "python_zip64.zip",
+        "infozip_folder_after_a_file.zip", "bsdtar_folder_after_a_file.zip",
+        "python_folder_with_data.zip"}) {
     SCOPED_TRACE(fixture);
     ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip",
                                   *platform::readWholeFile(kFixtures / fixture)));
@@ -737,6 +763,31 @@ TEST_F(UnzipFileTest, ABodyThatStopsInsideAnEntryKeepsNothing) {
   EXPECT_EQ(arrived.error(), "f3/big.movie: the archive ends inside the entry");
   EXPECT_EQ(tree(), treeWith({}));
   EXPECT_EQ(failureLines(), 1);
+}
+
+// An entry whose sizes follow its data, as bsdtar writes every one, tells its size only once it
+// has ended: its bytes are counted as they come and refused past the limit, before a hostile one
+// fills the device. One at the limit is taken.
+TEST_F(UnzipFileTest, StreamedAnEntryWhoseSizesFollowItsDataStopsAtTheLimit) {
+  const Bytes bsdtar = *platform::readWholeFile(kFixtures / "bsdtar_deflated.zip");
+  for (unsigned workers : {1u, 4u}) {
+    SCOPED_TRACE(workers);
+    UnpackLimits limits;
+    limits.workers = workers;
+    limits.maxEntryBytes = 5600;  // f3/o_f3_a1.movie, the larger entry
+    ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", bsdtar));
+    ASSERT_TRUE(streamed("orvin/grd06/olum/f3.zip", limits, 100));
+    EXPECT_EQ(tree(), treeWith({"f3", "f3/o_f3_a1.movie", "f3/o_f3_i1.movie"}));
+    ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+
+    limits.maxEntryBytes = 5599;
+    ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", bsdtar));
+    auto arrived = streamed("orvin/grd06/olum/f3.zip", limits, 100);
+    ASSERT_FALSE(arrived);
+    EXPECT_EQ(arrived.error(), "f3/o_f3_a1.movie: entry of more than 5599 bytes");
+    EXPECT_EQ(log.lines().back(), "unzip failed: orvin/grd06/olum/f3.zip: " + arrived.error());
+    EXPECT_EQ(tree(), treeWith({}));
+  }
 }
 
 // A stored entry whose length only its descriptor gives: the entries before it are written as
@@ -886,6 +937,37 @@ void appendToJournal(const platform::Storage& storage, const std::string& text) 
   ASSERT_TRUE(storage.writeFile(path, journal));
 }
 
+// A "begun" line for an entry of `name` where the last entry begun starts, as a writer beside
+// it would have left.
+void beginWhereTheLastBegun(const platform::Storage& storage, const std::string& name) {
+  std::string hex;
+  for (unsigned char c : name) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+  auto journal = *storage.readFile("orvin/grd06/olum/.f3.zip.journal");
+  std::string text(journal.begin(), journal.end());
+  const auto last = text.rfind("\nB ");
+  const std::string offset = text.substr(last + 3, text.find(' ', last + 3) - last - 3);
+  appendToJournal(storage, "B " + offset + " " + hex + "\n");
+}
+
+// An "ended" line for one more entry, behind the last one ended and ending one byte past the
+// length the journal names.
+void endPastTheDownload(const platform::Storage& storage) {
+  auto journal = *storage.readFile("orvin/grd06/olum/.f3.zip.journal");
+  const std::string text(journal.begin(), journal.end());
+  const auto lengthAt = text.find("\nlength ") + 8;
+  const std::uint64_t length = std::stoull(text.substr(lengthAt, text.find('\n', lengthAt)));
+  const auto lastEnded = text.rfind("\nE ");
+  std::vector<std::string> fields;
+  for (std::size_t at = lastEnded + 1, space; at < text.size() && text[at] != '\n';
+       at = space + 1) {
+    space = std::min(text.find(' ', at), text.find('\n', at));
+    fields.push_back(text.substr(at, space - at));
+  }
+  ASSERT_EQ(fields.size(), 8u);
+  appendToJournal(storage, "E " + fields[6] + " 0 0 1 1 " + std::to_string(length + 1) + " " +
+                               fields[7] + "\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeptStateTest,
     ::testing::Values(
@@ -897,19 +979,16 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"another_source", [](auto&) {}, false, ""},
         // Killed while an entry of the name of one kept was written over it.
         KeptCase{"an_entry_begun_over_a_kept_file",
-                 [](auto& t) {
-                   const std::string name = "f3/a.movie";
-                   std::string hex;
-                   for (unsigned char c : name)
-                     hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
-                   auto journal = *t.readFile("orvin/grd06/olum/.f3.zip.journal");
-                   std::string text(journal.begin(), journal.end());
-                   const auto last = text.rfind("\nB ");
-                   const std::string offset =
-                       text.substr(last + 3, text.find(' ', last + 3) - last - 3);
-                   appendToJournal(t, "B " + offset + " " + hex + "\n");
-                 },
-                 false, ""},
+                 [](auto& t) { beginWhereTheLastBegun(t, "f3/a.movie"); }, false, ""},
+        // A file entry where the folder of kept files is: removing it would take them along.
+        KeptCase{"a_file_entry_begun_above_a_kept_file",
+                 [](auto& t) { beginWhereTheLastBegun(t, "f3"); }, false, ""},
+        // A line that reads as an entry, ending a byte past the download's length: a journal
+        // that says so is not the download's, and a range from past its end would only fail.
+        KeptCase{"an_entry_that_ends_past_the_download", endPastTheDownload, false, ""},
+        // A folder entry begun leaves its folder and what is kept in it.
+        KeptCase{"a_folder_entry_begun_above_a_kept_file",
+                 [](auto& t) { beginWhereTheLastBegun(t, "f3/"); }, true, ""},
         KeptCase{"another_part", [](auto&) {}, true, "the server sent another part of the archive"},
         KeptCase{"a_kept_file_changed",
                  [](auto& t) {
@@ -943,6 +1022,59 @@ TEST_F(ResumedUnpackTest, EveryEntryBegunAndNotEndedGoesBeforeTheRestComes) {
   ASSERT_TRUE(next->take(std::span(body).subspan(endOfA())));
   ASSERT_TRUE(next->finish());
   EXPECT_EQ(read("orvin/grd06/olum/f3/c.movie"), std::string(5000, 'c'));
+}
+
+// A 206 that does not carry the validator the If-Range named is the rest of another body, or of
+// one that cannot be told the same: the parts are not combined. Nothing kept stays, nothing is
+// logged as a failure of the archive, and the next unpack takes the whole body.
+TEST_F(ResumedUnpackTest, ARestWithAnotherValidatorIsNotCombinedAndStartsOver) {
+  auto lastModified = [](std::string date) {
+    platform::ResponseHead head;
+    head.lastModified = std::move(date);
+    return head;
+  };
+  struct Answer {
+    const char* name;
+    platform::ResponseHead first;  // the validators of the cut answer
+    platform::ResponseHead rest;   // those of the 206
+  };
+  platform::ResponseHead v1, v2, none, weak;
+  v1.etag = "\"v1\"";
+  v2.etag = "\"v2\"";
+  weak.etag = "W/\"v1\"";
+  for (const Answer& answer :
+       {Answer{"another_etag", v1, v2}, Answer{"no_etag", v1, none},
+        Answer{"the_same_etag_but_weak", v1, weak},
+        Answer{"another_date", lastModified("Tue, 02 Jan 2024 03:04:06 GMT"),
+               lastModified("Wed, 03 Jan 2024 03:04:06 GMT")},
+        Answer{"an_etag_for_a_date", lastModified("Tue, 02 Jan 2024 03:04:06 GMT"), v1}}) {
+    SCOPED_TRACE(answer.name);
+    platform::ResponseHead head = whole(answer.first.etag);
+    head.lastModified = answer.first.lastModified;
+    cut(head);
+    auto next = unpack();
+    ASSERT_TRUE(next->resumeFrom());
+    platform::ResponseHead answered = rest(next->resumeFrom()->from);
+    answered.etag = answer.rest.etag;
+    answered.lastModified = answer.rest.lastModified;
+    ASSERT_FALSE(next->takeHead(answered));
+    EXPECT_TRUE(next->startsOver());
+    EXPECT_FALSE(next->failed());
+    EXPECT_FALSE(next->take(std::span(body).subspan(endOfA())));
+    next->abandon();
+    EXPECT_TRUE(next->lines().empty());
+    EXPECT_EQ(tree(), treeWith({}));
+    next.reset();
+
+    auto again = unpack();
+    EXPECT_FALSE(again->resumeFrom());
+    ASSERT_TRUE(again->takeHead(whole()));
+    ASSERT_TRUE(again->take(body));
+    ASSERT_TRUE(again->finish());
+    EXPECT_FALSE(again->startsOver());
+    EXPECT_EQ(tree(), treeWith({"f3", "f3/a.movie", "f3/b.movie", "f3/c.movie"}));
+    ASSERT_TRUE(storage.removeAll("orvin/grd06/olum/f3"));
+  }
 }
 
 // Without a validator that If-Range can name, or a length, a cut keeps nothing.

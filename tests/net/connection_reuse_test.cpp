@@ -166,8 +166,10 @@ TEST_F(NetworkTest, PostCutWhileSentOnAReusedConnectionIsSentAgainOnAFreshOne) {
   server->route("/sendkarnameh.php", route);
   ASSERT_EQ(probeOnce(server->url("/")), Reachability::Available);
 
-  // Larger than what the sockets hold, so the server's close meets the body still being sent.
-  const std::string value(900 * 1024, 'k');
+  // Larger than what the sockets hold, so the server's close meets the body still being sent;
+  // and large enough that curl asks for a "100 Continue" first, after which it never sends a
+  // request again itself: the second try is the network layer's own, every time.
+  const std::string value(std::size_t{8} << 20, 'k');
   Recorder seen;
   auto post = network->post(server->url("/sendkarnameh.php"), {{"kar1", value}}, seen.handlers());
   ASSERT_TRUE(deliverUntil(loop, [&] { return seen.finals == 1; }));

@@ -185,4 +185,24 @@ TEST_F(NetworkTest, ADroppedStreamMakesNoFurtherCall) {
   EXPECT_EQ(loop.workInFlight(), 0);
 }
 
+// A server gone quiet mid-body leaves the body thread waiting for the next piece: dropping the
+// transfer wakes it at once, rather than when the idle time (a minute) ends the transfer. The
+// loop thread waits for that drop when the app quits during a stalled download.
+TEST_F(NetworkTest, DroppingAStreamWhoseServerWentQuietReturnsAtOnce) {
+  const Bytes archive = pattern(1 << 20, 6);
+  server->route("/f3.zip", Route::stalled(archive, 100 << 10));
+  Taker taker;
+  auto transfer = network->get(server->url("/f3.zip"), taker.handlers());
+  ASSERT_TRUE(deliverUntil(loop, [&] {
+    std::lock_guard lock(taker.mutex);
+    return taker.taken.size() == (100 << 10);
+  }));
+  std::this_thread::sleep_for(100ms);  // the body thread is back waiting
+  const auto start = std::chrono::steady_clock::now();
+  transfer.reset();
+  // A few milliseconds as a rule; ten times a quit's whole cost still far below the idle time.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+  EXPECT_EQ(taker.completed + taker.failed, 0);
+}
+
 }  // namespace

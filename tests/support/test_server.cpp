@@ -151,7 +151,8 @@ void TestServer::State::handle(const httplib::Request& request, httplib::Respons
     const std::size_t whole = route.body.size();
     std::size_t from = 0;
     if (route.ranges && route.status == 200 && range.starts_with("bytes=") && range.back() == '-' &&
-        (ifRange.empty() || ifRange == route.etag || ifRange == route.lastModified)) {
+        (ifRange.empty() || route.ignoresIfRange || ifRange == route.etag ||
+         ifRange == route.lastModified)) {
       from = std::stoul(range.substr(6, range.size() - 7));
       if (from < whole) {
         route.status = 206;

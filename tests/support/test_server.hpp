@@ -49,6 +49,9 @@ struct Route {
   // that rest), unless an If-Range names neither the ETag nor the Last-Modified: then 200 and
   // the whole body. Without it a Range is ignored.
   bool ranges = false;
+  // With `ranges`: a Range is answered whatever the If-Range names, as a server or cache does
+  // that does not know If-Range.
+  bool ignoresIfRange = false;
   std::string rangeHeader;  // set by the server for a 206
   // A request arriving on a connection that already carried one is answered by closing that
   // connection with nothing sent, as a server does that closed it while idle just as the
