@@ -111,6 +111,8 @@ void lessonPage(Container& screen, const SubjectRecord& subject, int lesson, int
     }
   }
   backButton(screen);
+  // Above the page's buttons: what the pupil is told when a score could not be stored.
+  messageBox(screen);
 }
 
 }  // namespace grade6::art

@@ -2,9 +2,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace grade6 {
 
@@ -16,6 +18,16 @@ platform::Error toError(const std::exception& failure) {
     return platform::Error{"sqlite error " + std::to_string(sql->getErrorCode()) + ": " +
                            sql->what()};
   return platform::Error{failure.what()};
+}
+
+// The library's own "database or disk is full", and any of its failures whose system error says
+// the file system had no room left.
+SqlFailure failureOf(const std::exception& failure, sqlite3* handle) {
+  const auto* sql = dynamic_cast<const SQLite::Exception*>(&failure);
+  if (!sql) return SqlFailure::Other;
+  if ((sql->getErrorCode() & 0xff) == SQLITE_FULL) return SqlFailure::StorageFull;
+  const int system = handle ? sqlite3_system_errno(handle) : 0;
+  return system == ENOSPC || system == EDQUOT ? SqlFailure::StorageFull : SqlFailure::Other;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -42,6 +54,7 @@ platform::Status SqlConnection::open(const std::filesystem::path& path) {
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   } catch (const std::exception& failure) {
     db_.reset();
+    lastFailure_ = failureOf(failure, nullptr);
     auto error = toError(failure);
     if (onFailed) onFailed(error);
     return error;
@@ -73,6 +86,7 @@ platform::Result<SqlResult> SqlConnection::run(std::string_view text,
     }
     return result;
   } catch (const std::exception& failure) {
+    lastFailure_ = failureOf(failure, db_->getHandle());
     return toError(failure);
   }
 }
