@@ -11,11 +11,9 @@
 namespace grade6 {
 
 inline bool lacksSpace(std::string_view unpackFailure) {
-  // The unpacks' refusals: "the entries need N bytes, only M are free", "the held bytes need
-  // more than the M bytes free".
-  return platform::saysNoSpace(unpackFailure) ||
-         unpackFailure.find(" are free") != std::string_view::npos ||
-         unpackFailure.find(" bytes free") != std::string_view::npos;
+  // The unpacks' own refusals end alike: "the entries need N bytes, only M are free", "the held
+  // bytes need more than the M bytes free".
+  return platform::saysNoSpace(unpackFailure) || unpackFailure.ends_with(" free");
 }
 
 }  // namespace grade6

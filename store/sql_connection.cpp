@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 
 namespace grade6 {
 
@@ -20,14 +19,12 @@ platform::Error toError(const std::exception& failure) {
   return platform::Error{failure.what()};
 }
 
-// The library's own "database or disk is full", and any of its failures whose system error says
-// the file system had no room left.
-SqlFailure failureOf(const std::exception& failure, sqlite3* handle) {
+// The library's own "database or disk is full": what its file layer makes of a write that the
+// file system refused for want of room.
+SqlFailure failureOf(const std::exception& failure) {
   const auto* sql = dynamic_cast<const SQLite::Exception*>(&failure);
-  if (!sql) return SqlFailure::Other;
-  if ((sql->getErrorCode() & 0xff) == SQLITE_FULL) return SqlFailure::StorageFull;
-  const int system = handle ? sqlite3_system_errno(handle) : 0;
-  return system == ENOSPC || system == EDQUOT ? SqlFailure::StorageFull : SqlFailure::Other;
+  return sql && (sql->getErrorCode() & 0xff) == SQLITE_FULL ? SqlFailure::StorageFull
+                                                            : SqlFailure::Other;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -54,7 +51,7 @@ platform::Status SqlConnection::open(const std::filesystem::path& path) {
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   } catch (const std::exception& failure) {
     db_.reset();
-    lastFailure_ = failureOf(failure, nullptr);
+    lastFailure_ = failureOf(failure);
     auto error = toError(failure);
     if (onFailed) onFailed(error);
     return error;
@@ -86,7 +83,7 @@ platform::Result<SqlResult> SqlConnection::run(std::string_view text,
     }
     return result;
   } catch (const std::exception& failure) {
-    lastFailure_ = failureOf(failure, db_->getHandle());
+    lastFailure_ = failureOf(failure);
     return toError(failure);
   }
 }

@@ -38,14 +38,17 @@ class FullFilesystem {
   FullFilesystem(const FullFilesystem&) = delete;
   FullFilesystem& operator=(const FullFilesystem&) = delete;
 
-  // Writes a filler file until the file system takes not one byte more.
-  void fill() {
+  // Writes a filler file until the file system takes not one byte more, then gives back
+  // `leave` bytes of it.
+  void fill(std::uint64_t leave = 0) {
     const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const std::vector<char> block(4096, 'f');
     for (std::size_t size = block.size(); size > 0; size /= 2)
       while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
       }
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (leave > 0) (void)::ftruncate(fd, size > off_t(leave) ? size - off_t(leave) : 0);
     ::close(fd);
   }
   // Removes the filler: the room it took is free again.
