@@ -46,8 +46,9 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       player_(std::make_unique<ModulePlayer>(platform.loop, platform.stage, platform.storage,
                                              platform.log, platform.sound, state_, handlers_, *this,
                                              *scoring_)),
-      lessonScreens_(std::make_unique<LessonScreens>(platform.stage, platform.storage, *catalogue_,
-                                                     *items_, *database_, handlers_, *player_)),
+      lessonScreens_(std::make_unique<LessonScreens>(
+          platform.stage, platform.storage, *catalogue_, *items_, *database_, handlers_, *player_,
+          [this](const std::string& text) { messageBox_->showForAWhile(text); })),
       reportCard_(std::make_unique<ReportCard>(*database_, platform.log, *catalogue_, *items_,
                                                *this, [this] { mainMenu_->leave(); })),
       reportScreens_(

@@ -111,6 +111,9 @@ void lessonPage(Container& screen, const SubjectRecord& subject, int lesson, int
     }
   }
   backButton(screen);
+  // What the pupil is told when a score could not be stored, low on the page, so that the
+  // stars it speaks of stay in sight above it.
+  messageBox(screen).setPosition(120, 566);
 }
 
 }  // namespace grade6::art

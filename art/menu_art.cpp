@@ -51,12 +51,13 @@ void mainMenuScreen(Container& screen) {
   }
 
   // The pack overlay: shown while a shared pack is fetched, between the title and the planets'
-  // strip, which the menu lays over the screen. After a failure it offers to try again.
+  // strip, which the menu lays over the screen. Its text, of two lines, reads from the right,
+  // the bar under it; after a failure the control to try again stands at its left end.
   Container& content =
-      panel(screen, "content", {200, 76, 600, 120}, Color{0xf0182448}, palette::kAccent);
-  text(content, "content_txt", {16, 4, 568, 48}, "");
-  progressBar(content, "content_prog", {232, 72, 352, 24});
-  button(content, "packs_retry", {16, 52, 200, kTargetSize}, "دوباره", palette::kButton).hide();
+      panel(screen, "content", {100, 84, 800, 112}, Color{0xf0182448}, palette::kAccent);
+  text(content, "content_txt", {202, 2, 582, 88}, "");
+  progressBar(content, "content_prog", {202, 92, 582, 14});
+  button(content, "packs_retry", {16, 24, 170, kTargetSize}, "دوباره", palette::kButton).hide();
   content.hide();
 
   messageBox(screen);

@@ -8,25 +8,38 @@
 #include "art/subject_names.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
+#include "lessons/lesson_screens.hpp"
 
 namespace grade6::art {
 
 namespace {
 
-// Plain words a pupil of eleven reads, each saying what to do next.
+// Plain words a pupil of eleven reads, each saying what happened and what to do next.
+// clang-format off
 constexpr std::pair<std::string_view, std::string_view> kTexts[] = {
     // The content server is unreachable.
     {LessonDownloads::kUnreachable,
-     "به سرور درس‌ها نرسیدیم. به اینترنت وصل شو و دوباره «دریافت» "
-     "را "
-     "بزن."},
+     "به سرور درس‌ها نرسیدیم. به اینترنت وصل شو و دوباره «دریافت» را بزن."},
     // A lesson's transfer failed.
     {LessonDownloads::kFailed, "درس کامل نرسید. دوباره «دریافت» را بزن."},
-    // A pack download is under way.
-    {SharedPacks::kFetching, "در حال دریافت بسته‌های برنامه ..."},
+    // A pack download is under way: to the pupil, the lessons are on their way.
+    {SharedPacks::kFetching, "درس‌ها در راه‌اند. کمی صبر کن ..."},
     // A pack download failed.
-    {SharedPacks::kFailed, "بسته‌ها نرسید. «دوباره» را بزن."},
+    {SharedPacks::kFailed, "درس‌ها نرسیدند. کمی بعد «دوباره» را بزن."},
+    // Nothing of a pack came through the network; the app fetches again by itself.
+    {SharedPacks::kOffline,
+     "دستگاه به اینترنت وصل نیست. وقتی وصل شود، درس‌ها خودشان می‌آیند."},
+    // A pack did not fit on the storage.
+    {SharedPacks::kNoSpace,
+     "حافظه‌ی دستگاه پر است. از یک بزرگ‌تر بخواه جا باز کند، بعد «دوباره» را بزن."},
+    // A lesson did not fit on the storage.
+    {LessonDownloads::kNoSpace,
+     "حافظه‌ی دستگاه پر است و درس جا نشد. از یک بزرگ‌تر بخواه جا باز کند، بعد «دریافت» را بزن."},
+    // A score could not be stored; its stars show, and it is stored once there is room.
+    {LessonScreens::kScoreNotStored,
+     "حافظه‌ی دستگاه پر است و ستاره‌هایت هنوز ذخیره نشده‌اند. از یک بزرگ‌تر بخواه جا باز کند."},
 };
+// clang-format on
 
 // The loading text "0%" to "100%", in Persian digits with the Persian percent sign.
 const std::array<std::string, 101>& percentages() {

@@ -56,6 +56,10 @@ void reportMenuScreen(Container& screen) {
   text(screen, "errorsend", {200, 630, 600, 52}, "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.",
        kTextSize, palette::kDanger)
       .hide();
+  // While a post is on its way; the failure never shows then, so the two share a place.
+  text(screen, "sending", {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...", kTextSize,
+       palette::kLight)
+      .hide();
   backButton(screen);
 }
 

@@ -1,5 +1,6 @@
 #include "content/lesson_download.hpp"
 
+#include "content/storage_full.hpp"
 #include "content/storage_layout.hpp"
 #include "content/subject_screens.hpp"
 #include "content/unzip_file.hpp"
@@ -105,11 +106,15 @@ void LessonDownloads::httpRequestError(Downloads::iterator download, const std::
   showFailure(download);
 }
 
-// The item is missing again: its download control back, its bar hidden, the message shown.
+// The item is missing again: its download control back, its bar hidden, the message shown. An
+// unpack that found no room says so, since another tap cannot help until room is made.
 void LessonDownloads::showFailure(Downloads::iterator download) {
   screens_.dlSwitchAll(download->book_id, true);
   screens_.progSwitchAll(download->book_id, false);
-  showForAWhile_(kFailed);
+  const StreamedUnpack* unpack = download->unpack.get();
+  const bool full =
+      unpack && unpack->failed() && !unpack->lines().empty() && lacksSpace(unpack->lines().back());
+  showForAWhile_(full ? kNoSpace : kFailed);
   finish(download);
 }
 

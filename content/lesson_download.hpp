@@ -28,6 +28,8 @@ class LessonDownloads {
  public:
   static constexpr const char* kUnreachable = "!SvÃº toTwj nj SºoT¹ÄH";
   static constexpr const char* kFailed = "!I‰i";
+  // The lesson did not fit: the device's storage is full.
+  static constexpr const char* kNoSpace = "!SvÃº I]";
 
   // Shows a text in the message box for a while; the message box belongs to the application.
   using ShowMessage = std::function<void(const std::string& text)>;

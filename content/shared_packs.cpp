@@ -1,5 +1,6 @@
 #include "content/shared_packs.hpp"
 
+#include "content/storage_full.hpp"
 #include "content/storage_layout.hpp"
 #include "content/unzip_file.hpp"
 #include "platform/display/controls.hpp"
@@ -64,10 +65,14 @@ void SharedPacks::showRetry(bool shown) {
     if (auto* retry = content->find("packs_retry")) retry->setVisible(shown);
 }
 
-void SharedPacks::showFailure() {
-  setOverlayText(kFailed);
+void SharedPacks::showFailure(const char* text) {
+  setOverlayText(text);
   showRetry(true);
   retryLater();
+}
+
+bool SharedPacks::isFailure(std::string_view text) {
+  return text == kFailed || text == kOffline || text == kNoSpace;
 }
 
 void SharedPacks::retryLater() {
@@ -83,7 +88,7 @@ void SharedPacks::retryNow() {
   platform::Container* content = overlay();
   if (!content || !content->visible() || catalogue_.packsReady()) return;
   auto* field = content->findAs<platform::TextField>("content_txt");
-  if (!field || field->text() != kFailed) return;
+  if (!field || !isFailure(field->text())) return;
   // A fetch under way will end in a failure or a completion of its own.
   if (!downloads_.empty()) {
     retryLater();
@@ -105,7 +110,7 @@ void SharedPacks::startDownload(const std::string& url, const std::string& zipFi
     loaded(download, std::move(body));
   };
   handlers.onFailed = [this, download](const platform::TransferError& error) {
-    handle_error(download, error.text);
+    handle_error(download, error);
   };
   download->stream = network_.get(url, std::move(handlers));
   if (quiet) return;
@@ -129,22 +134,27 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
       !stored) {
     // The unpack has logged why.
     if (auto* content = overlay()) content->show();
-    showFailure();
+    showFailure(lacksSpace(stored.error()) ? kNoSpace : kFailed);
     return;
   }
   if (!storage.exists(layout::tizer)) fetchTeaser();
 }
 
-void SharedPacks::handle_error(Downloads::iterator download, const std::string& error) {
+void SharedPacks::handle_error(Downloads::iterator download, const platform::TransferError& error) {
+  // Nothing came through the network at all: to the pupil, the device is not online. A
+  // connection broken part way, an error status or an answer refused as not our server's is
+  // a failure of another kind.
+  const bool offline =
+      error.kind == platform::TransferErrorKind::Io && download->stream->progress()->loaded == 0;
   downloads_.erase(download);
-  log_.write("LOG ERROR: " + error);
+  log_.write("LOG ERROR: " + error.text);
   // The fetch starts before resumeUnpack, which may have put the pack in place meanwhile from
   // an archive left by an unpack cut short: with both packs there, nothing failed.
   if (catalogue_.packsReady()) {
     if (auto* content = overlay()) content->hide();
     return;
   }
-  showFailure();
+  showFailure(offline ? kOffline : kFailed);
 }
 
 }  // namespace grade6

@@ -2,16 +2,17 @@
 // The two shared packs, encouragement (`tashvigh`) and teaser (`tizer`): fetched from the main
 // menu one after the other, unpacked under the storage root, resumed when an unpack was cut
 // short, and fetched again on every network change while one is missing. While a pack is
-// fetched the overlay `content` of the main menu shows its progress. After a failure the
-// overlay offers `packs_retry`, which fetches again as a network change does, and while the
-// menu shows the failure the packs are fetched again by themselves every 30 s, quietly (the
-// overlay keeps the failure until a fetch gets through), so a server that comes back without a
-// network change is found.
+// fetched the overlay `content` of the main menu shows its progress. A failure says whether the
+// device is offline, its storage full, or the fetch failed otherwise, and the overlay offers
+// `packs_retry`, which fetches again as a network change does; while the menu shows the failure
+// the packs are fetched again by themselves every 30 s, quietly (the overlay keeps the failure
+// until a fetch gets through), so a server that comes back without a network change is found.
 
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "content/catalogue.hpp"
 #include "platform/display/stage.hpp"
@@ -29,6 +30,10 @@ class SharedPacks {
  public:
   static constexpr const char* kFetching = "... IÀ pIÃº yÃQ j¼±ºHj ÏIe nj";
   static constexpr const char* kFailed = "!IÀ pIÃº yÃQ j¼±ºHj nj I‰i";
+  // The failure when nothing came through the network: the device is not online.
+  static constexpr const char* kOffline = "!SvÃº SºoT¹ÄH";
+  // The failure when a pack did not fit: the device's storage is full.
+  static constexpr const char* kNoSpace = "!SvÃº IÀ pIÃº yÃQ ÁHoM I]";
   static constexpr double kRetryAfterMs = 30'000;
 
   SharedPacks(platform::EventLoop& loop, platform::Stage& stage, const platform::Storage& storage,
@@ -65,15 +70,16 @@ class SharedPacks {
   using Downloads = std::list<PackDownload>;
 
   void loaded(Downloads::iterator download, platform::Bytes body);
-  void handle_error(Downloads::iterator download, const std::string& error);
+  void handle_error(Downloads::iterator download, const platform::TransferError& error);
   std::string packAddress(const std::string& zipFileName) const;
   void fetchTeaser(bool quiet = false);
   void fetchEncouragement(bool quiet = false);
   void fetchFirstMissing(bool quiet);
   // A quiet download leaves the overlay as it is until it completes.
   void startDownload(const std::string& url, const std::string& zipFileName, bool quiet);
-  // Shows the failure with its retry control, and fetches again 30 s later while it stands.
-  void showFailure();
+  // Shows a failure text with its retry control, and fetches again 30 s later while it stands.
+  void showFailure(const char* text);
+  static bool isFailure(std::string_view text);
   void retryLater();
   void retryNow();
   // The overlay's parts while the main menu is shown, else null.

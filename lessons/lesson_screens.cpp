@@ -13,15 +13,16 @@ namespace grade6 {
 
 LessonScreens::LessonScreens(platform::Stage& stage, const platform::Storage& storage,
                              const Catalogue& catalogue, const LessonItems& items,
-                             const Database& database, HandlerRegistry& handlers,
-                             ModulePlayer& player)
+                             Database& database, HandlerRegistry& handlers, ModulePlayer& player,
+                             ShowMessage showForAWhile)
     : stage_(stage),
       storage_(storage),
       catalogue_(catalogue),
       items_(items),
       database_(database),
       handlers_(handlers),
-      player_(player) {
+      player_(player),
+      showForAWhile_(std::move(showForAWhile)) {
   registerHandlers();
 }
 
@@ -53,6 +54,10 @@ StarTally LessonScreens::starsOf(LessonId lesson) const {
 void LessonScreens::enterPage(int planet, int lesson, int page) {
   const SubjectRecord* subject = catalogue_.subjectByPlanet(planet);
   assert(subject && "a lesson page of a planet of the catalogue");
+  // The pupil comes back here after every exercise: a score the scoring could not store is
+  // tried again, and its stars show from the score map either way.
+  if (database_.hasKept() && database_.writeKept() == Database::Written::KeptStorageFull)
+    showForAWhile_(kScoreNotStored);
   for (const LessonRecord& record : subject->lessons) {
     if (record.number != lesson || !record.screenLabel) continue;
     platform::Container& screen = stage_.screen();

@@ -49,10 +49,14 @@ void ReportSubmission::sendscore_bt_Clicked() {
     // The reply's variables carry nothing the app uses.
     posts_.erase(post);
     completed_kar();
+    showSending();
   };
   handlers.onFailed = [this, post](const platform::TransferError& error) { failed(post, error); };
   *post = network_.post(servers_.reportBase() + kPath,
                         {{"id1", id1}, {"kar1", kar1}, {"grade1", kGrade}}, std::move(handlers));
+  // This send is the one the pupil waits for: an earlier failure no longer holds.
+  setIndicator("errorsend", platform::Visibility::Hidden);
+  showSending();
 }
 
 void ReportSubmission::failed(Posts::iterator post, const platform::TransferError& error) {
@@ -67,6 +71,7 @@ void ReportSubmission::failed(Posts::iterator post, const platform::TransferErro
       karonError(error);
       break;
   }
+  showSending();
 }
 
 void ReportSubmission::completed_kar() {
@@ -77,17 +82,26 @@ void ReportSubmission::completed_kar() {
 
 void ReportSubmission::karioErrorHandler(const platform::TransferError& error) {
   log_.write("Error to send file" + error.text);
-  setIndicator("errorsend", platform::Visibility::Shown);
+  showFailure();
 }
 
 void ReportSubmission::karonError(const platform::TransferError& error) {
   log_.write("onError: " + errorType(error.kind));
-  setIndicator("errorsend", platform::Visibility::Shown);
+  showFailure();
 }
 
 void ReportSubmission::karonAsyncError(const std::string& text) {
   log_.write("onAsyncError: " + text);
-  setIndicator("errorsend", platform::Visibility::Shown);
+  showFailure();
+}
+
+void ReportSubmission::showFailure() {
+  if (posts_.empty()) setIndicator("errorsend", platform::Visibility::Shown);
+}
+
+void ReportSubmission::showSending() {
+  setIndicator("sending",
+               posts_.empty() ? platform::Visibility::Hidden : platform::Visibility::Shown);
 }
 
 // The indicators exist only while "karnameh" is shown: a reply that arrives elsewhere changes

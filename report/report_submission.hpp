@@ -2,7 +2,10 @@
 // Sending the report card: each tap on `sendscore_bt` posts the user id, the 92 lesson values
 // and the edition word to the report server, and its reply shows one of the two indicators of
 // "karnameh". Several posts may be in flight at once, each with its own transfer; nothing is
-// kept once a reply has been handled.
+// kept once a reply has been handled. While any post is in flight "karnameh" shows `sending`:
+// a tap hides the failure of an earlier post, and a failure shows only once no other post is
+// left in flight, since a later one may still get through. A post that never gets an answer
+// ends at the network's own idle limit, as a failure.
 
 #include <list>
 #include <memory>
@@ -36,7 +39,8 @@ class ReportSubmission {
 
   void sendscore_bt_Clicked();
 
-  // The results of one post. Each changes the indicators only while "karnameh" is shown.
+  // The results of one post. Each changes the indicators only while "karnameh" is shown; a
+  // failure shows `errorsend` only when no other post is in flight.
   void completed_kar();
   // A failure of the network or of the peer (Io) or a refusal for security reasons.
   void karioErrorHandler(const platform::TransferError& error);
@@ -51,6 +55,10 @@ class ReportSubmission {
  private:
   using Posts = std::list<std::unique_ptr<platform::Transfer>>;
   void failed(Posts::iterator post, const platform::TransferError& error);
+  // The failure indicator, once the last post in flight has failed.
+  void showFailure();
+  // `sending` while a post is in flight.
+  void showSending();
   void setIndicator(const char* name, platform::Visibility visibility);
 
   platform::Stage& stage_;

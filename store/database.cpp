@@ -41,7 +41,7 @@ bool Database::copyShippedFile() {
 
 void Database::connOpenHandler() {
   sqlStatement = std::make_unique<SqlStatement>(*sqlConn);
-  sqlStatement->onFailed = [this] { errorHandler(); };
+  sqlStatement->onFailed = [this](SqlFailure) { errorHandler(); };
   readScore();
   readUser();
 }
@@ -65,6 +65,12 @@ void Database::selectResultHandlerscore(const SqlResult& result) {
     log_.write("row= " + score + "  test id= " + testId);
     scores_.insert_or_assign(testId + "v", score);
   }
+  showKept();
+}
+
+void Database::showKept() {
+  for (const KeptAttempt& attempt : kept_)
+    scores_.insert_or_assign(attempt.testId + "v", attempt.score);
 }
 
 void Database::readUser() {
@@ -91,13 +97,31 @@ void Database::selectResultHandlerbanner(const SqlResult& result) {
   log_.write("Banner : " + banner_);
 }
 
-void Database::WriteScore(std::string_view testId, std::string_view score) {
-  if (!sqlStatement) return errorHandler();
-  sqlStatement->setText(std::string(kScoreInsert));
-  sqlStatement->clearResultHandler();
-  sqlStatement->setParameters(
-      {std::string(testId), usernameText(), std::string(score), mydateText()});
-  (void)sqlStatement->execute();
+Database::Written Database::WriteScore(std::string_view testId, std::string_view score) {
+  kept_.push_back({std::string(testId), usernameText(), std::string(score)});
+  return writeKept();
+}
+
+Database::Written Database::writeKept() {
+  while (!kept_.empty()) {
+    const KeptAttempt& attempt = kept_.front();
+    bool written = false;
+    if (!sqlStatement) {
+      errorHandler();
+    } else {
+      sqlStatement->setText(std::string(kScoreInsert));
+      sqlStatement->clearResultHandler();
+      sqlStatement->setParameters({attempt.testId, attempt.user, attempt.score, mydateText()});
+      written = sqlStatement->execute().ok();
+    }
+    if (!written) {
+      showKept();
+      return sqlConn && sqlConn->lastFailure() == SqlFailure::StorageFull ? Written::KeptStorageFull
+                                                                          : Written::Kept;
+    }
+    kept_.pop_front();
+  }
+  return Written::All;
 }
 
 void Database::errorHandler() {

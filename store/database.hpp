@@ -4,10 +4,12 @@
 // the user id and the banner name.
 //
 // Every call is synchronous and runs on the loop thread: a statement and its result handler have
-// run when the call returns. Failures are logged with one fixed line and change nothing in
-// memory; the app goes on with the values it has.
+// run when the call returns. Failures are logged with one fixed line and the app goes on with the
+// values it has. A score whose write failed is not lost for the run: it is kept in memory, shown
+// in the score map, and written with the next write.
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,8 +64,18 @@ class Database {
   void readScore();
   void readUser();
   void fetchBannerName();
-  // Appends one attempt; the caller reads the scores again when it wants them.
-  void WriteScore(std::string_view testId, std::string_view score);
+  // What became of the attempts a write was to store: all are in TESTS, or some are still kept,
+  // for want of room on the storage or for another reason.
+  enum class Written { All, KeptStorageFull, Kept };
+
+  // Appends one attempt, after the attempts of this run kept from writes that failed, oldest
+  // first. An attempt that cannot be written is kept in memory for the rest of the run: the score
+  // map shows it over what TESTS holds, and the next WriteScore or writeKept() writes it. The
+  // caller reads the scores again when it wants them.
+  Written WriteScore(std::string_view testId, std::string_view score);
+  // Writes the kept attempts, oldest first, up to the first that fails; All when none is kept.
+  Written writeKept();
+  bool hasKept() const { return !kept_.empty(); }
 
   // Null when the entry was never set.
   std::optional<std::string> score(std::string_view entryName) const;
@@ -85,7 +97,16 @@ class Database {
   void selectResultHandlerbanner(const SqlResult& result);
   void errorHandler();
 
+  // An attempt whose write failed: the user id as it was when it was made.
+  struct KeptAttempt {
+    std::string testId;
+    std::string user;
+    std::string score;
+  };
+
   void runReader(std::string_view text, SqlStatement::ResultHandler handler);
+  // The kept attempts into the score map, oldest first, so that the last attempt shows.
+  void showKept();
   bool copyShippedFile();
 
   const platform::Storage& storage_;
@@ -97,6 +118,7 @@ class Database {
   std::optional<std::string> username_;
   std::string banner_{kDefaultBanner};
   TimePoint mydate_;
+  std::deque<KeptAttempt> kept_;
 };
 
 }  // namespace grade6

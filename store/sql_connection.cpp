@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +17,14 @@ platform::Error toError(const std::exception& failure) {
     return platform::Error{"sqlite error " + std::to_string(sql->getErrorCode()) + ": " +
                            sql->what()};
   return platform::Error{failure.what()};
+}
+
+// The library's own "database or disk is full": what its file layer makes of a write that the
+// file system refused for want of room.
+SqlFailure failureOf(const std::exception& failure) {
+  const auto* sql = dynamic_cast<const SQLite::Exception*>(&failure);
+  return sql && (sql->getErrorCode() & 0xff) == SQLITE_FULL ? SqlFailure::StorageFull
+                                                            : SqlFailure::Other;
 }
 
 bool sameName(std::string_view a, std::string_view b) {
@@ -42,6 +51,7 @@ platform::Status SqlConnection::open(const std::filesystem::path& path) {
                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   } catch (const std::exception& failure) {
     db_.reset();
+    lastFailure_ = failureOf(failure);
     auto error = toError(failure);
     if (onFailed) onFailed(error);
     return error;
@@ -73,6 +83,7 @@ platform::Result<SqlResult> SqlConnection::run(std::string_view text,
     }
     return result;
   } catch (const std::exception& failure) {
+    lastFailure_ = failureOf(failure);
     return toError(failure);
   }
 }

@@ -19,6 +19,10 @@ class Database;
 
 namespace grade6 {
 
+// Why a statement or an open failed. A storage with no room left is told apart from every other
+// failure, since whoever looks after the device can do something about it.
+enum class SqlFailure { StorageFull, Other };
+
 // A column value read as text; null stays null.
 using SqlValue = std::optional<std::string>;
 
@@ -50,9 +54,12 @@ class SqlConnection {
   // every row it yields (none for a write).
   platform::Result<SqlResult> run(std::string_view text,
                                   std::span<const std::string> parameters = {});
+  // Why the last open or statement that failed did, as the database library tells it.
+  SqlFailure lastFailure() const { return lastFailure_; }
 
  private:
   std::unique_ptr<SQLite::Database> db_;
+  SqlFailure lastFailure_ = SqlFailure::Other;
 };
 
 }  // namespace grade6

@@ -8,12 +8,14 @@
 #include <string>
 #include <utility>
 
+#include "platform/storage/no_space.hpp"
+
 namespace platform {
 
 namespace {
 
 Error ioError(const std::filesystem::path& path, std::string_view what) {
-  return Error{std::string(what) + " " + path.string() + ": " + std::strerror(errno)};
+  return Error{std::string(what) + " " + path.string() + ": " + systemReason(errno)};
 }
 
 Status writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {

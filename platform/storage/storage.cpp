@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/storage/no_space.hpp"
+
 namespace fs = std::filesystem;
 
 namespace platform {
@@ -21,7 +23,7 @@ namespace platform {
 namespace {
 
 Error ioError(const fs::path& path, std::string_view what) {
-  return Error{std::string(what) + " " + path.string() + ": " + std::strerror(errno)};
+  return Error{std::string(what) + " " + path.string() + ": " + systemReason(errno)};
 }
 
 Error refused(std::string_view relative) {
@@ -61,7 +63,7 @@ Status closeWritten(FdCloser& file, const fs::path& path) {
 Status makeFolders(const fs::path& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  if (ec) return Error{"cannot create folder " + folder.string() + ": " + ec.message()};
+  if (ec) return Error{"cannot create folder " + folder.string() + ": " + systemReason(ec)};
   return {};
 }
 
@@ -255,7 +257,8 @@ Status Storage::removeFile(std::string_view relative) const {
   if (!path) return refused(relative);
   std::error_code ec;
   if (!fs::remove(*path, ec) || ec)
-    return Error{"cannot delete " + path->string() + (ec ? ": " + ec.message() : ": no such file")};
+    return Error{"cannot delete " + path->string() +
+                 (ec ? ": " + systemReason(ec) : ": no such file")};
   return {};
 }
 
@@ -264,7 +267,7 @@ Status Storage::removeAll(std::string_view relative) const {
   if (!path) return refused(relative);
   std::error_code ec;
   fs::remove_all(*path, ec);
-  if (ec) return Error{"cannot delete " + path->string() + ": " + ec.message()};
+  if (ec) return Error{"cannot delete " + path->string() + ": " + systemReason(ec)};
   return {};
 }
 
@@ -310,7 +313,7 @@ Status listTree(const fs::path& root, std::vector<fs::path>& files,
   fs::directory_iterator it(root, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec))
     if (auto listed = listTree(it->path(), files, folders, depth + 1); !listed) return listed;
-  if (ec) return Error{"cannot list " + root.string() + ": " + ec.message()};
+  if (ec) return Error{"cannot list " + root.string() + ": " + systemReason(ec)};
   folders.emplace_back(depth, root);
   return {};
 }
@@ -359,7 +362,7 @@ void renamed(const FileEvents& events, const fs::path& target) {
 }
 
 Error moveError(const fs::path& from, const std::error_code& ec) {
-  return Error{"cannot move " + from.string() + ": " + ec.message()};
+  return Error{"cannot move " + from.string() + ": " + systemReason(ec)};
 }
 
 // One entry of the staged tree into place. Renaming over a file replaces it in one step; where
@@ -379,7 +382,7 @@ Status moveInto(const fs::path& from, const fs::path& target, const FileEvents& 
   asideName += kSetAsideSuffix;
   fs::path aside = target.parent_path() / asideName;
   fs::remove_all(aside, ec);
-  if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
+  if (ec) return Error{"cannot delete " + aside.string() + ": " + systemReason(ec)};
   fs::rename(target, aside, ec);
   if (ec) return moveError(target, ec);
   renamed(events, aside);
@@ -405,7 +408,7 @@ Status mergeInto(const fs::path& from, const fs::path& into, const FileEvents& e
   fs::directory_iterator it(from, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec))
     names.push_back(it->path().filename());
-  if (ec) return Error{"cannot list " + from.string() + ": " + ec.message()};
+  if (ec) return Error{"cannot list " + from.string() + ": " + systemReason(ec)};
   for (const fs::path& name : names) {
     fs::path source = from / name;
     fs::path target = into / name;
@@ -431,7 +434,7 @@ Result<std::vector<std::string>> namesIn(const fs::path& folder) {
   fs::directory_iterator it(folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec))
     names.push_back(it->path().filename().string());
-  if (ec) return Error{"cannot list " + folder.string() + ": " + ec.message()};
+  if (ec) return Error{"cannot list " + folder.string() + ": " + systemReason(ec)};
   return names;
 }
 
@@ -448,7 +451,7 @@ Status settleInto(const fs::path& from, const fs::path& into, const std::string&
     std::error_code ec;
     if (existsNoFollow(target)) {
       fs::remove_all(aside, ec);
-      if (ec) return Error{"cannot delete " + aside.string() + ": " + ec.message()};
+      if (ec) return Error{"cannot delete " + aside.string() + ": " + systemReason(ec)};
       if (settled) settled("removed", joined(intoRelative, name));
       continue;
     }

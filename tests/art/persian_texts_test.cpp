@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 
 #include "art/screens.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
+#include "lessons/lesson_screens.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6::art {
@@ -23,14 +25,33 @@ bool persianLetters(std::string_view text) {
   return any;
 }
 
+constexpr std::string_view kStored[] = {
+    LessonDownloads::kUnreachable, LessonDownloads::kFailed,      LessonDownloads::kNoSpace,
+    SharedPacks::kFetching,        SharedPacks::kFailed,          SharedPacks::kOffline,
+    SharedPacks::kNoSpace,         LessonScreens::kScoreNotStored};
+
+// Each a text of its own, none naming the app's "packs", which mean nothing to a pupil.
 TEST(PersianTextsTest, EveryStoredInterfaceTextIsDrawnInPersian) {
-  for (std::string_view stored : {LessonDownloads::kUnreachable, LessonDownloads::kFailed,
-                                  SharedPacks::kFetching, SharedPacks::kFailed}) {
+  std::set<std::string_view> drawn;
+  for (std::string_view stored : kStored) {
     SCOPED_TRACE(stored);
     EXPECT_NE(persianText(stored), stored);
     EXPECT_TRUE(persianLetters(persianText(stored))) << persianText(stored);
+    EXPECT_EQ(persianText(stored).find("بسته"), std::string_view::npos) << persianText(stored);
+    drawn.insert(persianText(stored));
   }
-  EXPECT_NE(persianText(SharedPacks::kFetching), persianText(SharedPacks::kFailed));
+  EXPECT_EQ(drawn.size(), std::size(kStored));
+}
+
+// Offline, the pupil reads that the device is not on the internet; on a full storage, that the
+// device's storage is full.
+TEST(PersianTextsTest, TheFailuresSayWhatHappened) {
+  EXPECT_NE(persianText(SharedPacks::kOffline).find("اینترنت وصل نیست"), std::string_view::npos);
+  for (std::string_view stored :
+       {LessonDownloads::kNoSpace, SharedPacks::kNoSpace, LessonScreens::kScoreNotStored})
+    EXPECT_NE(persianText(stored).find("حافظه‌ی دستگاه پر است"),
+              std::string_view::npos)
+        << stored;
 }
 
 TEST(PersianTextsTest, TheLoadingPercentageIsDrawnInPersianDigits) {
@@ -47,9 +68,11 @@ TEST(PersianTextsTest, OtherTextsAreDrawnAsTheyAre) {
 
 // What the pupil reads says what to do next: tap the download again, or connect and retry.
 TEST(PersianTextsTest, TheFailuresSayWhatToDo) {
-  for (std::string_view stored : {LessonDownloads::kUnreachable, LessonDownloads::kFailed})
+  for (std::string_view stored :
+       {LessonDownloads::kUnreachable, LessonDownloads::kFailed, LessonDownloads::kNoSpace})
     EXPECT_NE(persianText(stored).find("«دریافت»"), std::string_view::npos) << stored;
-  EXPECT_NE(persianText(SharedPacks::kFailed).find("«دوباره»"), std::string_view::npos);
+  for (std::string_view stored : {SharedPacks::kFailed, SharedPacks::kNoSpace})
+    EXPECT_NE(persianText(stored).find("«دوباره»"), std::string_view::npos) << stored;
 }
 
 // The app's name on the first screens a pupil sees is in Persian.

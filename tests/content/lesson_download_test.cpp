@@ -11,6 +11,7 @@
 #include "../app/online_harness.hpp"
 #include "app/message_box.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/store/full_filesystem.hpp"
 
 namespace grade6 {
 namespace {
@@ -492,6 +493,72 @@ TEST_F(LessonDownloadTest, TwoFailuresASecondApartAreHiddenTwoSecondsAfterTheSec
   EXPECT_EQ(message(), "<hidden>");
   app->advance(1000);
   EXPECT_EQ(message(), "<hidden>");
+}
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+// The storage on a small file system of its own, filled up once the app is at the subject
+// screen: a lesson that cannot be stored says that the device's storage is full, since tapping
+// the download again cannot help until room is made, and leaves the item Missing as any failed
+// download does.
+class FullStorageDownloadTest : public testing::OnlineAppTest {
+ protected:
+  void SetUp() override {
+    OnlineAppTest::SetUp();
+    std::string whyNot;
+    full_ = g6test::FullFilesystem::mount(app->dir.path() / "private", 1200, whyNot);
+    if (!full_) GTEST_SKIP() << whyNot;
+    makePacksReady();
+    app->startToMainMenu();
+    app->shell->tarnsationfxto("PLANET5");
+  }
+  std::string message() {
+    auto* box = control("msg_box");
+    auto* text = app->stage.screen().findAs<platform::TextField>("msg_txt");
+    return box && box->visible() ? text->text() : "<hidden>";
+  }
+  // Downloads lesson 3 with its archive as `archive` and checks what the pupil is shown.
+  void downloadFindsNoRoom(const platform::Bytes& archive) {
+    server->route("/quillora/grd06/olum/f3.zip", Route::bytes(archive));
+    tap("dl_613");
+    ASSERT_TRUE(deliverUntilQuiet());
+    EXPECT_EQ(message(), LessonDownloads::kNoSpace);
+    EXPECT_TRUE(shown("dl_613"));
+    EXPECT_FALSE(shown("prog_613"));
+    EXPECT_FALSE(app->storage.exists("orvin/grd06/olum/f3"));
+  }
+  std::unique_ptr<g6test::FullFilesystem> full_;
+};
+
+TEST_F(FullStorageDownloadTest, NoRoomAtAllSaysTheStorageIsFullAndRoomLetsItThrough) {
+  const platform::Bytes archive = folderLesson("f3", {"o_f3_a1", "o_f3_i1"});
+  full_->fill();
+  downloadFindsNoRoom(archive);
+  full_->makeRoom();
+  app->advance(3000);
+  tap("dl_613");
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_EQ(message(), "<hidden>");
+  EXPECT_TRUE(app->storage.exists("orvin/grd06/olum/f3/o_f3_i1.movie"));
+}
+
+// Room for the entries' bytes, not for the pages their many small files take: the write itself
+// finds the file system full, and says so in the words of the storage.
+TEST_F(FullStorageDownloadTest, AWriteThatFindsNoRoomSaysTheStorageIsFull) {
+  std::vector<std::string> modules;
+  for (int n = 1; n <= 120; ++n) modules.push_back("o_f3_m" + std::to_string(n));
+  const platform::Bytes archive = folderLesson("f3", modules);
+  full_->fill(200 * 1024);
+  downloadFindsNoRoom(archive);
+  const auto& lines = app->log.lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("unzip failed: ") &&
+           line.find("no space left on the storage") != std::string::npos;
+  }));
 }
 
 }  // namespace

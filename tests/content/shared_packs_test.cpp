@@ -4,6 +4,7 @@
 
 #include "../app/online_harness.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/store/full_filesystem.hpp"
 
 namespace grade6 {
 namespace {
@@ -61,22 +62,32 @@ TEST_F(SharedPacksTest, FirstStartOnlineFetchesTheEncouragementPackThenTheTeaser
   EXPECT_EQ(app->label(), "PLANET1");
 }
 
-TEST_F(SharedPacksTest, FirstStartOfflineShowsTheFailureAndANetworkChangeFetchesAgain) {
-  // Offline: every connection is cut before a byte of the answer arrives.
+// Offline: no connection is taken, or every one is cut before a byte of the answer arrives.
+// The overlay says the device is not online, not that something named a pack failed.
+class OfflineStartTest : public SharedPacksTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  OfflineStartTest() { offline = std::string(GetParam()) == "refused"; }
+};
+
+TEST_P(OfflineStartTest, SaysTheDeviceIsOfflineAndANetworkChangeFetchesAgain) {
   server->route("/quillora/grd06/tashvigh.zip", Route::dropped(platform::Bytes(4096, 1), 0));
   app->startToMainMenu();
   ASSERT_TRUE(deliverUntilQuiet());
   EXPECT_TRUE(overlayShown());
-  EXPECT_EQ(overlayText(), SharedPacks::kFailed);
+  EXPECT_EQ(overlayText(), SharedPacks::kOffline);
+  EXPECT_TRUE(shown("packs_retry"));
   EXPECT_TRUE(app->log.lines().back().rfind("LOG ERROR: ", 0) == 0) << app->log.lines().back();
   tapPlanet(1);
   EXPECT_EQ(app->label(), "maina");
 
+  if (offline) return;  // the server is at a port the app was not given
   servePacks();
   app->networkWatch.notify();
   ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
   EXPECT_FALSE(overlayShown());
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OfflineStartTest, ::testing::Values("refused", "cut_at_once"));
 
 TEST_F(SharedPacksTest, OnlyTheMissingTeaserIsFetchedAndReadyPacksFetchNothing) {
   servePacks();
@@ -157,7 +168,7 @@ class PacksRetryTest : public SharedPacksTest {
     server->route("/quillora/grd06/tashvigh.zip", Route::dropped(platform::Bytes(4096, 1), 0));
     app->startToMainMenu();
     ASSERT_TRUE(deliverUntilQuiet());
-    ASSERT_EQ(overlayText(), SharedPacks::kFailed);
+    ASSERT_EQ(overlayText(), SharedPacks::kOffline);
   }
   std::size_t packRequests() { return server->requestCount("/quillora/grd06/tashvigh.zip"); }
 };
@@ -185,12 +196,12 @@ TEST_F(PacksRetryTest, EveryThirtySecondsTheFailureIsTriedAgainUntilThePacksAreI
   app->advance(100);
   ASSERT_TRUE(deliverUntilQuiet());
   EXPECT_EQ(packRequests(), 2u);  // still cut: tried again, and the failure stays
-  EXPECT_EQ(overlayText(), SharedPacks::kFailed);
+  EXPECT_EQ(overlayText(), SharedPacks::kOffline);
   EXPECT_TRUE(shown("packs_retry"));
 
   servePacks();
   app->advance(kThirtySeconds);
-  EXPECT_EQ(overlayText(), SharedPacks::kFailed);  // no message while it tries
+  EXPECT_EQ(overlayText(), SharedPacks::kOffline);  // no message while it tries
   ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
   EXPECT_EQ(packRequests(), 3u);
   EXPECT_FALSE(overlayShown());
@@ -200,6 +211,27 @@ TEST_F(PacksRetryTest, EveryThirtySecondsTheFailureIsTriedAgainUntilThePacksAreI
   EXPECT_FALSE(app->loop.nextTimeoutDue().has_value());
 }
 
+// A fetch still under way when the 30 s are up (one a network change started beside the fetch
+// that failed) is waited for: the retry starts no second fetch of the pack beside it.
+TEST_F(PacksRetryTest, NoRetryBesideAFetchUnderWay) {
+  server->route("/quillora/grd06/tashvigh.zip", Route::stalled(platform::Bytes(4096, 1), 0));
+  app->startToMainMenu();
+  ASSERT_TRUE(deliverUntil([&] { return packRequests() == 1; }));
+  server->route("/quillora/grd06/tashvigh.zip", Route::dropped(platform::Bytes(4096, 1), 0));
+  app->networkWatch.notify();
+  ASSERT_TRUE(deliverUntil([&] { return overlayText() == SharedPacks::kOffline; }));
+  ASSERT_EQ(packRequests(), 2u);
+
+  app->advance(SharedPacks::kRetryAfterMs);
+  g6test::deliverFor(app->loop, std::chrono::milliseconds(300));
+  EXPECT_EQ(packRequests(), 2u);
+  EXPECT_EQ(app->loop.workInFlight(), 1);
+  // Still waiting for it: once it is gone, the next 30 s try again.
+  EXPECT_TRUE(app->loop.nextTimeoutDue().has_value());
+  server->stop();
+  ASSERT_TRUE(deliverUntilQuiet());
+}
+
 // Off the menu nothing is tried; the next entry fetches as it always does.
 TEST_F(PacksRetryTest, NoRetryOffTheMenu) {
   startFailing();
@@ -207,6 +239,41 @@ TEST_F(PacksRetryTest, NoRetryOffTheMenu) {
   app->advance(2 * SharedPacks::kRetryAfterMs);
   ASSERT_TRUE(deliverUntilQuiet());
   EXPECT_EQ(packRequests(), 1u);
+}
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+// The storage on a small file system of its own, full from the start: the packs cannot be
+// stored, and the overlay says the device's storage is full, not that the transfer failed.
+class FullStoragePacksTest : public SharedPacksTest {
+ protected:
+  void SetUp() override {
+    SharedPacksTest::SetUp();
+    std::string whyNot;
+    full_ = g6test::FullFilesystem::mount(app->dir.path() / "private", 1200, whyNot);
+    if (!full_) GTEST_SKIP() << whyNot;
+  }
+  std::unique_ptr<g6test::FullFilesystem> full_;
+};
+
+TEST_F(FullStoragePacksTest, SaysTheStorageIsFullAndTheRetryFetchesOnceThereIsRoom) {
+  servePacks();
+  full_->fill();
+  app->startToMainMenu();
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_TRUE(overlayShown());
+  EXPECT_EQ(overlayText(), SharedPacks::kNoSpace);
+  EXPECT_TRUE(shown("packs_retry"));
+  EXPECT_FALSE(packsReady());
+
+  full_->makeRoom();
+  tap("packs_retry");
+  ASSERT_TRUE(deliverUntil([&] { return packsReady() && app->loop.workInFlight() == 0; }));
+  EXPECT_FALSE(overlayShown());
 }
 
 }  // namespace

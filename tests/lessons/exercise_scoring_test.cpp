@@ -4,8 +4,10 @@
 
 #include <chrono>
 
+#include "lessons/lesson_screens.hpp"
 #include "player_fixture.hpp"
 #include "store/sql_connection.hpp"
+#include "tests/store/full_filesystem.hpp"
 
 namespace grade6 {
 namespace {
@@ -47,11 +49,24 @@ class ScoringTest : public PlayerTest {
     writeEncouragements();
   }
   // How many attempts the working database holds, read over a connection of the test's own.
-  std::string testsRows() {
+  std::string testsRows() { return stored("COUNT(*)"); }
+  // The attempts as "TestID=Score", comma-separated, in the order they were stored.
+  std::string storedAttempts() { return stored("group_concat(TestID || '=' || Score)"); }
+  std::string stored(const std::string& what) {
     SqlConnection connection;
     EXPECT_TRUE(connection.open(app.storage.privatePath("db/vemo.idf")).ok());
-    auto result = connection.run("SELECT COUNT(*) AS n FROM TESTS");
+    auto result = connection.run("SELECT " + what + " AS n FROM TESTS");
     return result.ok() ? result->value(0, "n").value_or("") : result.error();
+  }
+  int stars(const std::string& name) {
+    auto* clip = app.stage.screen().findAs<platform::Clip>(name);
+    return clip ? clip->state() : 0;
+  }
+  // The text of the message box when it is shown, else empty.
+  std::string message() {
+    auto* box = app.stage.screen().find("msg_box");
+    auto* text = app.stage.screen().findAs<platform::TextField>("msg_txt");
+    return box && text && box->visibleOnDisplay() ? text->text() : "";
   }
 };
 
@@ -156,6 +171,69 @@ TEST_F(ScoringTest, AnUnscoredModuleStoresUnderTheEmptyTestId) {
   open(kModule, "", true);
   app.shell->scoring().evaluate(kBands);
   EXPECT_EQ(app.shell->database().score("v"), "4");
+}
+
+// Another connection holds the file locked while the pupil finishes: the score cannot be
+// written, yet its stars show on the lesson screen, and the next scoring stores it first.
+TEST_F(ScoringTest, AScoreNotWrittenShowsItsStarsAndTheNextScoringStoresItFirst) {
+  open();
+  SqlConnection holder;
+  ASSERT_TRUE(holder.open(app.storage.privatePath("db/vemo.idf")).ok());
+  ASSERT_TRUE(holder.run("BEGIN EXCLUSIVE").ok());
+  app.shell->scoring().evaluate(kBands);
+  app.advance(5000);
+  ASSERT_EQ(app.label(), "p5_3");
+  EXPECT_EQ(stars("o_f3_s2"), 5);
+  EXPECT_EQ(message(), "");  // a lock is no full storage: nothing for the pupil to do
+  ASSERT_TRUE(holder.run("COMMIT").ok());
+  ASSERT_EQ(testsRows(), "0");
+
+  // Opened from the page as it is shown, without entering it again.
+  writeModule("orvin/grd06/olum/f3/o_f3_i1", movie(3000));
+  app.shell->player().openModule("orvin/grd06/olum/f3/o_f3_i1", "o_f3_i1", false);
+  app.advance(40'000);
+  app.shell->scoring().evaluate(kBands);
+  EXPECT_EQ(storedAttempts(), "o_f3_i2=4,o_f3_i1=3");
+  app.advance(5000);
+  EXPECT_EQ(stars("o_f3_s1"), 4);
+  EXPECT_EQ(stars("o_f3_s2"), 5);
+}
+
+// The storage on a small file system of its own, filled up before the pupil finishes.
+class FullStorageScoringTest : public ScoringTest {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    full_ = g6test::FullFilesystem::mount(app.dir.path() / "private", 1200, whyNot);
+    if (!full_) GTEST_SKIP() << whyNot;
+    ScoringTest::SetUp();
+  }
+  std::unique_ptr<g6test::FullFilesystem> full_;
+};
+
+TEST_F(FullStorageScoringTest, TheLessonScreenShowsTheStarsSaysTheStorageIsFullAndStoresItLater) {
+  open();
+  full_->fill();
+  app.shell->scoring().evaluate(kBands);
+  EXPECT_TRUE(app.log.contains("An error occured while executing the statement."));
+  EXPECT_EQ(app.shell->database().score("o_f3_i2v"), "4");
+  app.advance(5000);
+  ASSERT_EQ(app.label(), "p5_3");
+  EXPECT_EQ(stars("o_f3_s2"), 5);
+  EXPECT_EQ(message(), LessonScreens::kScoreNotStored);
+  app.advance(3000);
+  EXPECT_EQ(message(), "");
+
+  // Still full at the next entry: said again. With room, the next entry stores it, quietly.
+  app.shell->tarnsationfxto("p5_3");
+  EXPECT_EQ(message(), LessonScreens::kScoreNotStored);
+  EXPECT_EQ(testsRows(), "0");
+  app.advance(3000);
+  full_->makeRoom();
+  app.shell->tarnsationfxto("p5_3");
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(storedAttempts(), "o_f3_i2=4");
+  EXPECT_EQ(stars("o_f3_s2"), 5);
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ platform::Rect onStage(const platform::DisplayObject& control) {
 
 // The whole item table through the stage: every item is a button of its page, large enough to
 // tap, clear of the other controls, and bound to its own module; every exercise has its star
-// display on the same page.
+// display on the same page. The message box, hidden at entry, stands above them when shown.
 TEST_F(LessonScreensTest, EveryItemIsATappableButtonOfItsPageThatOpensItsModule) {
   std::map<std::string, std::vector<const LessonItem*>> pages;
   for (const LessonItem& item : app.shell->items().items())
@@ -223,6 +223,7 @@ TEST_F(LessonScreensTest, EveryItemIsATappableButtonOfItsPageThatOpensItsModule)
     ASSERT_EQ(app.label(), label);
     std::vector<std::pair<std::string, platform::Rect>> boxes;
     app.stage.screen().forEachDescendant([&](platform::DisplayObject& object) {
+      if (!object.visibleOnDisplay()) return;
       if (object.hitEnabled() || dynamic_cast<platform::Clip*>(&object))
         if (object.name() != "backdrop") boxes.emplace_back(object.name(), onStage(object));
     });

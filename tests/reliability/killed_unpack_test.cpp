@@ -327,7 +327,7 @@ TEST_F(KilledUnpackTest, APackCutShortAndResumedOfflineShowsNoFailure) {
 
   server->stop();
   EXPECT_EQ(run("settle\nprint packsReady\nprint o_f3_i2v\nprint content\n"),
-            std::string("packsReady true\n") + kScore + "\ncontent hidden x=200 y=76\n");
+            std::string("packsReady true\n") + kScore + "\ncontent hidden x=100 y=84\n");
   EXPECT_EQ(difference(files, filesUnder("", "tashvigh")), "");
 }
 

@@ -21,6 +21,7 @@
 #include "art/subject_art.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
+#include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/render/font_map.hpp"
@@ -210,21 +211,33 @@ TEST_F(ScreenLayoutTest, TheStartScreenPartWay) {
 TEST_F(ScreenLayoutTest, TheOverlayTheMessagesAndTheReadyMarks) {
   auto* content = app.stage.screen().findAs<Container>("content");
   ASSERT_NE(content, nullptr);
-  content->findAs<platform::TextField>("content_txt")->setText(SharedPacks::kFailed);
   content->find("packs_retry")->show();
   content->show();
-  checkScreen("maina failed");
+  for (const char* failure : {SharedPacks::kFailed, SharedPacks::kOffline, SharedPacks::kNoSpace}) {
+    content->findAs<platform::TextField>("content_txt")->setText(failure);
+    checkScreen(std::string("maina ") + failure);
+  }
   content->findAs<platform::TextField>("content_txt")->setText(SharedPacks::kFetching);
   content->find("packs_retry")->hide();
   checkScreen("maina fetching");
 
   for (const char* label : {"maina", "PLANET5", "PLANET7"}) {
     app.shell->tarnsationfxto(label);
-    for (const char* message : {LessonDownloads::kUnreachable, LessonDownloads::kFailed}) {
+    for (const char* message :
+         {LessonDownloads::kUnreachable, LessonDownloads::kFailed, LessonDownloads::kNoSpace}) {
       MessageBox(app.stage, app.loop).showMsg(message, true);
       checkScreen(std::string(label) + " " + message);
     }
   }
+  for (const char* label : {"p5_3", "p6_1"}) {
+    app.shell->tarnsationfxto(label);
+    MessageBox(app.stage, app.loop).showMsg(LessonScreens::kScoreNotStored, true);
+    checkScreen(std::string(label) + " " + LessonScreens::kScoreNotStored);
+  }
+  app.shell->tarnsationfxto("karnameh");
+  app.stage.screen().find("sending")->show();
+  app.stage.screen().find("sendcomp")->show();
+  checkScreen("karnameh sending");
 
   app.shell->tarnsationfxto("PLANET6");
   app.stage.screen().forEachDescendant([](DisplayObject& o) {

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "art/screens.hpp"
+#include "report/lesson_values.hpp"
 #include "report/report_submission.hpp"
 #include "report_fixture.hpp"
+#include "tests/support/temp_dir.hpp"
 
 namespace grade6 {
 namespace {
@@ -208,6 +211,115 @@ TEST_F(ReportSubmissionTest, AReplyElsewhereChangesNothingAndTheMenuHidesBothAga
   app->stage.pressKey(platform::Key::Back);
   EXPECT_FALSE(shown("sendcomp"));
   EXPECT_FALSE(shown("errorsend"));
+}
+
+}  // namespace
+}  // namespace grade6
+
+namespace grade6 {
+namespace {
+
+using g6test::Route;
+
+// A reply with an error status that comes only after `after`.
+Route lateFailure(std::chrono::milliseconds after) {
+  Route route = Route::withStatus(500);
+  route.answerAfter = after;
+  return route;
+}
+
+class SendingTest : public testing::ReportTest {
+ protected:
+  void reply(Route route) { server->route(ReportSubmission::kPath, std::move(route)); }
+  ReportSubmission& submission() { return app->shell->reportSubmission(); }
+  bool postsIn(std::size_t count) {
+    return deliverUntil(
+        [&] { return server->requestCount(ReportSubmission::kPath) == int(count); });
+  }
+  bool repliesHandled() {
+    return deliverUntil([&] { return submission().postsInFlight() == 0; });
+  }
+};
+
+// Every tap sends, and while any post is on its way the menu says so; the failure of the earlier
+// send is gone the moment the pupil sends again.
+TEST_F(SendingTest, ThreeTapsOnASlowServerEachSendAndShowThatTheCardIsOnItsWay) {
+  reply(Route::withStatus(500));
+  start();
+  openReportCard();
+  EXPECT_FALSE(shown("sending"));
+  tap("sendscore_bt");
+  EXPECT_TRUE(shown("sending"));
+  ASSERT_TRUE(repliesHandled());
+  ASSERT_TRUE(shown("errorsend"));
+  EXPECT_FALSE(shown("sending"));
+
+  reply(Route::late(std::chrono::milliseconds(600), g6test::bytesOf("ok=1")));
+  for (int i = 0; i < 3; ++i) tap("sendscore_bt");
+  EXPECT_EQ(submission().postsInFlight(), 3u);
+  EXPECT_TRUE(shown("sending"));
+  EXPECT_FALSE(shown("errorsend"));
+  ASSERT_TRUE(postsIn(4));
+  EXPECT_TRUE(shown("sending"));
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_FALSE(shown("sending"));
+  EXPECT_TRUE(shown("sendcomp"));
+  EXPECT_FALSE(shown("errorsend"));
+}
+
+// An earlier post failing while a later one is on its way shows no failure: the later one may
+// get through. Once none is left, a failure shows.
+TEST_F(SendingTest, AFailureShowsOnlyOnceNoPostIsLeftOnItsWay) {
+  reply(lateFailure(std::chrono::milliseconds(100)));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  ASSERT_TRUE(postsIn(1));
+  reply(lateFailure(std::chrono::milliseconds(1500)));
+  tap("sendscore_bt");
+  ASSERT_TRUE(deliverUntil([&] { return submission().postsInFlight() == 1; }));
+  EXPECT_EQ(app->log.count("onError: httpStatus"), 1);
+  EXPECT_FALSE(shown("errorsend"));
+  EXPECT_TRUE(shown("sending"));
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_TRUE(shown("errorsend"));
+  EXPECT_FALSE(shown("sending"));
+}
+
+// A report server that takes the post and never answers: the post ends at the network's idle
+// limit, and the menu shows the failure, not "sending" for ever.
+TEST(SendingLimitTest, APostNeverAnsweredEndsAtTheIdleLimitWithTheFailure) {
+  auto server = g6test::TestServer::http();
+  server->route(ReportSubmission::kPath, Route::late(std::chrono::hours(1)));
+  g6test::TempDir dir;
+  platform::ManualClock clock;
+  platform::EventLoop loop{clock};
+  platform::Stage stage{loop, art::kStageWidth, art::kStageHeight};
+  art::reportMenuScreen(stage.resetScreen());
+  platform::Storage storage(dir.path() / "private", dir.path() / "install");
+  platform::DebugLog log;
+  log.setSink([](std::string_view) {});
+  platform::NetworkSettings settings;
+  settings.idleTimeout = std::chrono::seconds(1);
+  auto network = platform::Network::create(loop, "", settings);
+  ASSERT_TRUE(network);
+  ServerSettings servers;
+  servers.reportHost = server->hostPort();
+  Database database(storage, log);
+  HandlerRegistry handlers;
+  Catalogue catalogue(storage);
+  LessonItems items(catalogue);
+  LessonValues values(catalogue, items);
+  ReportSubmission submission(stage, log, **network, servers, database, handlers, values);
+
+  submission.sendscore_bt_Clicked();
+  ASSERT_TRUE(stage.screen().find("sending")->visible());
+  // The network measures the speed over its last few seconds, so the burst of the post itself
+  // puts the end a few seconds past the limit: some 7 s here, against an answer due in an hour.
+  ASSERT_TRUE(g6test::deliverUntil(
+      loop, [&] { return submission.postsInFlight() == 0; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(stage.screen().find("errorsend")->visible());
+  EXPECT_FALSE(stage.screen().find("sending")->visible());
 }
 
 }  // namespace

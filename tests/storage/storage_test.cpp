@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/storage/no_space.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -143,6 +144,27 @@ FileEventList recordFileEvents(Storage& storage, const std::function<void()>& ca
 
 // A file that must survive a power cut (the banner) is on the disk before it takes its name;
 // one that lives for moments is only renamed.
+// A write the file system refuses as full says so in the storage's own words, which callers
+// several layers up look for; other failures do not. /dev/full refuses every write as a full
+// file system does, without a file system to fill.
+TEST_F(StorageTest, AWriteThatFindsNoRoomSaysSoInItsOwnWords) {
+  ASSERT_TRUE(storage.makeFolder("staging"));
+  fs::create_symlink("/dev/full", storage.privatePath("staging/full"));
+  auto written = storage.writeStagedFile(
+      "staging/full", [](const Storage::Append& append) { return append(bytes("a lesson")); });
+  ASSERT_FALSE(written.ok());
+  EXPECT_TRUE(platform::saysNoSpace(written.error())) << written.error();
+
+  ASSERT_TRUE(storage.writeFile("file", bytes("x")));
+  auto underAFile = storage.writeFile("file/inside", bytes("y"));
+  ASSERT_FALSE(underAFile.ok());
+  EXPECT_FALSE(platform::saysNoSpace(underAFile.error())) << underAFile.error();
+  EXPECT_TRUE(platform::saysNoSpace(platform::systemReason(EDQUOT)));
+  EXPECT_TRUE(platform::saysNoSpace(
+      platform::systemReason(std::make_error_code(std::errc::no_space_on_device))));
+  EXPECT_FALSE(platform::saysNoSpace(platform::systemReason(EACCES)));
+}
+
 TEST_F(StorageTest, AWholeFileWriteFlushesItsTemporaryFileBeforeTheRenameByDefault) {
   ASSERT_TRUE(storage.writeFile("banner/default.jpg", bytes("old")));
   const fs::path target = storage.privatePath("banner/default.jpg");

@@ -17,7 +17,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
+using ::testing::Pair;
 
 class DatabaseFaultsTest : public DatabaseTest {
  protected:
@@ -71,10 +71,12 @@ TEST_P(DamagedFileTest, StartsLogsAndKeepsOnlyWhatItCouldRead) {
   database->readScore();
 
   // Nothing of it reads: the score read, the user read, the banner read, the write and the
-  // second score read each log the fixed line, and the app has the defaults.
+  // second score read each log the fixed line, and the app has the defaults and the one
+  // attempt of this run, kept in memory since it could not be written.
   EXPECT_THAT(log_.lines(), ElementsAre(" DB file Exists", kErrorLine, kErrorLine, kErrorLine,
                                         kErrorLine, kErrorLine));
-  EXPECT_THAT(database->scores(), IsEmpty());
+  EXPECT_THAT(database->scores(), ElementsAre(Pair("o_f3_i3v", "2")));
+  EXPECT_TRUE(database->hasKept());
   EXPECT_EQ(database->username(), std::nullopt);
   EXPECT_EQ(database->banner(), "default.jpg");
 
@@ -124,24 +126,32 @@ TEST_F(DatabaseFaultsTest, ALockHeldElsewhereFailsTheStatementsUntilItIsReleased
 
   auto database = start();
   database->fetchBannerName();
-  database->WriteScore("o_f3_i2", "1");
+  // A lock is no full storage.
+  EXPECT_EQ(database->WriteScore("o_f3_i2", "1"), Database::Written::Kept);
 
   // The open itself takes no lock; the score read, the user read, the banner read and the write
-  // each fail at once.
+  // each fail at once. The attempt shows, kept in memory.
   EXPECT_THAT(log_.lines(),
               ElementsAre(" DB file Exists", kErrorLine, kErrorLine, kErrorLine, kErrorLine));
-  EXPECT_THAT(database->scores(), IsEmpty());
+  EXPECT_THAT(database->scores(), ElementsAre(Pair("o_f3_i2v", "1")));
   EXPECT_EQ(database->banner(), "default.jpg");
 
   ASSERT_TRUE(holder.run("COMMIT").ok());
   log_.clear();
   database->initdb();
   EXPECT_FALSE(log_.contains(kErrorLine));
-  EXPECT_EQ(database->score("o_f3_i2v"), "4");  // the write under the lock never landed
   EXPECT_EQ(database->scores().size(), kFilled);
+  // The file still has the old "4"; the kept attempt shows over it until it is written.
+  EXPECT_EQ(query("SELECT Score FROM TESTS WHERE TestID = 'o_f3_i2' ORDER BY rowid DESC LIMIT 1")
+                .value(0, "Score"),
+            "4");
+  EXPECT_EQ(database->score("o_f3_i2v"), "1");
+  EXPECT_EQ(database->writeKept(), Database::Written::All);
+  EXPECT_FALSE(database->hasKept());
+  EXPECT_EQ(start()->score("o_f3_i2v"), "1");
 }
 
-TEST_F(DatabaseFaultsTest, AReadOnlyFileIsReadAndOnlyTheWriteFails) {
+TEST_F(DatabaseFaultsTest, AReadOnlyFileIsReadAndTheAttemptItCannotStoreIsKeptInMemory) {
   fillWorkingFile();
   ASSERT_EQ(chmod(workingPath().c_str(), 0444), 0);
   const auto before = bytesOf(workingPath());
@@ -153,11 +163,13 @@ TEST_F(DatabaseFaultsTest, AReadOnlyFileIsReadAndOnlyTheWriteFails) {
         auto database = start();
         if (log_.contains(kErrorLine)) return 1;
         if (database->score("o_f3_i2v") != "4" || database->scores().size() != kFilled) return 2;
-        database->WriteScore("o_f3_i3", "2");
-        if (log_.count(kErrorLine) != 1) return 3;
+        if (database->WriteScore("o_f3_i3", "2") != Database::Written::Kept) return 3;
+        if (log_.count(kErrorLine) != 1) return 4;
         database->readScore();
-        if (database->score("o_f3_i3v") != std::nullopt) return 4;
-        if (database->score("o_f3_i2v") != "4") return 5;
+        if (database->score("o_f3_i3v") != "2" || database->score("o_f3_i2v") != "4") return 5;
+        // Tried again with the next write, which is kept behind it.
+        if (database->WriteScore("o_f3_i2", "1") != Database::Written::Kept) return 6;
+        if (log_.count(kErrorLine) != 2 || database->score("o_f3_i2v") != "1") return 7;
         return 0;
       },
       true);
