@@ -70,7 +70,8 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
                          [this](platform::KeyEvent& event) { onKey(event); }})),
       screens_(std::make_unique<ScreenGraph>(timeline_, handlers_, *catalogue_, *items_, *startUp_,
                                              *mainMenu_, *subjectScreens_, *lessonScreens_,
-                                             *player_, *reportScreens_)) {
+                                             *player_, *reportScreens_,
+                                             *reportSubmission_)) {
   registerHandlers();
   subjectScreens_->setReadyCaption([this](const LessonRecord& item) {
     return art::readyCaption(lessonScreens_->starsOf(item.lessonId));

@@ -7,6 +7,7 @@
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_screens.hpp"
+#include "report/report_submission.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6 {
@@ -18,7 +19,7 @@ ScreenGraph::ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& ha
                          const Catalogue& catalogue, const LessonItems& items, StartUp& startUp,
                          MainMenu& mainMenu, SubjectScreens& subjectScreens,
                          LessonScreens& lessonScreens, ModulePlayer& player,
-                         ReportScreens& reportScreens)
+                         ReportScreens& reportScreens, ReportSubmission& reportSubmission)
     : timeline_(timeline),
       catalogue_(catalogue),
       startUp_(startUp),
@@ -26,7 +27,8 @@ ScreenGraph::ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& ha
       subjectScreens_(subjectScreens),
       lessonScreens_(lessonScreens),
       player_(player),
-      reportScreens_(reportScreens) {
+      reportScreens_(reportScreens),
+      reportSubmission_(reportSubmission) {
   screens_ = art::buildScreens(timeline_, catalogue, items);
   for (const ScreenInfo& screen : screens_) {
     std::function<void()> action;
@@ -93,6 +95,8 @@ void ScreenGraph::enterPlayer() {
 
 void ScreenGraph::enterReportMenu() {
   reportScreens_.enterMenu();
+  // Posts sent before the pupil left the menu may still be on their way.
+  reportSubmission_.showSending();
 }
 
 void ScreenGraph::nextPage() {

@@ -20,6 +20,7 @@ class SubjectScreens;
 class LessonScreens;
 class ModulePlayer;
 class ReportScreens;
+class ReportSubmission;
 
 class ScreenGraph {
  public:
@@ -28,7 +29,8 @@ class ScreenGraph {
   ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& handlers,
               const Catalogue& catalogue, const LessonItems& items, StartUp& startUp,
               MainMenu& mainMenu, SubjectScreens& subjectScreens, LessonScreens& lessonScreens,
-              ModulePlayer& player, ReportScreens& reportScreens);
+              ModulePlayer& player, ReportScreens& reportScreens,
+              ReportSubmission& reportSubmission);
 
   const std::vector<art::ScreenInfo>& screens() const { return screens_; }
   const art::ScreenInfo* screenAt(int position) const;
@@ -51,6 +53,7 @@ class ScreenGraph {
   LessonScreens& lessonScreens_;
   ModulePlayer& player_;
   ReportScreens& reportScreens_;
+  ReportSubmission& reportSubmission_;
   std::vector<art::ScreenInfo> screens_;
 };
 

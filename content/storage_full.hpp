@@ -11,9 +11,7 @@
 namespace grade6 {
 
 inline bool lacksSpace(std::string_view unpackFailure) {
-  // The unpacks' own refusals end alike: "the entries need N bytes, only M are free", "the held
-  // bytes need more than the M bytes free".
-  return platform::saysNoSpace(unpackFailure) || unpackFailure.ends_with(" free");
+  return platform::saysNoSpace(unpackFailure);
 }
 
 }  // namespace grade6

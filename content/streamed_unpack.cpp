@@ -14,6 +14,7 @@
 #include "content/streamed_unpack_journal.hpp"
 #include "content/streamed_unpack_writers.hpp"
 #include "content/unpack_paths.hpp"
+#include "platform/storage/no_space.hpp"
 #include "platform/storage/staged_file.hpp"
 #include "platform/usable_cores.hpp"
 #include "platform/zip/zip_stream.hpp"
@@ -349,8 +350,9 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   platform::Status count(std::uint64_t bytes) {
     needed = bytes > ~std::uint64_t{0} - needed ? ~std::uint64_t{0} : needed + bytes;
     if (needed > available)
-      return platform::Error{"the entries need " + std::to_string(needed) + " bytes, only " +
-                             std::to_string(available) + " are free"};
+      return platform::Error{platform::noSpaceReason("the entries need " + std::to_string(needed) +
+                                                     " bytes, only " + std::to_string(available) +
+                                                     " are free")};
     return {};
   }
 
@@ -475,8 +477,8 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
 
   platform::Status held(std::span<const std::uint8_t> bytes) override {
     if (heldBytes->size() + bytes.size() > available)
-      return platform::Error{"the held bytes need more than the " + std::to_string(available) +
-                             " bytes free"};
+      return platform::Error{platform::noSpaceReason("the held bytes need more than the " +
+                                                     std::to_string(available) + " bytes free")};
     return heldBytes->append(bytes);
   }
 

@@ -15,6 +15,7 @@
 
 #include "content/storage_layout.hpp"
 #include "content/unpack_paths.hpp"
+#include "platform/storage/no_space.hpp"
 #include "platform/usable_cores.hpp"
 #include "platform/zip/zip_archive.hpp"
 
@@ -194,8 +195,8 @@ platform::Status Unpack::run(const platform::ZipArchive& zip) const {
       files.push_back(i);
   }
   if (needed > *available)
-    return fail("the entries need " + std::to_string(needed) + " bytes, only " +
-                std::to_string(*available) + " are free");
+    return fail(platform::noSpaceReason("the entries need " + std::to_string(needed) +
+                                        " bytes, only " + std::to_string(*available) + " are free"));
 
   // A staging folder left by an unpack that was cut short starts over.
   if (auto cleared = storage.removeAll(staging); !cleared) return fail(cleared.error());

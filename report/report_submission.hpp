@@ -51,14 +51,14 @@ class ReportSubmission {
   void karonAsyncError(const std::string& text);
 
   std::size_t postsInFlight() const { return posts_.size(); }
+  // `sending` while a post is in flight, hidden otherwise: also for a "karnameh" entered anew.
+  void showSending();
 
  private:
   using Posts = std::list<std::unique_ptr<platform::Transfer>>;
   void failed(Posts::iterator post, const platform::TransferError& error);
   // The failure indicator, once the last post in flight has failed.
   void showFailure();
-  // `sending` while a post is in flight.
-  void showSending();
   void setIndicator(const char* name, platform::Visibility visibility);
 
   platform::Stage& stage_;

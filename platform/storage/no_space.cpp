@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -26,6 +27,10 @@ std::string systemReason(const std::error_code& code) {
   const bool posix =
       code.category() == std::generic_category() || code.category() == std::system_category();
   return withPhrase(posix && isNoSpace(code.value()), code.message());
+}
+
+std::string noSpaceReason(std::string wording) {
+  return withPhrase(true, std::move(wording));
 }
 
 bool saysNoSpace(std::string_view errorText) {

@@ -18,6 +18,10 @@ inline constexpr std::string_view kNoSpaceLeft = "no space left on the storage";
 std::string systemReason(int errnum);
 std::string systemReason(const std::error_code& code);
 
+// `wording` with kNoSpaceLeft in front of it: for a refusal made before writing, when what is to
+// be written needs more than the storage has free.
+std::string noSpaceReason(std::string wording);
+
 // Whether the text of a storage error says that the file system had no room left.
 bool saysNoSpace(std::string_view errorText);
 

@@ -267,6 +267,23 @@ TEST_F(SendingTest, ThreeTapsOnASlowServerEachSendAndShowThatTheCardIsOnItsWay) 
   EXPECT_FALSE(shown("errorsend"));
 }
 
+// A post still on its way when the pupil opens a subject's marks and comes back: the menu says
+// so again.
+TEST_F(SendingTest, AMenuEnteredAgainShowsAPostStillOnItsWay) {
+  reply(Route::late(std::chrono::milliseconds(1500), g6test::bytesOf("ok=1")));
+  start();
+  openReportCard();
+  tap("sendscore_bt");
+  tap("k_olum_bt");
+  ASSERT_EQ(app->label(), "k_olum");
+  app->shell->gotobacksatage(app->label());
+  ASSERT_EQ(app->label(), "karnameh");
+  EXPECT_TRUE(shown("sending"));
+  ASSERT_TRUE(repliesHandled());
+  EXPECT_FALSE(shown("sending"));
+  EXPECT_TRUE(shown("sendcomp"));
+}
+
 // An earlier post failing while a later one is on its way shows no failure: the later one may
 // get through. Once none is left, a failure shows.
 TEST_F(SendingTest, AFailureShowsOnlyOnceNoPostIsLeftOnItsWay) {
