@@ -6,11 +6,14 @@ Run from the repository root after a build that wrote the sample content:
   python3 fuzz/corpus/make-seeds.py build/asan/sample-content
 The archives from the real zip writers are plain copies of tests/zip/fixtures (see its README).
 """
+import base64
 import io
 import json
 import stat
 import sys
+import wave
 import zipfile
+import zlib
 from pathlib import Path
 
 here = Path(__file__).resolve().parent
@@ -99,3 +102,62 @@ precomp = lambda index: {"ty": 0, "refId": "inner", "ind": index, "ip": 0, "op":
               "function on_frame(n) movie.label('l', 400, 300, tostring(n)) end\n"
               "function on_tap(name) local s = ('ab'):rep(8) print(s:find('b+a'), s:gsub('a', '%0%0'))\n"
               "  app.evaluate(1, 2, 3) app.home() end"}))
+
+
+# Every call of the script API (tests/movie's binding table test holds the seeds to that), with a
+# picture and a sound to use: the fuzzed run taps the first button of each, so "go" takes
+# on_tap's calls and the draggable "ball" a drop.
+def png(width, height, rgba):
+    def chunk(kind, data):
+        return (len(data).to_bytes(4, "big") + kind + data +
+                zlib.crc32(kind + data).to_bytes(4, "big"))
+    rows = b"".join(b"\0" + bytes(rgba) * width for _ in range(height))
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 6, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows, 9)) +
+            chunk(b"IEND", b""))
+
+
+def wav(samples):
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"".join(int(s).to_bytes(2, "little", signed=True) for s in samples))
+    return out.getvalue()
+
+
+def data(kind, content):
+    return "data:" + kind + ";base64," + base64.b64encode(content).decode()
+
+
+assets = {"dot": data("image/png", png(2, 2, (200, 40, 40, 255))),
+          "tick": data("audio/wav", wav([0, 8000, -8000, 4000, -4000, 0] * 8))}
+(movie / "every_call.movie").write_bytes(compact({
+    "movie": 1, "width": 800, "height": 600, "frames": 30, "assets": assets,
+    "script": "print(movie.frame(), movie.frames(), app.elapsed())\n"
+              "movie.button('go', 10, 10, 100, 40, 'go')\n"
+              "movie.label('note', 400, 100, 'note')\n"
+              "movie.picture('dot', 'dot', 200, 200, 40, 40)\n"
+              "movie.entry('answer', 300, 300, 120, 50)\n"
+              "movie.drag('dot', true)\n"
+              "movie.move('note', 400, 120)\n"
+              "movie.mark('answer', 'none')\n"
+              "function on_frame(n)\n"
+              "  if n == 2 then movie.stop() movie.play() end\n"
+              "  if n == 3 and movie.frames() > 20 then movie.go(movie.frames() - 5) end\n"
+              "end\n"
+              "function on_second(s) movie.label('clock', 90, 40, tostring(s)) end\n"
+              "function on_entry(name, text)\n"
+              "  movie.mark(name, tonumber(text) == 1 and 'right' or 'wrong') end\n"
+              "function on_tap(name)\n"
+              "  movie.sound('tick') movie.mark(name, 'right') movie.drag('dot', false)\n"
+              "  movie.remove('note') app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) app.home() end"}))
+(movie / "drop.movie").write_bytes(compact({
+    "movie": 1, "width": 800, "height": 600, "frames": 30, "assets": assets,
+    "script": "movie.button('ball', 100, 100, 80, 80, 'o')\n"
+              "movie.picture('target', 'dot', 500, 300, 100, 100)\n"
+              "movie.drag('ball', true)\n"
+              "function on_drop(name, x, y)\n"
+              "  if x > 500 then movie.mark(name, 'right') else movie.mark(name, 'wrong') end\n"
+              "  print('dropped', name, x, y) movie.move(name, x, y) movie.sound('tick') end"}))

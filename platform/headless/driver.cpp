@@ -175,115 +175,187 @@ Driver::Outcome Driver::printValue(const std::string& name) {
   return std::nullopt;
 }
 
-Driver::Outcome Driver::execute(const std::vector<std::string>& w) {
-  const std::string& command = w[0];
-  auto argCount = w.size() - 1;
-  auto bad = [&](const std::string& usage) { return Failure{2, "usage: " + usage}; };
-  auto millisArg = [&](std::size_t i) -> std::optional<Micros> {
-    auto value = i < w.size() ? number(w[i], kSpanMs) : std::nullopt;
-    if (!value) return std::nullopt;
-    return millis(*value);
+// The commands, each with the form its line takes (told when a line does not fit it) and what
+// it does. A command's words are its name and then its arguments.
+struct Driver::Commands {
+  struct Line {
+    const std::vector<std::string>& words;
+    std::string_view usage;
+
+    std::size_t arguments() const { return words.size() - 1; }
+    Failure bad() const { return bad(usage); }
+    Failure bad(std::string_view form) const { return Failure{2, "usage: " + std::string(form)}; }
+    // Argument `i` as a span of app time in milliseconds.
+    std::optional<Micros> millisAt(std::size_t i) const {
+      auto value = i < words.size() ? number(words[i], kSpanMs) : std::nullopt;
+      if (!value) return std::nullopt;
+      return millis(*value);
+    }
+  };
+  struct Command {
+    std::string_view name;
+    std::string_view usage;
+    Outcome (*run)(Driver& driver, const Line& line);
   };
 
-  if (command == "advance") {
-    auto span = argCount == 1 ? millisArg(1) : std::nullopt;
-    if (!span) return bad("advance MS");
-    loop_.advance(*span);
-  } else if (command == "sleep") {
-    auto span = argCount == 1 ? millisArg(1) : std::nullopt;
-    if (!span) return bad("sleep MS");
-    return sleep(*span);
-  } else if (command == "wait") {
-    if (argCount != 0) return bad("wait");
-    return waitForQuiet();
-  } else if (command == "settle") {
-    auto span = argCount == 0 ? std::optional<Micros>(millis(10000)) : millisArg(1);
-    if (argCount > 1 || !span) return bad("settle [MS]");
-    return settle(*span);
-  } else if (command == "tap" || command == "press") {
-    if (argCount != 1) return bad(command + " NAME");
+  static Outcome advance(Driver& d, const Line& line) {
+    auto span = line.arguments() == 1 ? line.millisAt(1) : std::nullopt;
+    if (!span) return line.bad();
+    d.loop_.advance(*span);
+    return std::nullopt;
+  }
+  static Outcome sleep(Driver& d, const Line& line) {
+    auto span = line.arguments() == 1 ? line.millisAt(1) : std::nullopt;
+    if (!span) return line.bad();
+    return d.sleep(*span);
+  }
+  static Outcome wait(Driver& d, const Line& line) {
+    if (line.arguments() != 0) return line.bad();
+    return d.waitForQuiet();
+  }
+  static Outcome settle(Driver& d, const Line& line) {
+    auto span = line.arguments() == 0 ? std::optional<Micros>(millis(10000)) : line.millisAt(1);
+    if (line.arguments() > 1 || !span) return line.bad();
+    return d.settle(*span);
+  }
+  static Outcome tap(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
     Point centre;
-    if (auto failure = centreOf(w[1], centre)) return failure;
-    stage_.pointerDown(centre);
-    if (command == "tap" && !loop_.quitting()) stage_.pointerUp(centre);
-  } else if (command == "type") {
-    if (argCount != 2) return bad("type NAME TEXT");
+    if (auto failure = d.centreOf(line.words[1], centre)) return failure;
+    d.stage_.pointerDown(centre);
+    if (!d.loop_.quitting()) d.stage_.pointerUp(centre);
+    return std::nullopt;
+  }
+  static Outcome press(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
+    Point centre;
+    if (auto failure = d.centreOf(line.words[1], centre)) return failure;
+    d.stage_.pointerDown(centre);
+    return std::nullopt;
+  }
+  static Outcome type(Driver& d, const Line& line) {
+    if (line.arguments() != 2) return line.bad();
     std::vector<std::string> keys;
-    for (char c : w[2]) {
+    for (char c : line.words[2]) {
       keys.push_back(keyFor(c));
-      if (keys.back().empty()) return bad("type NAME TEXT, TEXT of digits and . / -");
+      if (keys.back().empty()) return line.bad("type NAME TEXT, TEXT of digits and . / -");
     }
     keys.push_back("key_ok");
-    keys.insert(keys.begin(), w[1]);
+    keys.insert(keys.begin(), line.words[1]);
     for (const std::string& control : keys) {
       Point centre;
-      if (auto failure = centreOf(control, centre)) return failure;
-      stage_.pointerDown(centre);
-      if (loop_.quitting()) break;
-      stage_.pointerUp(centre);
-      if (loop_.quitting()) break;
+      if (auto failure = d.centreOf(control, centre)) return failure;
+      d.stage_.pointerDown(centre);
+      if (d.loop_.quitting()) break;
+      d.stage_.pointerUp(centre);
+      if (d.loop_.quitting()) break;
     }
-  } else if (command == "release") {
-    if (argCount != 1) return bad("release NAME");
-    Point at = stage_.pointer();
-    if (!stage_.pointerIsDown())
-      if (auto failure = centreOf(w[1], at)) return failure;
-    stage_.pointerUp(at);
-  } else if (command == "drag") {
-    auto dx = argCount == 3 ? number(w[2], kDragOffset) : std::nullopt;
-    auto dy = argCount == 3 ? number(w[3], kDragOffset) : std::nullopt;
-    if (!dx || !dy) return bad("drag NAME DX DY");
-    if (!stage_.pointerIsDown()) {
+    return std::nullopt;
+  }
+  static Outcome release(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
+    Point at = d.stage_.pointer();
+    if (!d.stage_.pointerIsDown())
+      if (auto failure = d.centreOf(line.words[1], at)) return failure;
+    d.stage_.pointerUp(at);
+    return std::nullopt;
+  }
+  static Outcome drag(Driver& d, const Line& line) {
+    auto dx = line.arguments() == 3 ? number(line.words[2], kDragOffset) : std::nullopt;
+    auto dy = line.arguments() == 3 ? number(line.words[3], kDragOffset) : std::nullopt;
+    if (!dx || !dy) return line.bad();
+    if (!d.stage_.pointerIsDown()) {
       Point centre;
-      if (auto failure = centreOf(w[1], centre)) return failure;
-      stage_.pointerDown(centre);
+      if (auto failure = d.centreOf(line.words[1], centre)) return failure;
+      d.stage_.pointerDown(centre);
     }
-    Point start = stage_.pointer();
+    Point start = d.stage_.pointer();
     constexpr int kSteps = 4;
     for (int i = 1; i <= kSteps; ++i)
-      stage_.pointerMove({start.x + *dx * i / kSteps, start.y + *dy * i / kSteps});
-  } else if (command == "swipe") {
-    auto offset = argCount == 1 ? number(w[1], kSwipeOffset) : std::nullopt;
-    if (!offset || *offset != std::trunc(*offset)) return bad("swipe 1|-1|0");
-    stage_.swipe(static_cast<int>(*offset));
-  } else if (command == "key") {
-    if (argCount != 1 || w[1] != "back") return bad("key back");
-    stage_.pressKey(Key::Back);
-  } else if (command == "call") {
-    if (argCount < 1) return bad("call NAME [ARGS]");
-    if (!target_.call(w[1], {w.begin() + 2, w.end()})) return Failure{1, "no operation " + w[1]};
-  } else if (command == "network-change") {
-    if (argCount != 0) return bad("network-change");
-    if (hooks_.networkChange) hooks_.networkChange();
-  } else if (command == "goto") {
-    if (argCount != 1) return bad("goto LABEL");
-    if (!target_.gotoLabel(w[1])) return Failure{1, "no screen labelled " + w[1]};
-  } else if (command == "print") {
-    if (argCount != 1) return bad("print screen|clock|opened|sounds|NAME");
-    if (w[1] == "screen") {
-      out_ << "screen " << target_.currentLabel() << '\n';
-    } else if (w[1] == "clock") {
+      d.stage_.pointerMove({start.x + *dx * i / kSteps, start.y + *dy * i / kSteps});
+    return std::nullopt;
+  }
+  static Outcome swipe(Driver& d, const Line& line) {
+    auto offset = line.arguments() == 1 ? number(line.words[1], kSwipeOffset) : std::nullopt;
+    if (!offset || *offset != std::trunc(*offset)) return line.bad();
+    d.stage_.swipe(static_cast<int>(*offset));
+    return std::nullopt;
+  }
+  static Outcome key(Driver& d, const Line& line) {
+    if (line.arguments() != 1 || line.words[1] != "back") return line.bad();
+    d.stage_.pressKey(Key::Back);
+    return std::nullopt;
+  }
+  static Outcome call(Driver& d, const Line& line) {
+    if (line.arguments() < 1) return line.bad();
+    const auto& w = line.words;
+    if (!d.target_.call(w[1], {w.begin() + 2, w.end()})) return Failure{1, "no operation " + w[1]};
+    return std::nullopt;
+  }
+  static Outcome networkChange(Driver& d, const Line& line) {
+    if (line.arguments() != 0) return line.bad();
+    if (d.hooks_.networkChange) d.hooks_.networkChange();
+    return std::nullopt;
+  }
+  static Outcome gotoLabel(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
+    if (!d.target_.gotoLabel(line.words[1]))
+      return Failure{1, "no screen labelled " + line.words[1]};
+    return std::nullopt;
+  }
+  static Outcome print(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
+    const std::string& what = line.words[1];
+    if (what == "screen") {
+      d.out_ << "screen " << d.target_.currentLabel() << '\n';
+    } else if (what == "clock") {
       // Real time, not app time: the system's monotonic clock, so that a script can time a wait
       // and a caller outside can set it against its own readings of the same clock.
       auto since = std::chrono::duration<double, std::milli>(RealTime::now().time_since_epoch());
-      out_ << "clock " << formatMillis(since.count()) << '\n';
-    } else if (w[1] == "opened") {
-      if (hooks_.opened)
-        for (const auto& url : hooks_.opened()) out_ << "opened " << url << '\n';
-    } else if (w[1] == "sounds") {
-      if (hooks_.sounds)
-        for (const auto& name : hooks_.sounds()) out_ << "sound " << name << '\n';
+      d.out_ << "clock " << formatMillis(since.count()) << '\n';
+    } else if (what == "opened") {
+      if (d.hooks_.opened)
+        for (const auto& url : d.hooks_.opened()) d.out_ << "opened " << url << '\n';
+    } else if (what == "sounds") {
+      if (d.hooks_.sounds)
+        for (const auto& name : d.hooks_.sounds()) d.out_ << "sound " << name << '\n';
     } else {
-      return printValue(w[1]);
+      return d.printValue(what);
     }
-  } else if (command == "shot") {
-    if (argCount != 1) return bad("shot FILE.png");
-    if (!hooks_.shot) return Failure{1, "shot: no renderer in this build"};
-    if (auto status = hooks_.shot(w[1]); !status) return Failure{1, "shot: " + status.error()};
-  } else {
-    return Failure{2, "unknown command " + command};
+    return std::nullopt;
   }
-  return std::nullopt;
+  static Outcome shot(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
+    if (!d.hooks_.shot) return Failure{1, "shot: no renderer in this build"};
+    if (auto status = d.hooks_.shot(line.words[1]); !status)
+      return Failure{1, "shot: " + status.error()};
+    return std::nullopt;
+  }
+
+  static constexpr Command kTable[] = {
+      {"advance", "advance MS", &advance},
+      {"sleep", "sleep MS", &sleep},
+      {"wait", "wait", &wait},
+      {"settle", "settle [MS]", &settle},
+      {"tap", "tap NAME", &tap},
+      {"press", "press NAME", &press},
+      {"type", "type NAME TEXT", &type},
+      {"release", "release NAME", &release},
+      {"drag", "drag NAME DX DY", &drag},
+      {"swipe", "swipe 1|-1|0", &swipe},
+      {"key", "key back", &key},
+      {"call", "call NAME [ARGS]", &call},
+      {"network-change", "network-change", &networkChange},
+      {"goto", "goto LABEL", &gotoLabel},
+      {"print", "print screen|clock|opened|sounds|NAME", &print},
+      {"shot", "shot FILE.png", &shot},
+  };
+};
+
+Driver::Outcome Driver::execute(const std::vector<std::string>& words) {
+  for (const Commands::Command& command : Commands::kTable)
+    if (command.name == words[0]) return command.run(*this, {words, command.usage});
+  return Failure{2, "unknown command " + words[0]};
 }
 
 }  // namespace platform

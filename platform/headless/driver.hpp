@@ -45,6 +45,9 @@ class Driver {
   };
   using Outcome = std::optional<Failure>;
 
+  // The table of commands and what each does (driver.cpp).
+  struct Commands;
+
   Outcome execute(const std::vector<std::string>& words);
   Outcome waitForQuiet();
   Outcome settle(Micros quietSpan);

@@ -6,6 +6,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "platform/movie/library_charges.hpp"
 #include "platform/movie/script_watchdog.hpp"
@@ -27,12 +29,18 @@ constexpr double kBuiltBytesPerInstruction = 64;
 constexpr double kMaxCoordinate = 1e6;
 // Longest error message kept for the log line.
 constexpr std::size_t kMaxMessage = 300;
+
+// The script API's callbacks: what the app calls when the script defines it, by name (the
+// calls are Access's tables below).
+enum class Callback { OnFrame, OnSecond, OnTap, OnDrop, OnEntry, Count };
+constexpr const char* kCallbacks[] = {"on_frame", "on_second", "on_tap", "on_drop", "on_entry"};
+static_assert(std::size(kCallbacks) == static_cast<std::size_t>(Callback::Count));
 }  // namespace
 
-// One call of a callback: its name and its arguments, the object's name first when it has one,
+// One call of a callback: which and its arguments, the object's name first when it has one,
 // else the one number (a frame, seconds).
 struct ModuleScript::Entry {
-  const char* function;
+  Callback callback;
   int number = 0;
   const std::string* name = nullptr;
   const Point* at = nullptr;
@@ -44,7 +52,8 @@ namespace {
 // Runs in protected mode: looking the callback up may run script code (a metatable on _G).
 int callEntry(lua_State* state) {
   auto* entry = static_cast<const ModuleScript::Entry*>(lua_touserdata(state, 1));
-  if (lua_getglobal(state, entry->function) != LUA_TFUNCTION) return 0;
+  if (lua_getglobal(state, kCallbacks[static_cast<int>(entry->callback)]) != LUA_TFUNCTION)
+    return 0;
   int arguments = 1;
   if (entry->name)
     lua_pushlstring(state, entry->name->data(), entry->name->size());
@@ -272,6 +281,19 @@ struct ModuleScript::Access {
     return 0;
   }
 
+  // The script API's calls: the global functions and the tables "movie" and "app" the sandbox
+  // registers, and nothing else of the app. ModuleScript::calls() reads them here.
+  static constexpr luaL_Reg kGlobals[] = {{"print", &print}, {nullptr, nullptr}};
+  static constexpr luaL_Reg kMovie[] = {
+      {"frame", &frame},     {"frames", &frames}, {"stop", &stop},   {"play", &play},
+      {"go", &go},           {"button", &button}, {"label", &label}, {"remove", &remove},
+      {"picture", &picture}, {"move", &move},     {"drag", &drag},   {"entry", &entry},
+      {"sound", &sound},     {"mark", &mark},     {nullptr, nullptr}};
+  static constexpr luaL_Reg kApp[] = {
+      {"evaluate", &evaluate}, {"home", &home}, {"elapsed", &elapsed}, {nullptr, nullptr}};
+  static constexpr std::pair<const char*, const luaL_Reg*> kTables[] = {{"movie", kMovie},
+                                                                        {"app", kApp}};
+
   static int openSandbox(lua_State* state) {
     auto* script = static_cast<ModuleScript*>(lua_touserdata(state, 1));
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
@@ -287,8 +309,7 @@ struct ModuleScript::Access {
       lua_setfield(state, -2, name);
     }
     lua_pushlightuserdata(state, script);
-    lua_pushcclosure(state, &Access::print, 1);
-    lua_setfield(state, -2, "print");
+    luaL_setfuncs(state, kGlobals, 1);
 
     lua_getfield(state, -1, LUA_STRLIBNAME);
     lua_pushnil(state);
@@ -296,17 +317,7 @@ struct ModuleScript::Access {
     lua_pop(state, 1);
     chargeLibraries(state);
 
-    static const luaL_Reg movie[] = {
-        {"frame", &Access::frame}, {"frames", &Access::frames}, {"stop", &Access::stop},
-        {"play", &Access::play},   {"go", &Access::go},         {"button", &Access::button},
-        {"label", &Access::label}, {"remove", &Access::remove}, {"picture", &Access::picture},
-        {"move", &Access::move},   {"drag", &Access::drag},     {"entry", &Access::entry},
-        {"sound", &Access::sound}, {"mark", &Access::mark},     {nullptr, nullptr}};
-    static const luaL_Reg app[] = {{"evaluate", &Access::evaluate},
-                                   {"home", &Access::home},
-                                   {"elapsed", &Access::elapsed},
-                                   {nullptr, nullptr}};
-    for (auto [name, functions] : {std::pair{"movie", movie}, std::pair{"app", app}}) {
+    for (auto [name, functions] : kTables) {
       lua_newtable(state);
       lua_pushlightuserdata(state, script);
       luaL_setfuncs(state, functions, 1);
@@ -315,6 +326,19 @@ struct ModuleScript::Access {
     return 0;
   }
 };
+
+std::vector<std::string> ModuleScript::calls() {
+  std::vector<std::string> names;
+  for (const luaL_Reg* call = Access::kGlobals; call->name; ++call) names.push_back(call->name);
+  for (auto [table, functions] : Access::kTables)
+    for (const luaL_Reg* call = functions; call->name; ++call)
+      names.push_back(std::string(table) + "." + call->name);
+  return names;
+}
+
+std::vector<std::string> ModuleScript::callbacks() {
+  return {std::begin(kCallbacks), std::end(kCallbacks)};
+}
 
 ModuleScript::ModuleScript(ScriptBindings& bindings, Limits limits)
     : bindings_(&bindings), limits_(limits) {}
@@ -353,27 +377,27 @@ Status ModuleScript::run() {
 }
 
 Status ModuleScript::onFrame(int frame) {
-  Entry entry{"on_frame", frame};
+  Entry entry{Callback::OnFrame, frame};
   return call(&entry);
 }
 
 Status ModuleScript::onSecond(int seconds) {
-  Entry entry{"on_second", seconds};
+  Entry entry{Callback::OnSecond, seconds};
   return call(&entry);
 }
 
 Status ModuleScript::onTap(const std::string& name) {
-  Entry entry{"on_tap", 0, &name};
+  Entry entry{Callback::OnTap, 0, &name};
   return call(&entry);
 }
 
 Status ModuleScript::onDrop(const std::string& name, Point at) {
-  Entry entry{"on_drop", 0, &name, &at};
+  Entry entry{Callback::OnDrop, 0, &name, &at};
   return call(&entry);
 }
 
 Status ModuleScript::onEntry(const std::string& name, const std::string& text) {
-  Entry entry{"on_entry", 0, &name, nullptr, &text};
+  Entry entry{Callback::OnEntry, 0, &name, nullptr, &text};
   return call(&entry);
 }
 

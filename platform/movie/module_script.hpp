@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/geometry.hpp"
 #include "platform/result.hpp"
@@ -87,6 +88,13 @@ class ModuleScript {
   ~ModuleScript();
   ModuleScript(const ModuleScript&) = delete;
   ModuleScript& operator=(const ModuleScript&) = delete;
+
+  // The script API by name, read from what the sandbox registers and calls: every call
+  // ("print", "movie.frame", ..., "app.elapsed") and every callback ("on_frame", ...). Whatever
+  // must name the whole API (its docs, the fuzzer's dictionary and seeds) is checked against
+  // these.
+  static std::vector<std::string> calls();
+  static std::vector<std::string> callbacks();
 
   // Runs the chunk's top level; call once.
   Status run();

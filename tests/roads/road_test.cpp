@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "../app/online_harness.hpp"
@@ -30,6 +31,16 @@ class RoadTest : public testing::OnlineAppTest {
     options.caFile = certificates.caFile.string();
     return runHeadless(options, in, out, err);
   }
+  // What the road printed, without the positions `print NAME` ends its lines with: a road
+  // checks names, states and values, and a layout moved elsewhere must not break it.
+  std::string printed() const {
+    static const std::regex position(R"( x=-?[0-9.e+-]+ y=-?[0-9.e+-]+$)");
+    std::istringstream lines(out.str());
+    std::string shown;
+    for (std::string line; std::getline(lines, line);)
+      shown += std::regex_replace(line, position, "") + "\n";
+    return shown;
+  }
   std::ostringstream out, err;
 };
 
@@ -44,17 +55,17 @@ TEST_F(RoadTest, FirstLesson) {
                 Route::slow(f4, f4.size() / 10 + 1, std::chrono::milliseconds(100)));
 
   EXPECT_EQ(runRoad("first_lesson.g6"), 0) << err.str();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(printed(),
             "screen maina\n"
             "packsReady true\n"
             "index 4\n"
             "screen PLANET5\n"
-            "dl_613 visible x=526 y=152\n"
-            "dl_613 hidden x=526 y=152\n"
-            "prog_613 hidden x=526 y=168\n"
-            "dl_614 hidden x=376 y=152\n"
-            "prog_614 visible x=376 y=168\n"
-            "prog_614 hidden x=376 y=168\n"
+            "dl_613 visible\n"
+            "dl_613 hidden\n"
+            "prog_613 hidden\n"
+            "dl_614 hidden\n"
+            "prog_614 visible\n"
+            "prog_614 hidden\n"
             "screen p5_3\n"
             "screen PLANET5\n");
 }
@@ -79,17 +90,17 @@ TEST_F(RoadTest, FirstExercise) {
                                         {"f3/o_f3_az1.movie", movie("o_f3_az1")}})));
 
   EXPECT_EQ(runRoad("first_exercise.g6"), 0) << err.str();
-  EXPECT_EQ(out.str(),
-            "o_f3_s2 visible state=1 x=510 y=292\n"
+  EXPECT_EQ(printed(),
+            "o_f3_s2 visible state=1\n"
             "screen loader\n"
             "timedone 45\n"
             "myresult \"3\"\n"
             "o_f3_i2v \"3\"\n"
-            "loadert visible x=20 y=0\n"
+            "loadert visible\n"
             "screen loader\n"
             "screen p5_3\n"
-            "o_f3_s2 visible state=4 x=510 y=292\n"
-            "o_f3_s2 visible state=5 x=510 y=292\n");
+            "o_f3_s2 visible state=4\n"
+            "o_f3_s2 visible state=5\n");
 }
 
 // The packs, and the sample content's first exercise of mathematics in its lesson.
@@ -115,29 +126,28 @@ class SampleExerciseRoadTest : public RoadTest {
 // first try costs the best star however quick the pupil was.
 TEST_F(SampleExerciseRoadTest, FinishedByTypingChoosingAndDragging) {
   EXPECT_EQ(runRoad("sample_exercise.g6"), 0) << err.str();
-  EXPECT_EQ(out.str(),
-            "screen p6_1\n"
-            "screen loader\n"
-            "question visible text=\"حاصل را بنویس: \u202a۴ - ۱۸ = ?\u202c\" x=400 y=122\n"
-            "entry_1 visible text=\"۱۴\" x=480 y=215\n"
-            "hint visible text=\"دوباره امتحان کن. از صفر هم رد می‌شوی: جواب منفی "
-            "است.\" "
-            "x=400 y=420\n"
-            "next absent\n"
-            "answer_1 visible text=\"-۱۴\" x=580 y=255\n"
-            "hint absent\n"
-            "done visible text=\"به ۲ از ۳ پرسش در بار اول درست جواب دادی.\" x=400 y=190\n"
-            "result visible text=\"در ۰:۰۰ تمام کردی و ۳ ستاره گرفتی.\" x=400 y=240\n"
-            "praise visible text=\"پرسش‌هایی را که اشتباه کردی یک بار دیگر تمرین "
-            "کن.\" "
-            "x=400 y=290\n"
-            "myresult \"3\"\n"
-            "sound wrong\n"
-            "sound right\n"
-            "sound right\n"
-            "sound right\n"
-            "sound right\n"
-            "sound right\n");
+  EXPECT_EQ(
+      printed(),
+      "screen p6_1\n"
+      "screen loader\n"
+      "question visible text=\"حاصل را بنویس: \u202a۴ - ۱۸ = ?\u202c\"\n"
+      "entry_1 visible text=\"۱۴\"\n"
+      "hint visible text=\"دوباره امتحان کن. از صفر هم رد می‌شوی: "
+      "جواب منفی است.\"\n"
+      "next absent\n"
+      "answer_1 visible text=\"-۱۴\"\n"
+      "hint absent\n"
+      "done visible text=\"به ۲ از ۳ پرسش در بار اول درست جواب دادی.\"\n"
+      "result visible text=\"در ۰:۰۰ تمام کردی و ۳ ستاره گرفتی.\"\n"
+      "praise visible text=\"پرسش‌هایی را که اشتباه کردی "
+      "یک بار دیگر تمرین کن.\"\n"
+      "myresult \"3\"\n"
+      "sound wrong\n"
+      "sound right\n"
+      "sound right\n"
+      "sound right\n"
+      "sound right\n"
+      "sound right\n");
 }
 
 // Paused for 100 s, the exercise's clock runs on with the time that is scored, and the closing
@@ -145,17 +155,17 @@ TEST_F(SampleExerciseRoadTest, FinishedByTypingChoosingAndDragging) {
 // star short of the best for the time taken.
 TEST_F(SampleExerciseRoadTest, PausedTheClockRunsOnAndTheClosingTextTellsTheScoredTime) {
   EXPECT_EQ(runRoad("sample_exercise_paused.g6"), 0) << err.str();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(printed(),
             "screen loader\n"
-            "loader.clock visible text=\"زمان: ۰:۰۰\" x=90 y=82\n"
-            "loader.clock visible text=\"زمان: ۱:۴۰\" x=90 y=82\n"
+            "loader.clock visible text=\"زمان: ۰:۰۰\"\n"
+            "loader.clock visible text=\"زمان: ۱:۴۰\"\n"
             "timedone 100\n"
-            "loader.clock visible text=\"زمان: ۱:۴۰\" x=90 y=82\n"
+            "loader.clock visible text=\"زمان: ۱:۴۰\"\n"
             "timedone 100\n"
-            "done visible text=\"به ۳ از ۳ پرسش در بار اول درست جواب دادی.\" x=400 y=190\n"
-            "result visible text=\"در ۱:۴۰ تمام کردی و ۳ ستاره گرفتی.\" x=400 y=240\n"
+            "done visible text=\"به ۳ از ۳ پرسش در بار اول درست جواب دادی.\"\n"
+            "result visible text=\"در ۱:۴۰ تمام کردی و ۳ ستاره گرفتی.\"\n"
             "praise visible text=\"همه را در بار اول درست جواب دادی. برای ۴ ستاره، زیر "
-            "۱:۰۵ تمام کن.\" x=400 y=290\n"
+            "۱:۰۵ تمام کن.\"\n"
             "myresult \"3\"\n");
 }
 
@@ -192,11 +202,11 @@ TEST_F(OtherWritersRoadTest, PacksAndALessonPackedByBsdtarInstallAndOpen) {
           "store")));
 
   EXPECT_EQ(runRoad("other_writers.g6"), 0) << err.str();
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(printed(),
             "screen maina\n"
             "packsReady true\n"
-            "dl_613 hidden x=526 y=152\n"
-            "prog_613 hidden x=526 y=168\n"
+            "dl_613 hidden\n"
+            "prog_613 hidden\n"
             "screen p5_3\n");
   EXPECT_TRUE(
       std::filesystem::exists(scratch.path() / "road-private/orvin/grd06/olum/f3/o_f3_i1.movie"));
