@@ -22,13 +22,13 @@ constexpr std::pair<std::string_view, std::string_view> kTexts[] = {
      "به سرور درس‌ها نرسیدیم. به اینترنت وصل شو و دوباره «دریافت» را بزن."},
     // A lesson's transfer failed.
     {LessonDownloads::kFailed, "درس کامل نرسید. دوباره «دریافت» را بزن."},
-    // A pack download is under way: to the pupil, the lessons are on their way.
-    {SharedPacks::kFetching, "درس‌ها در راه‌اند. کمی صبر کن ..."},
+    // A pack download is under way: to the pupil, the app is getting ready.
+    {SharedPacks::kFetching, "برنامه دارد آماده می‌شود. کمی صبر کن ..."},
     // A pack download failed.
-    {SharedPacks::kFailed, "درس‌ها نرسیدند. کمی بعد «دوباره» را بزن."},
+    {SharedPacks::kFailed, "برنامه آماده نشد. کمی بعد «دوباره» را بزن."},
     // Nothing of a pack came through the network; the app fetches again by itself.
     {SharedPacks::kOffline,
-     "دستگاه به اینترنت وصل نیست. وقتی وصل شود، درس‌ها خودشان می‌آیند."},
+     "دستگاه به اینترنت وصل نیست. وقتی وصل شود، درس‌ها آماده‌ی دریافت می‌شوند."},
     // A pack did not fit on the storage.
     {SharedPacks::kNoSpace,
      "حافظه‌ی دستگاه پر است. از یک بزرگ‌تر بخواه جا باز کند، بعد «دوباره» را بزن."},
@@ -37,7 +37,7 @@ constexpr std::pair<std::string_view, std::string_view> kTexts[] = {
      "حافظه‌ی دستگاه پر است و درس جا نشد. از یک بزرگ‌تر بخواه جا باز کند، بعد «دریافت» را بزن."},
     // A score could not be stored; its stars show, and it is stored once there is room.
     {LessonScreens::kScoreNotStored,
-     "حافظه‌ی دستگاه پر است و ستاره‌هایت هنوز ذخیره نشده‌اند. از یک بزرگ‌تر بخواه جا باز کند."},
+     "حافظه‌ی دستگاه پر است و ستاره‌هایت هنوز ذخیره نشده‌اند. برنامه را نبند و از یک بزرگ‌تر بخواه جا باز کند."},
 };
 // clang-format on
 

@@ -82,7 +82,7 @@ TEST_F(DocExampleTest, TheExerciseOfThePageScoresOneBandLessForAWrongFirstTry) {
   tick(31);
   type("-3");
   tick(31);
-  EXPECT_EQ(shown("question"), "از ۳ پرسش، ۲ را در بار نخست درست پاسخ دادی، در ۴۵ ثانیه.");
+  EXPECT_EQ(shown("question"), "از ۳ پرسش، به ۲ پرسش در بار نخست درست پاسخ دادی. در ۴۵ ثانیه تمام کردی.");
   EXPECT_EQ(shown("clock"), "۴۵");
   using V = std::array<double, 8>;
   EXPECT_EQ(host.evaluations, (std::vector<V>{V{0, 0, 0, 60, 60, 90, 90, 0}}));

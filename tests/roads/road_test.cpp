@@ -164,7 +164,7 @@ TEST_F(SampleExerciseRoadTest, PausedTheClockRunsOnAndTheClosingTextTellsTheScor
             "timedone 100\n"
             "done visible text=\"به ۳ از ۳ پرسش در بار اول درست جواب دادی.\"\n"
             "result visible text=\"در ۱:۴۰ تمام کردی و ۳ ستاره گرفتی.\"\n"
-            "praise visible text=\"همه را در بار اول درست جواب دادی. برای ۴ ستاره، زیر "
+            "praise visible text=\"همه را در بار اول درست جواب دادی. برای ۴ ستاره، دفعه‌ی بعد زیر "
             "۱:۰۵ تمام کن.\"\n"
             "myresult \"3\"\n");
 }

@@ -362,7 +362,7 @@ TEST_F(ModulePlayTest, TheClosingTextClaimsTheStarsTheAppGives) {
       const std::string praise = labelText("praise");
       EXPECT_EQ(praise.find("آفرین") != std::string::npos, stars == "4");
       if (misses == 0 && stars != "4") {
-        EXPECT_EQ(praise, "همه را در بار اول درست جواب دادی. برای ۴ ستاره، زیر ۱:۰۵ تمام کن.");
+        EXPECT_EQ(praise, "همه را در بار اول درست جواب دادی. برای ۴ ستاره، دفعه‌ی بعد زیر ۱:۰۵ تمام کن.");
       }
       if (misses > 0) {
         EXPECT_EQ(praise,
