@@ -1,0 +1,94 @@
+// grade6-server: keeps the report cards that the app posts, and serves the teachers' pages.
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <pthread.h>
+
+#include "server/exit_status.hpp"
+#include "server/listen_address.hpp"
+#include "server/report_server.hpp"
+
+namespace {
+
+using namespace grade6::server;
+
+// One whole line at a time, whichever thread writes it.
+void logLine(const std::string& line) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+int serve(const ServerOptions& options) {
+  // The signals are taken by sigwait below, never by a thread of the server.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  auto server = ReportServer::start(options, logLine);
+  if (!server) {
+    logLine("grade6-server: " + server.error());
+    return server.error().starts_with("cannot listen") || server.error().starts_with("--listen")
+               ? kExitCannotListen
+               : kExitDatabase;
+  }
+  logLine("grade6-server: listening on " + options.host + ":" + std::to_string((*server)->port()) +
+          ", database " + (*server)->database().name());
+  int signal = 0;
+  sigwait(&signals, &signal);
+  logLine(std::string("grade6-server: ") + (signal == SIGTERM ? "SIGTERM" : "SIGINT") +
+          ": committing what is taken, then stopping");
+  (*server)->stop();
+  logLine("grade6-server: stopped");
+  return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"grade6-server: keeps the report cards grade6 posts to /sendkarnameh.php and "
+               "serves the teachers' class pages"};
+  cli.set_version_flag("--version", "grade6-server " GRADE6_VERSION);
+  ServerOptions options;
+  std::string listen = "127.0.0.1:8080";
+  cli.add_option("--listen", listen, "ADDR:PORT to listen on")->capture_default_str();
+  cli.add_option("--database", options.database,
+                 "an SQLite file, or a postgresql:// URL")
+      ->capture_default_str();
+  cli.add_option("--threads", options.threads, "threads that answer requests; 0: one a core")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 256));
+  cli.add_option("--posts-per-minute", options.postsPerMinute,
+                 "report posts one address may send a minute; 0: no limit")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1e9));
+  long long requestMs = options.requestTime.count();
+  cli.add_option("--request-time", requestMs,
+                 "milliseconds a client has to send a whole request")
+      ->capture_default_str()
+      ->check(CLI::Range(100LL, 600000LL));
+  cli.add_option("--proxy", options.proxy,
+                 "the address of the proxy in front, whose X-Real-IP and X-Forwarded-Proto "
+                 "are believed");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return cli.exit(error);
+  }
+  auto address = parseListenAddress(listen);
+  if (!address) {
+    std::cerr << "grade6-server: " << address.error() << '\n';
+    return kExitBadValue;
+  }
+  options.host = address->host;
+  options.port = address->port;
+  options.requestTime = std::chrono::milliseconds(requestMs);
+  return serve(options);
+}
