@@ -26,12 +26,10 @@ class TestDatabase {
   DatabaseKind kind() const { return kind_; }
 
  private:
-  TestDatabase(DatabaseKind kind, std::string where, std::unique_ptr<TempDir> folder,
-               std::string postgresName);
+  TestDatabase(DatabaseKind kind, std::string where, std::unique_ptr<TempDir> folder);
   DatabaseKind kind_;
   std::string where_;
   std::unique_ptr<TempDir> folder_;
-  std::string postgresName_;
 };
 
 }  // namespace g6test
