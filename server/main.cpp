@@ -7,10 +7,14 @@
 #include <iostream>
 #include <mutex>
 #include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include "server/exit_status.hpp"
 #include "server/listen_address.hpp"
 #include "server/report_server.hpp"
+#include "server/secrets.hpp"
+#include "server/teachers.hpp"
 
 namespace {
 
@@ -50,6 +54,61 @@ int serve(const ServerOptions& options) {
   return kExitOk;
 }
 
+// The first line of standard input, without its line end; from a terminal, asked for without
+// echo.
+std::optional<std::string> readPassword(const std::string& name) {
+  const bool terminal = ::isatty(STDIN_FILENO);
+  termios saved{};
+  if (terminal) {
+    std::cerr << "password for " << name << ": " << std::flush;
+    ::tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  const bool read = static_cast<bool>(std::getline(std::cin, line));
+  if (terminal) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << '\n';
+  }
+  if (!read && line.empty()) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int addTeacherCommand(const std::string& name, const std::string& database) {
+  if (auto fault = teacherNameFault(name)) {
+    logLine("grade6-server: add-teacher: " + *fault);
+    return kExitTeacher;
+  }
+  auto password = readPassword(name);
+  if (!password) {
+    logLine("grade6-server: add-teacher: no password on standard input");
+    return kExitTeacher;
+  }
+  if (auto fault = passwordFault(*password)) {
+    logLine("grade6-server: add-teacher: " + *fault);
+    return kExitTeacher;
+  }
+  if (!startSecrets()) {
+    logLine("grade6-server: libsodium cannot start");
+    return kExitDatabase;
+  }
+  auto opened = Database::open(database, 1);
+  if (!opened) {
+    logLine("grade6-server: " + opened.error());
+    return kExitDatabase;
+  }
+  auto added = addTeacher(**opened, name, *password);
+  if (!added) {
+    logLine("grade6-server: add-teacher: " + added.error());
+    return kExitTeacher;
+  }
+  logLine("grade6-server: teacher " + name + " added to " + (*opened)->name());
+  return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,11 +136,18 @@ int main(int argc, char** argv) {
   cli.add_option("--proxy", options.proxy,
                  "the address of the proxy in front, whose X-Real-IP and X-Forwarded-Proto "
                  "are believed");
+  auto* add = cli.add_subcommand("add-teacher",
+                                 "make a teacher's account; the password is read from standard input");
+  std::string teacherName, teacherDatabase = options.database;
+  add->add_option("NAME", teacherName, "the name the teacher signs in with")->required();
+  add->add_option("--database", teacherDatabase, "an SQLite file, or a postgresql:// URL")
+      ->capture_default_str();
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return cli.exit(error);
   }
+  if (add->parsed()) return addTeacherCommand(teacherName, teacherDatabase);
   auto address = parseListenAddress(listen);
   if (!address) {
     std::cerr << "grade6-server: " << address.error() << '\n';

@@ -29,7 +29,65 @@ constexpr Migration kReports{
     " remote TEXT NOT NULL);"
     "CREATE INDEX reports_by_pupil ON reports (pupil_id, id);"};
 
-constexpr std::array kMigrations{kReports};
+// The teachers with their argon2id hashes and lockout, their sign-in failures, their sessions
+// (kept by the hash of the cookie's token, with the token of their forms), their classes and
+// the pupils of each class's roster. A pupil id is on one roster at most.
+constexpr Migration kTeachers{
+    2,
+    "CREATE TABLE teachers ("
+    " id INTEGER PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE,"
+    " password_hash TEXT NOT NULL,"
+    " locked_until_ms INTEGER NOT NULL DEFAULT 0,"
+    " created_ms INTEGER NOT NULL);"
+    "CREATE TABLE sign_in_failures ("
+    " teacher_id INTEGER NOT NULL REFERENCES teachers (id),"
+    " at_ms INTEGER NOT NULL);"
+    "CREATE INDEX sign_in_failures_by_teacher ON sign_in_failures (teacher_id, at_ms);"
+    "CREATE TABLE sessions ("
+    " token_hash TEXT PRIMARY KEY,"
+    " teacher_id INTEGER NOT NULL REFERENCES teachers (id),"
+    " csrf TEXT NOT NULL,"
+    " expires_ms INTEGER NOT NULL);"
+    "CREATE TABLE classes ("
+    " id INTEGER PRIMARY KEY,"
+    " teacher_id INTEGER NOT NULL REFERENCES teachers (id),"
+    " name TEXT NOT NULL,"
+    " UNIQUE (teacher_id, name));"
+    "CREATE TABLE pupils ("
+    " id TEXT PRIMARY KEY,"
+    " class_id INTEGER NOT NULL REFERENCES classes (id),"
+    " name TEXT NOT NULL,"
+    " created_ms INTEGER NOT NULL);"
+    "CREATE INDEX pupils_by_class ON pupils (class_id);",
+    "CREATE TABLE teachers ("
+    " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " name TEXT NOT NULL UNIQUE,"
+    " password_hash TEXT NOT NULL,"
+    " locked_until_ms BIGINT NOT NULL DEFAULT 0,"
+    " created_ms BIGINT NOT NULL);"
+    "CREATE TABLE sign_in_failures ("
+    " teacher_id BIGINT NOT NULL REFERENCES teachers (id),"
+    " at_ms BIGINT NOT NULL);"
+    "CREATE INDEX sign_in_failures_by_teacher ON sign_in_failures (teacher_id, at_ms);"
+    "CREATE TABLE sessions ("
+    " token_hash TEXT PRIMARY KEY,"
+    " teacher_id BIGINT NOT NULL REFERENCES teachers (id),"
+    " csrf TEXT NOT NULL,"
+    " expires_ms BIGINT NOT NULL);"
+    "CREATE TABLE classes ("
+    " id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " teacher_id BIGINT NOT NULL REFERENCES teachers (id),"
+    " name TEXT NOT NULL,"
+    " UNIQUE (teacher_id, name));"
+    "CREATE TABLE pupils ("
+    " id TEXT PRIMARY KEY,"
+    " class_id BIGINT NOT NULL REFERENCES classes (id),"
+    " name TEXT NOT NULL,"
+    " created_ms BIGINT NOT NULL);"
+    "CREATE INDEX pupils_by_class ON pupils (class_id);"};
+
+constexpr std::array kMigrations{kReports, kTeachers};
 
 }  // namespace
 

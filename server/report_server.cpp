@@ -1,23 +1,24 @@
 #include "server/report_server.hpp"
 
 #include <algorithm>
+#include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include "platform/usable_cores.hpp"
 #include "server/rate_limit.hpp"
 #include "server/report_post.hpp"
 #include "server/report_queue.hpp"
 #include "server/report_receiver.hpp"
+#include "server/secrets.hpp"
+#include "server/teacher_pages.hpp"
 
 namespace grade6::server {
 
 namespace {
 
-HttpResponse notFound() {
-  HttpResponse response;
-  response.status = 404;
-  response.body = "not found\n";
-  return response;
-}
+// The pages wait on the database and on password hashes: threads of their own, so that the
+// posts never wait behind them.
+constexpr std::size_t kPageWorkers = 4;
 
 }  // namespace
 
@@ -26,6 +27,8 @@ struct ReportServer::Parts {
   std::unique_ptr<ReportQueue> queue;
   std::unique_ptr<RateLimit> limit;
   std::unique_ptr<ReportReceiver> receiver;
+  std::unique_ptr<TeacherPages> pages;
+  std::unique_ptr<boost::asio::thread_pool> pageWorkers;
   std::unique_ptr<HttpServer> http;
 };
 
@@ -33,6 +36,7 @@ platform::Result<std::unique_ptr<ReportServer>> ReportServer::start(const Server
                                                                    LogLine log) {
   const std::size_t threads =
       options.threads ? options.threads : std::clamp<std::size_t>(platform::usableCores(), 1, 8);
+  if (!startSecrets()) return platform::Error{"libsodium cannot start"};
   auto parts = std::make_unique<Parts>();
   auto database = Database::open(options.database, threads + 2);
   if (!database) return platform::Error{database.error()};
@@ -40,6 +44,8 @@ platform::Result<std::unique_ptr<ReportServer>> ReportServer::start(const Server
   parts->queue = std::make_unique<ReportQueue>(*parts->database);
   parts->limit = std::make_unique<RateLimit>(options.postsPerMinute);
   parts->receiver = std::make_unique<ReportReceiver>(*parts->queue, *parts->limit);
+  parts->pages = std::make_unique<TeacherPages>(*parts->database);
+  parts->pageWorkers = std::make_unique<boost::asio::thread_pool>(kPageWorkers);
 
   HttpServer::Options http;
   http.host = options.host;
@@ -47,13 +53,18 @@ platform::Result<std::unique_ptr<ReportServer>> ReportServer::start(const Server
   http.threads = threads;
   http.requestTime = options.requestTime;
   http.proxy = options.proxy;
-  http.bodyLimit = [](std::string_view) { return kMaxPostBytes; };
+  http.bodyLimit = [](std::string_view path) {
+    return path == kReportPath ? kMaxPostBytes : TeacherPages::bodyLimit(path);
+  };
   Parts* raw = parts.get();
   auto listener = HttpServer::start(
       http,
       [raw](HttpRequest&& request, Reply reply) {
         if (request.path == kReportPath) return raw->receiver->receive(std::move(request), reply);
-        reply(notFound());
+        boost::asio::post(*raw->pageWorkers,
+                          [raw, request = std::move(request), reply = std::move(reply)] {
+                            reply(raw->pages->handle(request));
+                          });
       },
       std::move(log));
   if (!listener) return platform::Error{listener.error()};
@@ -80,6 +91,7 @@ void ReportServer::stop() {
   // The listener's threads end first, then the queue commits what it holds (its answers go
   // nowhere now), and the connections close with the listener.
   parts_->http->stop();
+  parts_->pageWorkers->join();
   parts_->queue.reset();
   parts_->http.reset();
 }

@@ -43,6 +43,7 @@ RawAnswer parse(const std::string& text) {
       std::string value = line.substr(colon + 1);
       while (!value.empty() && value.front() == ' ') value.erase(0, 1);
       answer.headers[name] = value;
+      if (name == "set-cookie") answer.allSetCookies.push_back(value);
     }
     at = next + 2;
   }
@@ -93,6 +94,10 @@ std::string reportPost(const std::string& id1, const std::string& kar1,
                        const std::string& grade1) {
   using grade6::server::urlEncode;
   return "id1=" + urlEncode(id1) + "&kar1=" + urlEncode(kar1) + "&grade1=" + urlEncode(grade1);
+}
+
+std::string urlEncodePath(const std::string& text) {
+  return grade6::server::urlEncode(text);
 }
 
 std::string values(int count, const std::string& value) {

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace g6test {
 
 struct RawAnswer {
   int status = 0;  // 0: the connection closed without an answer
-  std::map<std::string, std::string> headers;  // names in lower case
+  std::map<std::string, std::string> headers;  // names in lower case; the last of a name
+  std::vector<std::string> allSetCookies;      // every Set-Cookie line's value
   std::string body;
 };
 
@@ -27,6 +29,9 @@ std::string requestText(const std::string& method, const std::string& path,
 // A form post of the report card's fields.
 std::string reportPost(const std::string& id1, const std::string& kar1,
                        const std::string& grade1 = "grd06");
+
+// %XX for every byte a path segment may not hold as it is.
+std::string urlEncodePath(const std::string& text);
 
 // `count` values joined by commas, each `value`.
 std::string values(int count, const std::string& value = "3");
