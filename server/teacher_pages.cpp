@@ -124,9 +124,15 @@ HttpResponse TeacherPages::handle(const HttpRequest& request) {
     return response;
   }
 
+  if (parts.size() == 1 && parts[0] == "favicon.ico") return plain(404, "none");
+
   if (parts.size() == 1 && parts[0] == "signin") {
     if (get) {
-      const std::string token = randomToken();
+      // A page opened again (or beside, in another tab) keeps the token its cookie has, so
+      // that a form already shown still signs in.
+      std::string token = cookie(request, kSignInCookie);
+      if (token.size() != 64 || token.find_first_not_of("0123456789abcdef") != std::string::npos)
+        token = randomToken();
       HttpResponse response = html(200, signInPage(token, {}));
       response.headers.emplace_back("Set-Cookie", cookieLine(request, kSignInCookie, token, "/signin", 3600));
       return response;
