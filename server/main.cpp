@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <array>
 #include <csignal>
+#include <fstream>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -12,6 +14,9 @@
 
 #include "server/exit_status.hpp"
 #include "server/listen_address.hpp"
+#include "server/roster_csv.hpp"
+#include "server/rosters.hpp"
+#include "server/teacher_pages.hpp"
 #include "server/report_server.hpp"
 #include "server/secrets.hpp"
 #include "server/teachers.hpp"
@@ -109,6 +114,52 @@ int addTeacherCommand(const std::string& name, const std::string& database) {
   return kExitOk;
 }
 
+// Puts the rows of a roster's CSV on the teacher's classes, as the upload on the classes page
+// does; one line a row.
+int addRosterCommand(const std::string& name, const std::string& file, const std::string& database) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    logLine("grade6-server: add-roster: cannot read " + file);
+    return kExitTeacher;
+  }
+  if (text.size() > kMaxRosterBytes) {
+    logLine("grade6-server: add-roster: " + file + " is over " + std::to_string(kMaxRosterBytes) + " bytes");
+    return kExitTeacher;
+  }
+  auto rows = readRoster(text);
+  if (!rows) {
+    logLine("grade6-server: add-roster: " + file + ": " + rows.error());
+    return kExitTeacher;
+  }
+  auto opened = Database::open(database, 1);
+  if (!opened) {
+    logLine("grade6-server: " + opened.error());
+    return kExitDatabase;
+  }
+  return (*opened)->with([&](SqlConnection& c) {
+    const std::array<SqlParam, 1> byName{name};
+    auto teacher = c.run("SELECT id FROM teachers WHERE name = $1", byName);
+    if (!teacher || teacher->empty()) {
+      logLine("grade6-server: add-roster: no teacher named " + name);
+      return kExitTeacher;
+    }
+    for (const RosterRow& row : *rows) {
+      std::string outcome;
+      if (row.name.empty()) outcome = "no name, or not three columns";
+      else if (row.className.empty()) outcome = "no class";
+      else if (auto klass = classNamed(c, teacher->number(0, 0), row.className); !klass)
+        outcome = klass.error();
+      else if (auto added = addPupil(c, *klass, row.name, row.id); !added)
+        outcome = added.error();
+      else
+        outcome = "added as " + *added + " to " + row.className;
+      logLine("grade6-server: add-roster: line " + std::to_string(row.line) + ": " + row.name + ": " + outcome);
+    }
+    return kExitOk;
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,12 +193,21 @@ int main(int argc, char** argv) {
   add->add_option("NAME", teacherName, "the name the teacher signs in with")->required();
   add->add_option("--database", teacherDatabase, "an SQLite file, or a postgresql:// URL")
       ->capture_default_str();
+  auto* roster = cli.add_subcommand("add-roster",
+                                    "put the pupils of a roster's CSV (id, name, class) on a "
+                                    "teacher's classes");
+  std::string rosterTeacher, rosterFile, rosterDatabase = options.database;
+  roster->add_option("TEACHER", rosterTeacher, "the teacher whose classes they join")->required();
+  roster->add_option("FILE", rosterFile, "the CSV file")->required();
+  roster->add_option("--database", rosterDatabase, "an SQLite file, or a postgresql:// URL")
+      ->capture_default_str();
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     return cli.exit(error);
   }
   if (add->parsed()) return addTeacherCommand(teacherName, teacherDatabase);
+  if (roster->parsed()) return addRosterCommand(rosterTeacher, rosterFile, rosterDatabase);
   auto address = parseListenAddress(listen);
   if (!address) {
     std::cerr << "grade6-server: " << address.error() << '\n';
