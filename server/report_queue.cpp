@@ -9,7 +9,10 @@ constexpr std::size_t kMaxBatch = 500;
 }
 
 ReportQueue::ReportQueue(Database& database, std::size_t capacity)
-    : database_(database), capacity_(capacity), committer_([this] { commitLoop(); }) {}
+    : database_(database), capacity_(capacity) {
+  const std::size_t count = database.kind() == SqlKind::Postgresql ? kPostgresqlCommitters : 1;
+  for (std::size_t i = 0; i < count; ++i) committers_.emplace_back([this] { commitLoop(); });
+}
 
 ReportQueue::~ReportQueue() {
   {
@@ -17,7 +20,7 @@ ReportQueue::~ReportQueue() {
     stopping_ = true;
   }
   waiting_.notify_all();
-  committer_.join();
+  for (auto& committer : committers_) committer.join();
 }
 
 bool ReportQueue::add(ReceivedReport report, Done done) {

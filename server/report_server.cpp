@@ -38,7 +38,8 @@ platform::Result<std::unique_ptr<ReportServer>> ReportServer::start(const Server
       options.threads ? options.threads : std::clamp<std::size_t>(platform::usableCores(), 1, 8);
   if (!startSecrets()) return platform::Error{"libsodium cannot start"};
   auto parts = std::make_unique<Parts>();
-  auto database = Database::open(options.database, threads + 2);
+  // A connection for each request thread, each page worker and each committer.
+  auto database = Database::open(options.database, threads + kPageWorkers + ReportQueue::kPostgresqlCommitters);
   if (!database) return platform::Error{database.error()};
   parts->database = std::move(*database);
   parts->queue = std::make_unique<ReportQueue>(*parts->database);

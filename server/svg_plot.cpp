@@ -54,7 +54,8 @@ std::string subjectPlot(const std::vector<StoredReport>& reports) {
     std::string points;
     for (std::size_t i = 0; i < reports.size(); ++i) {
       const double y = yOf(ClassView::subjectAverage(reports[i].values, subject));
-      points += (i ? " " : "") + number(xOf(i)) + "," + number(y);
+      if (i) points += ' ';
+      points += number(xOf(i)) + "," + number(y);
       svg += "<circle cx=\"" + number(xOf(i)) + "\" cy=\"" + number(y) + "\" r=\"3\" fill=\"" +
              colour + "\"/>";
     }
