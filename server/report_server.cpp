@@ -54,6 +54,7 @@ platform::Result<std::unique_ptr<ReportServer>> ReportServer::start(const Server
   http.threads = threads;
   http.requestTime = options.requestTime;
   http.proxy = options.proxy;
+  http.maxConnections = options.maxConnections;
   http.bodyLimit = [](std::string_view path) {
     return path == kReportPath ? kMaxPostBytes : TeacherPages::bodyLimit(path);
   };

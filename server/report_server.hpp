@@ -19,6 +19,7 @@ struct ServerOptions {
   double postsPerMinute = 120;  // per address; 0: no limit
   std::chrono::milliseconds requestTime{10000};
   std::string proxy;  // the address of a proxy in front whose X-Real-IP is believed
+  std::size_t maxConnections = 1024;  // open at once; past it, a new one is closed at once
 };
 
 class ReportServer {

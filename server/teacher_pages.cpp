@@ -113,7 +113,7 @@ std::size_t TeacherPages::bodyLimit(std::string_view path) {
 
 HttpResponse TeacherPages::handle(const HttpRequest& request) {
   const std::vector<std::string_view> parts = segments(request.path);
-  const bool get = request.method == "GET" || request.method == "HEAD";
+  const bool get = request.method == "GET";
   const bool post = request.method == "POST";
   if (!get && !post) return plain(405, "only GET and POST", "method");
 

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "server/lesson_table.hpp"
 #include "server/rate_limit.hpp"
 #include "tests/server/raw_http.hpp"
@@ -178,6 +180,27 @@ TEST_P(PostTableTest, AClientThatSendsTooSlowlyIsCutOff) {
   EXPECT_EQ(reports(), 0);
   // Others are served meanwhile and after.
   EXPECT_EQ(exchange(port(), request).status, 200);
+}
+
+TEST_P(PostTableTest, AHeaderOver8KiBIsRefusedAndConnectionsPastTheirNumberAreClosed) {
+  options.maxConnections = 4;
+  startServer();
+  RawAnswer big = exchange(port(), requestText("POST", "/sendkarnameh.php", "application/x-www-form-urlencoded",
+                                              reportPost("1234567", values(92)),
+                                              "X-Padding: " + std::string(9000, 'x') + "\r\n"));
+  EXPECT_EQ(big.status, 400);
+  EXPECT_TRUE(log.waitFor("the header is over 8192 bytes"));
+  // Four idle connections hold every place; a fifth is closed unanswered.
+  std::vector<int> idle;
+  for (int i = 0; i < 4; ++i) idle.push_back(connectTo(port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(exchange(port(), post(reportPost("1234567", values(92))), std::chrono::seconds(5)).status, 0);
+  ::close(idle.back());
+  idle.pop_back();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(exchange(port(), post(reportPost("1234567", values(92)))).status, 200);
+  for (int fd : idle) ::close(fd);
+  EXPECT_EQ(reports(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, PostTableTest,
