@@ -22,6 +22,7 @@ class DatabaseTest : public testing::TestWithParam<DatabaseKind> {
  protected:
   void SetUp() override {
     database = TestDatabase::make(GetParam());
+    if (!database && TestDatabase::installed(GetParam())) FAIL() << TestDatabase::whyNot(GetParam());
     if (!database) GTEST_SKIP() << TestDatabase::whyNot(GetParam());
   }
   std::unique_ptr<TestDatabase> database;

@@ -20,6 +20,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import tempfile
 import time
 
 kind, app, server_bin, enrol_bin, devserver, sample, devca, work = sys.argv[1:9]
@@ -93,10 +94,14 @@ def postgresql_url(folder):
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 stop_cluster = None
+pg_folder = None
 driver = None
 try:
     if kind == "postgresql":
-        database, stop_cluster = postgresql_url(os.path.join(work, "pg"))
+        # In the system's temporary folder, which the unprivileged user reaches.
+        pg_folder = tempfile.mkdtemp(prefix="g6e2e")
+        os.chmod(pg_folder, 0o755)
+        database, stop_cluster = postgresql_url(os.path.join(pg_folder, "pg"))
     else:
         database = os.path.join(work, "reports.sqlite")
 
@@ -215,3 +220,5 @@ finally:
             process.kill()
     if stop_cluster:
         subprocess.run(stop_cluster, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if pg_folder:
+        shutil.rmtree(pg_folder, ignore_errors=True)

@@ -26,7 +26,7 @@ class HostileInputTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     startServer();
     for (const char* name : {"maryam", "reza"})
       ASSERT_TRUE(grade6::server::addTeacher(server->database(), name, std::string(name) + "-password"));

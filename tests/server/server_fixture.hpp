@@ -53,6 +53,7 @@ class ServerTest : public testing::TestWithParam<DatabaseKind> {
  protected:
   void SetUp() override {
     database = TestDatabase::make(GetParam());
+    if (!database && TestDatabase::installed(GetParam())) FAIL() << TestDatabase::whyNot(GetParam());
     if (!database) GTEST_SKIP() << TestDatabase::whyNot(GetParam());
     options.port = 0;
     options.database = database->where();

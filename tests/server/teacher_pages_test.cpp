@@ -19,7 +19,7 @@ class TeacherPagesTest : public ServerTest {
  protected:
   void SetUp() override {
     ServerTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     startServer();
     for (const char* name : {"maryam", "reza"}) {
       auto added = grade6::server::addTeacher(server->database(), name, std::string(name) + "-password");

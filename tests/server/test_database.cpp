@@ -96,7 +96,10 @@ class Cluster {
   Cluster() {
     bin_ = postgresBin();
     if (bin_.empty()) return;
-    const fs::path templ = fs::path(G6_TEST_BUILD) / "pg-template";
+    // Beside the tests' other temporary folders, where the unprivileged user reaches it
+    // whatever the checkout's folders allow; one per build.
+    const fs::path templ = fs::temp_directory_path() /
+                           ("g6-pg-template-" + std::to_string(std::hash<std::string>{}(G6_TEST_BUILD)));
     if (!ensureTemplate(bin_, templ)) return;
     folder_ = std::make_unique<TempDir>("g6pg");
     data_ = folder_->path() / "data";
@@ -136,10 +139,14 @@ std::unique_ptr<TestDatabase> TestDatabase::make(DatabaseKind kind) {
 }
 
 std::string TestDatabase::whyNot(DatabaseKind kind) {
-  if (kind == DatabaseKind::Postgresql && postgresBin().empty())
+  if (!installed(kind))
     return "PostgreSQL's initdb and pg_ctl are not installed (scripts/setup installs postgresql)";
-  return kindName(kind) + ": the private cluster did not start (see " G6_TEST_BUILD
-         "/pg-template.log)";
+  return kindName(kind) + ": the private cluster did not start (see " +
+         (fs::temp_directory_path() / "g6-pg-template-*.log").string() + ")";
+}
+
+bool TestDatabase::installed(DatabaseKind kind) {
+  return kind == DatabaseKind::Sqlite || !postgresBin().empty();
 }
 
 TestDatabase::TestDatabase(DatabaseKind kind, std::string where, std::unique_ptr<TempDir> folder)

@@ -19,6 +19,9 @@ class TestDatabase {
   // None when PostgreSQL's programs are not installed (whyNot says so).
   static std::unique_ptr<TestDatabase> make(DatabaseKind kind);
   static std::string whyNot(DatabaseKind kind);
+  // Whether its programs are here: a database that is installed and does not start is a
+  // failure, not a skip.
+  static bool installed(DatabaseKind kind);
   ~TestDatabase();
 
   // What --database takes: the file, or the URL.
