@@ -3,6 +3,7 @@
 #include "art/art_kit.hpp"
 #include "art/screens.hpp"
 #include "art/subject_names.hpp"
+#include "report/report_marks.hpp"
 #include "report/report_subjects.hpp"
 
 namespace grade6::art {
@@ -21,9 +22,6 @@ constexpr double kLabelWidth = 160;
 constexpr double kMarkWidth = 170, kMarkGap = 12;
 constexpr double kMaxMarkHeight = 60;
 
-// The marks from best to weakest: `a` stands for 4, `d` for 1.
-constexpr std::pair<const char*, const char*> kMarks[] = {
-    {"a", "عالی"}, {"b", "خیلی خوب"}, {"c", "خوب"}, {"d", "نیاز به تلاش"}};
 
 void markClip(Container& row, const char* name, const char* caption, Rect box) {
   // First state unmarked, second marked.
@@ -86,7 +84,7 @@ void reportScreen(Container& screen, const ReportSubject& subject,
     text(*row, "lesson", {width - kLabelWidth, 0, kLabelWidth, markHeight},
          "درس " + persianNumber(rows[i].lesson));
     for (std::size_t k = 0; k < 4; ++k)
-      markClip(*row, kMarks[k].first, kMarks[k].second,
+      markClip(*row, kReportMarks[k].clip, kReportMarks[k].caption,
                {width - kLabelWidth - (kMarkWidth + kMarkGap) * static_cast<double>(k + 1), 0,
                 kMarkWidth, markHeight});
   }

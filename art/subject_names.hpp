@@ -1,30 +1,12 @@
 #pragma once
-// The words the artwork shows: the subjects' names and numbers, in Persian.
+// The words the artwork shows: the subjects' names and numbers, in Persian (content/ holds
+// them, so that the report server labels lessons with the same words).
 
-#include <string>
-#include <string_view>
+#include "content/subject_titles.hpp"
 
 namespace grade6::art {
 
-inline std::string subjectTitle(std::string_view folder) {
-  if (folder == "olum") return "علوم";
-  if (folder == "ejtemai") return "مطالعات اجتماعی";
-  if (folder == "farsi") return "فارسی";
-  if (folder == "Riazi") return "ریاضی";
-  if (folder == "dikte") return "املا";
-  if (folder == "qoran") return "قرآن";
-  if (folder == "sher") return "شعر";
-  if (folder == "talebox") return "قصه‌گو";
-  if (folder == "Asemani") return "هدیه‌های آسمان";
-  return std::string(folder);
-}
-
-// A whole number in Persian digits.
-inline std::string persianNumber(int number) {
-  static constexpr const char* kDigits[] = {"۰", "۱", "۲", "۳", "۴", "۵", "۶", "۷", "۸", "۹"};
-  std::string digits = std::to_string(number), text;
-  for (char d : digits) text += d >= '0' && d <= '9' ? kDigits[d - '0'] : std::string(1, d);
-  return text;
-}
+using grade6::persianNumber;
+using grade6::subjectTitle;
 
 }  // namespace grade6::art

@@ -14,8 +14,11 @@ for option in --help -h; do
   [ "$status" -eq 0 ] || fail "grade6 $option exits $status"
   [ -z "$err" ] || fail "grade6 $option writes to standard error: $err"
 done
-# Each option in the first column of the README's table of options.
-options=$(grep -oE '^\| `--[a-z-]+( [A-Z|a-z\\-]+)?`' "$readme" | sed -E 's/^\| `//; s/`$//')
+# Each option in the first column of the app's table of options, in the README's section on the
+# window (the report server has a table of its own): from its head to the blank line that ends it.
+options=$(awk '/^## The window/ {section = 1} section && /^\| option \| meaning \|/ {on = 1}
+               on && /^$/ {exit} on' "$readme" |
+          grep -oE '^\| `--[a-z-]+( [A-Z|a-z\\-]+)?`' | sed -E 's/^\| `//; s/`$//')
 [ -n "$options" ] || fail "the README has no table of options"
 while IFS= read -r row; do
   name=${row%% *}
