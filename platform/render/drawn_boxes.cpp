@@ -9,6 +9,7 @@
 
 #include "platform/display/controls.hpp"
 #include "platform/render/font_map.hpp"
+#include "platform/render/shown_look.hpp"
 #include "platform/render/text_layouts.hpp"
 
 namespace platform {
@@ -82,14 +83,7 @@ Rect DrawnBoxes::onStage(const Stage& stage, const DisplayObject& object) {
   const Rect& box = object.bounds();
   Rect drawn;
 
-  Color fill = look.fill;
-  const std::string* caption = &look.caption;
-  if (auto* clip = dynamic_cast<const Clip*>(&object); clip && clip->stateCount() > 0) {
-    const Clip::StateLook& state = clip->currentLook();
-    if (!state.fill.transparent()) fill = state.fill;
-    if (!state.caption.empty()) caption = &state.caption;
-  }
-  if (auto* field = dynamic_cast<const TextField*>(&object)) caption = &field->text();
+  const auto [fill, caption] = shownLook(object);
 
   if (dynamic_cast<const ProgressBar*>(&object) ||
       (look.shape != Shape::None && !fill.transparent()))

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/render/painter.hpp"
+#include "platform/render/shown_look.hpp"
 
 namespace platform {
 
@@ -99,14 +100,7 @@ void Renderer::drawOwn(Painter& painter, const Stage& stage, const DisplayObject
     return;
   }
 
-  Color fill = look.fill;
-  const std::string* caption = &look.caption;
-  if (auto* clip = dynamic_cast<const Clip*>(&object); clip && clip->stateCount() > 0) {
-    const Clip::StateLook& state = clip->currentLook();
-    if (!state.fill.transparent()) fill = state.fill;
-    if (!state.caption.empty()) caption = &state.caption;
-  }
-  if (auto* field = dynamic_cast<const TextField*>(&object)) caption = &field->text();
+  const auto [fill, caption] = shownLook(object);
 
   painter.fill(look.shape, box, pressed ? darker(fill) : fill);
   if (auto* picture = dynamic_cast<const Picture*>(&object); picture && picture->image())
