@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "app/start_banner.hpp"
-#include "art/screens.hpp"
+#include "art/menu_art.hpp"
 #include "content/shared_packs.hpp"
 #include "platform/display/controls.hpp"
 

@@ -32,7 +32,7 @@ Button& button(Container& parent, const std::string& name, Rect box, const std::
   b->look().stroke = Color::rgb(0x000000);
   b->look().strokeWidth = 1.5;
   b->look().textColor = palette::kButtonText;
-  b->look().fontSize = kTextSize;
+  b->look().fontSize = kSmallestText;
   return *b;
 }
 
@@ -46,7 +46,7 @@ TextField& text(Container& parent, const std::string& name, Rect box, const std:
 }
 
 Button& backButton(Container& parent, double x, double y) {
-  return button(parent, "back", {x, y, kBackWidth, kTargetSize}, "→ بازگشت", palette::kAccent);
+  return button(parent, "back", {x, y, kBackWidth, kSmallestTarget}, "→ بازگشت", palette::kAccent);
 }
 
 platform::ProgressBar& progressBar(Container& parent, const std::string& name, Rect box,

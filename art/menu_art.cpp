@@ -1,5 +1,6 @@
+#include "art/menu_art.hpp"
+
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 #include "art/subject_names.hpp"
 
 namespace grade6::art {
@@ -11,20 +12,21 @@ using platform::Shape;
 void mainMenuScreen(Container& screen) {
   backdrop(screen, palette::kSky);
   title(screen, "پایه ششم");
-  button(screen, "exit_app", {18, 18, 130, kTargetSize}, "خروج", palette::kDanger);
+  button(screen, "exit_app", {18, 18, 130, kSmallestTarget}, "خروج", palette::kDanger);
 
   // The row along the bottom reads from the right: the report card first, then the links.
   constexpr double kRowY = 636, kLinkWidth = 150, kCardWidth = 170, kGap = 16;
   constexpr double kRowLeft = (kStageWidth - kCardWidth - 4 * (kLinkWidth + kGap)) / 2;
-  button(screen, "karnameh", {kStageWidth - kRowLeft - kCardWidth, kRowY, kCardWidth, kTargetSize},
-         "کارنامه", palette::kAccent);
+  button(screen, "karnameh",
+         {kStageWidth - kRowLeft - kCardWidth, kRowY, kCardWidth, kSmallestTarget}, "کارنامه",
+         palette::kAccent);
   const std::pair<const char*, const char*> links[] = {{"friendbt", "دوستان"},
                                                        {"helpbt", "راهنما"},
                                                        {"sokhanbt", "سخن ما"},
                                                        {"aboutbt", "درباره ما"}};
   double right = kStageWidth - kRowLeft - kCardWidth - kGap;
   for (const auto& [name, caption] : links) {
-    button(screen, name, {right - kLinkWidth, kRowY, kLinkWidth, kTargetSize}, caption);
+    button(screen, name, {right - kLinkWidth, kRowY, kLinkWidth, kSmallestTarget}, caption);
     right -= kLinkWidth + kGap;
   }
 
@@ -57,7 +59,7 @@ void mainMenuScreen(Container& screen) {
       panel(screen, "content", {100, 84, 800, 112}, Color{0xf0182448}, palette::kAccent);
   text(content, "content_txt", {202, 2, 582, 88}, "");
   progressBar(content, "content_prog", {202, 92, 582, 14});
-  button(content, "packs_retry", {16, 24, 170, kTargetSize}, "دوباره", palette::kButton).hide();
+  button(content, "packs_retry", {16, 24, 170, kSmallestTarget}, "دوباره", palette::kButton).hide();
   content.hide();
 
   messageBox(screen);

@@ -1,5 +1,6 @@
+#include "art/player_art.hpp"
+
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 #include "lessons/player_layout.hpp"
 
 namespace grade6::art {
@@ -28,14 +29,14 @@ void playerScreen(Container& screen) {
 
   constexpr double kRowY = 4;  // the buttons end within the stage at the lowest panel, 650.8
   backButton(*panel, kStageWidth - 18 - kBackWidth, kRowY);
-  button(*panel, "ps_bt", {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kTargetSize},
+  button(*panel, "ps_bt", {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kSmallestTarget},
          "توقف ❚❚");
   button(*panel, "ply_bt",
-         {kStageWidth - 18 - kBackWidth - 2 * (16 + 130), kRowY, 130, kTargetSize}, "پخش ▶");
+         {kStageWidth - 18 - kBackWidth - 2 * (16 + 130), kRowY, 130, kSmallestTarget}, "پخش ▶");
   auto* toggle = panel->make<platform::Clip>(
-      "updnbt", Rect{0, 0, 80, kTargetSize},
+      "updnbt", Rect{0, 0, 80, kSmallestTarget},
       std::vector<platform::Clip::StateLook>{{"▼", palette::kAccent}, {"▲", palette::kAccent}});
-  toggle->look().fontSize = kTextSize;
+  toggle->look().fontSize = kSmallestText;
   // A clip, not a button, yet tapped like one: it looks pressed while held as the buttons do.
   toggle->look().pressable = true;
   toggle->setPosition(18, kRowY);
@@ -48,7 +49,7 @@ void playerScreen(Container& screen) {
   seek->look().shape = Shape::RoundRect;
   seek->look().fill = palette::kDim;
   auto* knob = seek->make<platform::DisplayObject>("drag");
-  knob->setBounds({-32, -28, kTargetSize, kTargetSize});
+  knob->setBounds({-32, -28, kSmallestTarget, kSmallestTarget});
   knob->look().shape = Shape::Ellipse;
   knob->look().fill = palette::kButton;
 

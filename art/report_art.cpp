@@ -1,7 +1,8 @@
+#include "art/report_art.hpp"
+
 #include <algorithm>
 
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 #include "art/subject_names.hpp"
 #include "report/report_subjects.hpp"
 
@@ -34,7 +35,7 @@ void markClip(Container& row, const char* name, const char* caption, Rect box) {
   mark->look().stroke = platform::Color::rgb(0x000000);
   mark->look().strokeWidth = 1;
   mark->look().textColor = palette::kButtonText;
-  mark->look().fontSize = kTextSize;
+  mark->look().fontSize = kSmallestText;
   // A mark is no button: a press on it is a press on the list, which the pupil drags.
   mark->setHitEnabled(false);
 }
@@ -50,14 +51,14 @@ void reportMenuScreen(Container& screen) {
                         160.0 + 130 * static_cast<double>(i / 3), 240, 90}),
            subjectTitle(kReportSubjects[i].folder));
   button(screen, "sendscore_bt", {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
-  text(screen, "sendcomp", {200, 570, 600, 52}, "کارنامه فرستاده شد.", kTextSize,
+  text(screen, "sendcomp", {200, 570, 600, 52}, "کارنامه فرستاده شد.", kSmallestText,
        palette::kDownload)
       .hide();
   text(screen, "errorsend", {200, 630, 600, 52}, "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.",
-       kTextSize, palette::kDanger)
+       kSmallestText, palette::kDanger)
       .hide();
   // While a post is on its way; the failure never shows then, so the two share a place.
-  text(screen, "sending", {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...", kTextSize,
+  text(screen, "sending", {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...", kSmallestText,
        palette::kLight)
       .hide();
   backButton(screen);

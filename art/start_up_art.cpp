@@ -1,7 +1,8 @@
+#include "art/start_up_art.hpp"
+
 #include <cmath>
 
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 
 namespace grade6::art {
 
@@ -20,7 +21,7 @@ namespace {
 void appName(platform::Container& screen) {
   backdrop(screen, palette::kSky);
   text(screen, "title", {200, 220, 600, 90}, "پایه ششم", 64, palette::kButton);
-  text(screen, "subtitle", {150, 320, 700, 52}, "درس‌های کلاس ششم", kTextSize,
+  text(screen, "subtitle", {150, 320, 700, 52}, "درس‌های کلاس ششم", kSmallestText,
        palette::kLight);
 }
 }  // namespace
