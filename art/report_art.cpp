@@ -5,6 +5,7 @@
 #include "art/art_kit.hpp"
 #include "art/subject_names.hpp"
 #include "report/report_subjects.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6::art {
 
@@ -22,9 +23,9 @@ constexpr double kLabelWidth = 160;
 constexpr double kMarkWidth = 170, kMarkGap = 12;
 constexpr double kMaxMarkHeight = 60;
 
-// The marks from best to weakest: `a` stands for 4, `d` for 1.
-constexpr std::pair<const char*, const char*> kMarks[] = {
-    {"a", "عالی"}, {"b", "خیلی خوب"}, {"c", "خوب"}, {"d", "نیاز به تلاش"}};
+// What the marks say, from the best (control::kMarks's `a`, for 4) to the weakest (`d`, for 1).
+constexpr const char* kMarkCaptions[] = {"عالی", "خیلی خوب", "خوب", "نیاز به تلاش"};
+static_assert(std::size(kMarkCaptions) == std::size(control::kMarks));
 
 void markClip(Container& row, const char* name, const char* caption, Rect box) {
   // First state unmarked, second marked.
@@ -50,16 +51,16 @@ void reportMenuScreen(Container& screen) {
            rightToLeft({100.0 + 280 * static_cast<double>(i % 3),
                         160.0 + 130 * static_cast<double>(i / 3), 240, 90}),
            subjectTitle(kReportSubjects[i].folder));
-  button(screen, "sendscore_bt", {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
-  text(screen, "sendcomp", {200, 570, 600, 52}, "کارنامه فرستاده شد.", kSmallestText,
+  button(screen, control::kSendScoreBt, {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
+  text(screen, control::kSendComp, {200, 570, 600, 52}, "کارنامه فرستاده شد.", kSmallestText,
        palette::kDownload)
       .hide();
-  text(screen, "errorsend", {200, 630, 600, 52}, "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.",
-       kSmallestText, palette::kDanger)
+  text(screen, control::kErrorSend, {200, 630, 600, 52},
+       "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.", kSmallestText, palette::kDanger)
       .hide();
   // While a post is on its way; the failure never shows then, so the two share a place.
-  text(screen, "sending", {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...", kSmallestText,
-       palette::kLight)
+  text(screen, control::kSending, {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...",
+       kSmallestText, palette::kLight)
       .hide();
   backButton(screen);
 }
@@ -76,18 +77,18 @@ void reportScreen(Container& screen, const ReportSubject& subject,
       (kPaneHeight + subject.travel) / static_cast<double>(std::max<std::size_t>(rows.size(), 1));
   const double markHeight = std::min(kMaxMarkHeight, rowHeight - 12);
   const double width = kLabelWidth + 4 * (kMarkWidth + kMarkGap);
-  auto* kar = pane->make<Container>("kar");
+  auto* kar = pane->make<Container>(control::kKar);
   kar->setPosition(kListLeft, 0);
   kar->setBounds({0, 0, width, rowHeight * static_cast<double>(rows.size())});
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto* row = kar->make<Container>(rows[i].valueName + "m");
+    auto* row = kar->make<Container>(control::markRowName(rows[i].valueName));
     row->setPosition(0, rowHeight * static_cast<double>(i) + (rowHeight - markHeight) / 2);
     // Right to left: the lesson, then its marks from the best to the weakest.
     text(*row, "lesson", {width - kLabelWidth, 0, kLabelWidth, markHeight},
          "درس " + persianNumber(rows[i].lesson));
     for (std::size_t k = 0; k < 4; ++k)
-      markClip(*row, kMarks[k].first, kMarks[k].second,
+      markClip(*row, control::kMarks[k], kMarkCaptions[k],
                {width - kLabelWidth - (kMarkWidth + kMarkGap) * static_cast<double>(k + 1), 0,
                 kMarkWidth, markHeight});
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "art/art_kit.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6::art {
 
@@ -12,8 +13,8 @@ using platform::Shape;
 
 // The bar starts empty and fills from the right as the percentage above it grows.
 void buildLoadingDisplay(platform::Container& root) {
-  text(root, "loader_txt", {400, 584, 200, 52}, "0%", 32);
-  progressBar(root, "loadprogress", {250, 648, 500, 24}, palette::kButton).setFraction(0);
+  text(root, control::kLoaderTxt, {400, 584, 200, 52}, "0%", 32);
+  progressBar(root, control::kLoadProgress, {250, 648, 500, 24}, palette::kButton).setFraction(0);
 }
 
 namespace {
