@@ -23,9 +23,9 @@ constexpr double kLabelWidth = 160;
 constexpr double kMarkWidth = 170, kMarkGap = 12;
 constexpr double kMaxMarkHeight = 60;
 
-// What the marks say, from the best (control::kMarks's `a`, for 4) to the weakest (`d`, for 1).
-constexpr const char* kMarkCaptions[] = {"عالی", "خیلی خوب", "خوب", "نیاز به تلاش"};
-static_assert(std::size(kMarkCaptions) == std::size(control::kMarks));
+// The marks from best to weakest: `a` stands for 4, `d` for 1.
+constexpr std::pair<const char*, const char*> kMarks[] = {
+    {"a", "عالی"}, {"b", "خیلی خوب"}, {"c", "خوب"}, {"d", "نیاز به تلاش"}};
 
 void markClip(Container& row, const char* name, const char* caption, Rect box) {
   // First state unmarked, second marked.
@@ -88,7 +88,7 @@ void reportScreen(Container& screen, const ReportSubject& subject,
     text(*row, "lesson", {width - kLabelWidth, 0, kLabelWidth, markHeight},
          "درس " + persianNumber(rows[i].lesson));
     for (std::size_t k = 0; k < 4; ++k)
-      markClip(*row, control::kMarks[k], kMarkCaptions[k],
+      markClip(*row, kMarks[k].first, kMarks[k].second,
                {width - kLabelWidth - (kMarkWidth + kMarkGap) * static_cast<double>(k + 1), 0,
                 kMarkWidth, markHeight});
   }

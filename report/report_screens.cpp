@@ -16,8 +16,9 @@ constexpr std::string_view kReleaseAnywhere = "stopkarAnywhere";
 }  // namespace
 
 void setvalue(platform::Container& mark, int value) {
+  static constexpr const char* kMarks[] = {"a", "b", "c", "d"};  // 4 down to 1
   for (int k = 0; k < 4; ++k) {
-    auto* clip = dynamic_cast<platform::Clip*>(mark.child(control::kMarks[k]));
+    auto* clip = dynamic_cast<platform::Clip*>(mark.child(kMarks[k]));
     if (clip) clip->setState(value == 4 - k ? 2 : 1);
   }
 }

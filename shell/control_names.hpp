@@ -65,12 +65,11 @@ inline constexpr const char* kSendScoreBt = "sendscore_bt";
 inline constexpr const char* kSendComp = "sendcomp";
 inline constexpr const char* kErrorSend = "errorsend";
 inline constexpr const char* kSending = "sending";
-// A report screen's list; in it, the row of a lesson value, named by the value followed by
-// "m" ("k_o_f3m"), and in each row its four marks, from the best (4) to the weakest (1).
+// A report screen's list, and in it the row of a lesson value, named by the value followed by
+// "m" ("k_o_f3m").
 inline constexpr const char* kKar = "kar";
 inline std::string markRowName(const std::string& valueName) {
   return valueName + "m";
 }
-inline constexpr const char* kMarks[] = {"a", "b", "c", "d"};
 
 }  // namespace grade6::control
