@@ -7,7 +7,7 @@
 #include "app/start_banner.hpp"
 #include "app/start_up.hpp"
 #include "art/persian_texts.hpp"
-#include "art/screens.hpp"
+#include "art/start_up_art.hpp"
 #include "art/subject_art.hpp"
 #include "content/catalogue.hpp"
 #include "content/lesson_download.hpp"

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "app/start_banner.hpp"
-#include "art/screens.hpp"
+#include "art/menu_art.hpp"
 #include "content/shared_packs.hpp"
 #include "platform/display/controls.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -61,11 +62,12 @@ void MainMenu::enter() {
 void MainMenu::bindControls() {
   platform::Container& screen = stage_.screen();
   HandlerRegistry& handlers = handlers_;
-  for (const char* control : {"karnameh", "friendbt", "helpbt", "sokhanbt", "aboutbt", "exit_app",
-                              "menu_prev", "menu_next", "packs_retry"}) {
+  for (const char* name : {control::kKarnameh, control::kFriendBt, control::kHelpBt,
+                           control::kSokhanBt, control::kAboutBt, control::kExitApp,
+                           control::kMenuPrev, control::kMenuNext, control::kPacksRetry}) {
     std::string handler =
-        std::string(control) == "exit_app" ? "exitApp" : std::string(control) + "_Clicked";
-    if (auto* c = screen.find(control); c && handlers.has(handler)) handlers.bindTap(*c, handler);
+        std::string(name) == control::kExitApp ? "exitApp" : std::string(name) + "_Clicked";
+    if (auto* c = screen.find(name); c && handlers.has(handler)) handlers.bindTap(*c, handler);
   }
 }
 
@@ -119,7 +121,7 @@ void MainMenu::loop() {
 void MainMenu::markDot() {
   platform::Container& screen = stage_.screen();
   for (int n = 1; n <= art::kMenuDots; ++n)
-    if (auto* dot = screen.findAs<platform::Clip>(art::menuDotName(n)))
+    if (auto* dot = screen.findAs<platform::Clip>(control::menuDotName(n)))
       dot->setState(n == state_.index + 1 ? 2 : 1);
 }
 

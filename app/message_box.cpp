@@ -1,13 +1,14 @@
 #include "app/message_box.hpp"
 
 #include "platform/display/controls.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
 void MessageBox::showMsg(const std::string& text, bool visible) {
-  auto* box = dynamic_cast<platform::Container*>(stage_.screen().find("msg_box"));
+  auto* box = dynamic_cast<platform::Container*>(stage_.screen().find(control::kMsgBox));
   if (!box) return;
-  if (auto* field = box->findAs<platform::TextField>("msg_txt")) field->setText(text);
+  if (auto* field = box->findAs<platform::TextField>(control::kMsgTxt)) field->setText(text);
   box->setVisible(visible);
 }
 

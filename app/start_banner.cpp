@@ -1,6 +1,7 @@
 #include "app/start_banner.hpp"
 
 #include "platform/display/controls.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -82,7 +83,7 @@ void StartBanner::onCompleteHandler(platform::PictureResult picture) {
   image_ = std::move(picture.value());
   platform::Container& root = stage_.root();
   auto* background = root.make<platform::Picture>("background", image_);
-  for (const char* name : {"loader_txt", "loadprogress"})
+  for (const char* name : {control::kLoaderTxt, control::kLoadProgress})
     if (auto* shown = root.child(name)) root.bringToTop(*shown);
   background->setPosition(0, 0);
 }
@@ -93,7 +94,7 @@ void StartBanner::removeBgLoader() {
   bgLoader_.reset();
   image_.reset();
   platform::Stage& stage = stage_;
-  for (const char* name : {"background", "loader_txt", "loadprogress"})
+  for (const char* name : {"background", control::kLoaderTxt, control::kLoadProgress})
     if (auto* shown = stage.root().child(name)) stage.discard(*shown);
 }
 

@@ -11,6 +11,7 @@
 #include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/net/network.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -21,9 +22,9 @@ constexpr const char* kBannerPath = "/panel/storage/pictures/banners/";
 // and its bar at the same share.
 void showPercent(platform::Stage& stage, long percent) {
   platform::Container& root = stage.root();
-  if (auto* text = root.findAs<platform::TextField>("loader_txt"))
+  if (auto* text = root.findAs<platform::TextField>(control::kLoaderTxt))
     text->setText(std::to_string(percent) + "%");
-  if (auto* bar = root.findAs<platform::ProgressBar>("loadprogress"))
+  if (auto* bar = root.findAs<platform::ProgressBar>(control::kLoadProgress))
     bar->setFraction(static_cast<double>(percent) / 100);
 }
 }  // namespace

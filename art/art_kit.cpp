@@ -1,5 +1,7 @@
 #include "art/art_kit.hpp"
 
+#include "shell/control_names.hpp"
+
 namespace grade6::art {
 
 using platform::Button;
@@ -32,7 +34,7 @@ Button& button(Container& parent, const std::string& name, Rect box, const std::
   b->look().stroke = Color::rgb(0x000000);
   b->look().strokeWidth = 1.5;
   b->look().textColor = palette::kButtonText;
-  b->look().fontSize = kTextSize;
+  b->look().fontSize = kSmallestText;
   return *b;
 }
 
@@ -46,7 +48,8 @@ TextField& text(Container& parent, const std::string& name, Rect box, const std:
 }
 
 Button& backButton(Container& parent, double x, double y) {
-  return button(parent, "back", {x, y, kBackWidth, kTargetSize}, "→ بازگشت", palette::kAccent);
+  return button(parent, control::kBack, {x, y, kBackWidth, kSmallestTarget}, "→ بازگشت",
+                palette::kAccent);
 }
 
 platform::ProgressBar& progressBar(Container& parent, const std::string& name, Rect box,
@@ -63,7 +66,7 @@ platform::ProgressBar& progressBar(Container& parent, const std::string& name, R
 Container& progressControl(Container& parent, const std::string& name, Rect box) {
   auto* holder = parent.make<Container>(name);
   holder->setPosition(box.x, box.y);
-  progressBar(*holder, "prog", {0, 0, box.width, box.height});
+  progressBar(*holder, control::kProg, {0, 0, box.width, box.height});
   return *holder;
 }
 
@@ -80,9 +83,9 @@ Container& panel(Container& parent, const std::string& name, Rect box, Color fil
 
 Container& messageBox(Container& screen) {
   Container& box =
-      panel(screen, "msg_box", {120, 270, 760, 150}, Color{0xf0202020}, palette::kButton);
+      panel(screen, control::kMsgBox, {120, 270, 760, 150}, Color{0xf0202020}, palette::kButton);
   // Two lines: a message says what went wrong and what to do next.
-  text(box, "msg_txt", {20, 25, 720, 110}, "");
+  text(box, control::kMsgTxt, {20, 25, 720, 110}, "");
   box.hide();
   return box;
 }

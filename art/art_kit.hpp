@@ -11,10 +11,13 @@ namespace grade6::art {
 
 inline constexpr double kStageWidth = 1000;
 inline constexpr double kStageHeight = 720;
-// Sizes for a finger and for eyes on a phone: on a 6-inch phone held sideways the stage's 1000
-// units span about 133 mm, so 64 units are about 9 mm.
-inline constexpr double kTargetSize = 64;
-inline constexpr double kTextSize = 28;
+// The smallest sizes on any screen, for a finger and for eyes on a phone: every control a pupil
+// taps is at least kSmallestTarget wide and high, and every text at least kSmallestText high
+// (tests/app/touch_targets_test.cpp holds every screen to both). On a 6-inch phone held
+// sideways the stage's 1000 units span about 133 mm, so 64 units are about 9 mm. Most controls
+// and texts are drawn at these sizes.
+inline constexpr double kSmallestTarget = 64;
+inline constexpr double kSmallestText = 28;
 
 namespace palette {
 inline constexpr platform::Color kSky = platform::Color::rgb(0x101a3a);
@@ -40,7 +43,7 @@ platform::TextField& title(platform::Container& screen, const std::string& text)
 platform::Button& button(platform::Container& parent, const std::string& name, platform::Rect box,
                          const std::string& caption, platform::Color fill = palette::kButton);
 platform::TextField& text(platform::Container& parent, const std::string& name, platform::Rect box,
-                          const std::string& text, double fontSize = kTextSize,
+                          const std::string& text, double fontSize = kSmallestText,
                           platform::Color color = palette::kLight);
 inline constexpr double kBackWidth = 150;
 // The screen's back control, top right, where a Persian reader starts.

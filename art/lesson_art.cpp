@@ -1,7 +1,8 @@
+#include "art/lesson_art.hpp"
+
 #include <string_view>
 
 #include "art/art_kit.hpp"
-#include "art/subject_art.hpp"
 #include "art/subject_names.hpp"
 #include "lessons/lesson_pages.hpp"
 #include "lessons/star_frame.hpp"
@@ -80,7 +81,7 @@ void starDisplay(Container& screen, const std::string& name, Rect above) {
   stars->look().stroke = palette::kDim;
   stars->look().strokeWidth = 1;
   stars->look().textColor = palette::kButton;
-  stars->look().fontSize = kTextSize;
+  stars->look().fontSize = kSmallestText;
   stars->setHitEnabled(false);
 }
 
@@ -102,12 +103,13 @@ void lessonPage(Container& screen, const SubjectRecord& subject, int lesson, int
   }
   if (pages > 1) {
     text(screen, "page_txt", {380, 644, 240, 56},
-         "صفحه " + persianNumber(page) + " از " + persianNumber(pages), kTextSize, palette::kLight);
+         "صفحه " + persianNumber(page) + " از " + persianNumber(pages), kSmallestText,
+         palette::kLight);
     if (const LessonPage* p = pagedLessonPage(lesson, page)) {
       // Persian pages turn right to left: the next page lies to the left.
-      if (p->next) button(screen, p->next->control, {30, 640, 200, kTargetSize}, "صفحه بعد ←");
+      if (p->next) button(screen, p->next->control, {30, 640, 200, kSmallestTarget}, "صفحه بعد ←");
       if (p->previous)
-        button(screen, p->previous->control, {770, 640, 200, kTargetSize}, "→ صفحه قبل");
+        button(screen, p->previous->control, {770, 640, 200, kSmallestTarget}, "→ صفحه قبل");
     }
   }
   backButton(screen);

@@ -1,6 +1,8 @@
+#include "art/menu_art.hpp"
+
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 #include "art/subject_names.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6::art {
 
@@ -11,20 +13,21 @@ using platform::Shape;
 void mainMenuScreen(Container& screen) {
   backdrop(screen, palette::kSky);
   title(screen, "پایه ششم");
-  button(screen, "exit_app", {18, 18, 130, kTargetSize}, "خروج", palette::kDanger);
+  button(screen, control::kExitApp, {18, 18, 130, kSmallestTarget}, "خروج", palette::kDanger);
 
   // The row along the bottom reads from the right: the report card first, then the links.
   constexpr double kRowY = 636, kLinkWidth = 150, kCardWidth = 170, kGap = 16;
   constexpr double kRowLeft = (kStageWidth - kCardWidth - 4 * (kLinkWidth + kGap)) / 2;
-  button(screen, "karnameh", {kStageWidth - kRowLeft - kCardWidth, kRowY, kCardWidth, kTargetSize},
-         "کارنامه", palette::kAccent);
-  const std::pair<const char*, const char*> links[] = {{"friendbt", "دوستان"},
-                                                       {"helpbt", "راهنما"},
-                                                       {"sokhanbt", "سخن ما"},
-                                                       {"aboutbt", "درباره ما"}};
+  button(screen, control::kKarnameh,
+         {kStageWidth - kRowLeft - kCardWidth, kRowY, kCardWidth, kSmallestTarget}, "کارنامه",
+         palette::kAccent);
+  const std::pair<const char*, const char*> links[] = {{control::kFriendBt, "دوستان"},
+                                                       {control::kHelpBt, "راهنما"},
+                                                       {control::kSokhanBt, "سخن ما"},
+                                                       {control::kAboutBt, "درباره ما"}};
   double right = kStageWidth - kRowLeft - kCardWidth - kGap;
   for (const auto& [name, caption] : links) {
-    button(screen, name, {right - kLinkWidth, kRowY, kLinkWidth, kTargetSize}, caption);
+    button(screen, name, {right - kLinkWidth, kRowY, kLinkWidth, kSmallestTarget}, caption);
     right -= kLinkWidth + kGap;
   }
 
@@ -32,18 +35,18 @@ void mainMenuScreen(Container& screen) {
   // right, as the planets stand on the strip.
   constexpr double kArrowWidth = 96, kArrowHeight = 120;
   const double arrowY = kStageHeight / 2 - kArrowHeight / 2;
-  button(screen, "menu_prev", {24, arrowY, kArrowWidth, kArrowHeight}, "◀", palette::kAccent)
+  button(screen, control::kMenuPrev, {24, arrowY, kArrowWidth, kArrowHeight}, "◀", palette::kAccent)
       .look()
       .fontSize = 40;
-  button(screen, "menu_next", {kStageWidth - 24 - kArrowWidth, arrowY, kArrowWidth, kArrowHeight},
-         "▶", palette::kAccent)
+  button(screen, control::kMenuNext,
+         {kStageWidth - 24 - kArrowWidth, arrowY, kArrowWidth, kArrowHeight}, "▶", palette::kAccent)
       .look()
       .fontSize = 40;
 
   // One dot per planet under the planets, in the strip's order; the menu marks the current one.
   for (int n = 1; n <= kMenuDots; ++n) {
     auto* dot = screen.make<platform::Clip>(
-        menuDotName(n), platform::Rect{-kDotSize / 2, -kDotSize / 2, kDotSize, kDotSize},
+        control::menuDotName(n), platform::Rect{-kDotSize / 2, -kDotSize / 2, kDotSize, kDotSize},
         std::vector<platform::Clip::StateLook>{{"", palette::kDim}, {"", palette::kButton}});
     dot->look().shape = Shape::Ellipse;
     dot->setPosition(kStageWidth / 2 + (n - 5) * kDotSpacing, kDotsY);
@@ -54,17 +57,14 @@ void mainMenuScreen(Container& screen) {
   // strip, which the menu lays over the screen. Its text, of two lines, reads from the right,
   // the bar under it; after a failure the control to try again stands at its left end.
   Container& content =
-      panel(screen, "content", {100, 84, 800, 112}, Color{0xf0182448}, palette::kAccent);
-  text(content, "content_txt", {202, 2, 582, 88}, "");
-  progressBar(content, "content_prog", {202, 92, 582, 14});
-  button(content, "packs_retry", {16, 24, 170, kTargetSize}, "دوباره", palette::kButton).hide();
+      panel(screen, control::kContent, {100, 84, 800, 112}, Color{0xf0182448}, palette::kAccent);
+  text(content, control::kContentTxt, {202, 2, 582, 88}, "");
+  progressBar(content, control::kContentProg, {202, 92, 582, 14});
+  button(content, control::kPacksRetry, {16, 24, 170, kSmallestTarget}, "دوباره", palette::kButton)
+      .hide();
   content.hide();
 
   messageBox(screen);
-}
-
-std::string menuDotName(int planet) {
-  return "menu_dot" + std::to_string(planet);
 }
 
 namespace {
@@ -92,7 +92,7 @@ std::unique_ptr<platform::DisplayObject> planet(int number, const std::string& s
   const Color colour = Color::rgb(kColours[(number - 1) % 9]);
   const Color shade{0x40000000}, light{0x50ffffff};
   constexpr double r = kPlanetRadius;
-  auto body = std::make_unique<platform::Container>("PLANET" + std::to_string(number));
+  auto body = std::make_unique<platform::Container>(control::planetName(number));
   body->setBounds({-r, -r, 2 * r, 2 * r});
   body->look().shape = Shape::Ellipse;
   body->look().fill = colour;

@@ -1,6 +1,8 @@
+#include "art/player_art.hpp"
+
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 #include "lessons/player_layout.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6::art {
 
@@ -20,7 +22,7 @@ void playerScreen(Container& screen) {
   // The buttons along the panel's top edge, reading from the right, the seek bar under them:
   // lowered by the toggle, or with the seek bar not shown, the panel stands so low that only the
   // buttons are on the stage and the whole seek bar, knob and all, is below its bottom edge.
-  auto* panel = screen.make<Container>("panel_mc");
+  auto* panel = screen.make<Container>(control::kPanelMc);
   panel->setPosition(0, player_layout::kPanelSeekBarY);
   panel->setBounds({0, 0, kStageWidth, kStageHeight - player_layout::kPanelHighestY});
   panel->look().shape = Shape::Rect;
@@ -28,14 +30,14 @@ void playerScreen(Container& screen) {
 
   constexpr double kRowY = 4;  // the buttons end within the stage at the lowest panel, 650.8
   backButton(*panel, kStageWidth - 18 - kBackWidth, kRowY);
-  button(*panel, "ps_bt", {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kTargetSize},
-         "توقف ❚❚");
-  button(*panel, "ply_bt",
-         {kStageWidth - 18 - kBackWidth - 2 * (16 + 130), kRowY, 130, kTargetSize}, "پخش ▶");
+  button(*panel, control::kPsBt,
+         {kStageWidth - 18 - kBackWidth - 16 - 130, kRowY, 130, kSmallestTarget}, "توقف ❚❚");
+  button(*panel, control::kPlyBt,
+         {kStageWidth - 18 - kBackWidth - 2 * (16 + 130), kRowY, 130, kSmallestTarget}, "پخش ▶");
   auto* toggle = panel->make<platform::Clip>(
-      "updnbt", Rect{0, 0, 80, kTargetSize},
+      control::kUpdnBt, Rect{0, 0, 80, kSmallestTarget},
       std::vector<platform::Clip::StateLook>{{"▼", palette::kAccent}, {"▲", palette::kAccent}});
-  toggle->look().fontSize = kTextSize;
+  toggle->look().fontSize = kSmallestText;
   // A clip, not a button, yet tapped like one: it looks pressed while held as the buttons do.
   toggle->look().pressable = true;
   toggle->setPosition(18, kRowY);
@@ -47,8 +49,8 @@ void playerScreen(Container& screen) {
   seek->setBounds({0, 8, 722.1, 8});
   seek->look().shape = Shape::RoundRect;
   seek->look().fill = palette::kDim;
-  auto* knob = seek->make<platform::DisplayObject>("drag");
-  knob->setBounds({-32, -28, kTargetSize, kTargetSize});
+  auto* knob = seek->make<platform::DisplayObject>(control::kDrag);
+  knob->setBounds({-32, -28, kSmallestTarget, kSmallestTarget});
   knob->look().shape = Shape::Ellipse;
   knob->look().fill = palette::kButton;
 

@@ -1,10 +1,12 @@
+#include "art/report_art.hpp"
+
 #include <algorithm>
 
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
 #include "art/subject_names.hpp"
 #include "report/report_marks.hpp"
 #include "report/report_subjects.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6::art {
 
@@ -32,7 +34,7 @@ void markClip(Container& row, const char* name, const char* caption, Rect box) {
   mark->look().stroke = platform::Color::rgb(0x000000);
   mark->look().strokeWidth = 1;
   mark->look().textColor = palette::kButtonText;
-  mark->look().fontSize = kTextSize;
+  mark->look().fontSize = kSmallestText;
   // A mark is no button: a press on it is a press on the list, which the pupil drags.
   mark->setHitEnabled(false);
 }
@@ -47,16 +49,16 @@ void reportMenuScreen(Container& screen) {
            rightToLeft({100.0 + 280 * static_cast<double>(i % 3),
                         160.0 + 130 * static_cast<double>(i / 3), 240, 90}),
            subjectTitle(kReportSubjects[i].folder));
-  button(screen, "sendscore_bt", {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
-  text(screen, "sendcomp", {200, 570, 600, 52}, "کارنامه فرستاده شد.", kTextSize,
+  button(screen, control::kSendScoreBt, {380, 480, 240, 70}, "ارسال کارنامه", palette::kAccent);
+  text(screen, control::kSendComp, {200, 570, 600, 52}, "کارنامه فرستاده شد.", kSmallestText,
        palette::kDownload)
       .hide();
-  text(screen, "errorsend", {200, 630, 600, 52}, "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.",
-       kTextSize, palette::kDanger)
+  text(screen, control::kErrorSend, {200, 630, 600, 52},
+       "کارنامه فرستاده نشد. دوباره «ارسال» را بزن.", kSmallestText, palette::kDanger)
       .hide();
   // While a post is on its way; the failure never shows then, so the two share a place.
-  text(screen, "sending", {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...", kTextSize,
-       palette::kLight)
+  text(screen, control::kSending, {200, 630, 600, 52}, "کارنامه در حال فرستادن است ...",
+       kSmallestText, palette::kLight)
       .hide();
   backButton(screen);
 }
@@ -73,12 +75,12 @@ void reportScreen(Container& screen, const ReportSubject& subject,
       (kPaneHeight + subject.travel) / static_cast<double>(std::max<std::size_t>(rows.size(), 1));
   const double markHeight = std::min(kMaxMarkHeight, rowHeight - 12);
   const double width = kLabelWidth + 4 * (kMarkWidth + kMarkGap);
-  auto* kar = pane->make<Container>("kar");
+  auto* kar = pane->make<Container>(control::kKar);
   kar->setPosition(kListLeft, 0);
   kar->setBounds({0, 0, width, rowHeight * static_cast<double>(rows.size())});
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    auto* row = kar->make<Container>(rows[i].valueName + "m");
+    auto* row = kar->make<Container>(control::markRowName(rows[i].valueName));
     row->setPosition(0, rowHeight * static_cast<double>(i) + (rowHeight - markHeight) / 2);
     // Right to left: the lesson, then its marks from the best to the weakest.
     text(*row, "lesson", {width - kLabelWidth, 0, kLabelWidth, markHeight},

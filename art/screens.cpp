@@ -2,6 +2,11 @@
 
 #include <cassert>
 
+#include "art/lesson_art.hpp"
+#include "art/menu_art.hpp"
+#include "art/player_art.hpp"
+#include "art/report_art.hpp"
+#include "art/start_up_art.hpp"
 #include "art/subject_art.hpp"
 #include "content/catalogue.hpp"
 #include "lessons/lesson_items.hpp"

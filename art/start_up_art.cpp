@@ -1,7 +1,9 @@
+#include "art/start_up_art.hpp"
+
 #include <cmath>
 
 #include "art/art_kit.hpp"
-#include "art/screens.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6::art {
 
@@ -11,8 +13,8 @@ using platform::Shape;
 
 // The bar starts empty and fills from the right as the percentage above it grows.
 void buildLoadingDisplay(platform::Container& root) {
-  text(root, "loader_txt", {400, 584, 200, 52}, "0%", 32);
-  progressBar(root, "loadprogress", {250, 648, 500, 24}, palette::kButton).setFraction(0);
+  text(root, control::kLoaderTxt, {400, 584, 200, 52}, "0%", 32);
+  progressBar(root, control::kLoadProgress, {250, 648, 500, 24}, palette::kButton).setFraction(0);
 }
 
 namespace {
@@ -20,7 +22,7 @@ namespace {
 void appName(platform::Container& screen) {
   backdrop(screen, palette::kSky);
   text(screen, "title", {200, 220, 600, 90}, "پایه ششم", 64, palette::kButton);
-  text(screen, "subtitle", {150, 320, 700, 52}, "درس‌های کلاس ششم", kTextSize,
+  text(screen, "subtitle", {150, 320, 700, 52}, "درس‌های کلاس ششم", kSmallestText,
        palette::kLight);
 }
 }  // namespace

@@ -27,12 +27,12 @@ Rect cell(int slot) {
 // The ready mark, the download control and the progress bar of one item, over the lower part
 // of its tile; the subject screen shows one of them at a time.
 void itemControls(Container& screen, const LessonRecord& item, Rect box) {
-  Rect lower{box.x + 8, box.y + kLowerTop, box.width - 16, kTargetSize};
+  Rect lower{box.x + 8, box.y + kLowerTop, box.width - 16, kSmallestTarget};
   // The mark's stars and digits come from two faces, whose line is taller than one face's.
   auto& mark =
       text(screen, SubjectScreens::readyMarkName(item),
            {box.x + 4, box.y + kNameHeight + 2, box.width - 8, box.height - kNameHeight - 4}, "",
-           kTextSize, palette::kLight);
+           kSmallestText, palette::kLight);
   mark.look().shape = platform::Shape::RoundRect;
   mark.look().fill = platform::Color::rgb(0x2e6b3a);
   mark.hide();
@@ -46,7 +46,7 @@ void tile(Container& screen, const std::string& name, Rect box, const std::strin
           platform::Color fill) {
   button(screen, name, box, "", fill);
   auto& caption = text(screen, name + "_name", {box.x, box.y + 2, box.width, kNameHeight}, words,
-                       kTextSize, palette::kButtonText);
+                       kSmallestText, palette::kButtonText);
   caption.setHitEnabled(false);
 }
 }  // namespace

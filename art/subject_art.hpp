@@ -1,10 +1,9 @@
 #pragma once
+// A subject screen's artwork, and what the ready mark of one of its lessons says.
 
-#include <span>
 #include <string>
 
 #include "content/subject_record.hpp"
-#include "lessons/lesson_item.hpp"
 #include "lessons/star_tally.hpp"
 #include "platform/display/container.hpp"
 
@@ -17,10 +16,5 @@ void subjectScreen(platform::Container& screen, const SubjectRecord& subject);
 // What a ready lesson's mark says: its stars so far, per exercise and rounded, out of four
 // ("★ ۳ از ۴"), or, for a lesson without exercises, that it is ready.
 std::string readyCaption(StarTally tally);
-
-// One page of a lesson screen: a button per item of the page, named by its control name, and
-// beside each exercise its star display.
-void lessonPage(platform::Container& screen, const SubjectRecord& subject, int lesson, int page,
-                int pages, std::span<const LessonItem> items);
 
 }  // namespace grade6::art

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/storage_layout.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -96,7 +97,7 @@ struct Table {
       subject.digit = row.digit;
       subject.folder = row.folder;
       subject.planet = row.planet;
-      subject.screenLabel = "PLANET" + std::to_string(row.planet);
+      subject.screenLabel = control::planetName(row.planet);
       subject.family = row.family;
       subject.buttonPrefix = row.buttonPrefix;
       subject.downloadPrefix = row.downloadPrefix;

@@ -4,6 +4,7 @@
 #include "content/storage_layout.hpp"
 #include "content/unzip_file.hpp"
 #include "platform/display/controls.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -52,17 +53,18 @@ void SharedPacks::resumeUnpack() {
 
 platform::Container* SharedPacks::overlay() const {
   if (navigation_.currentLabel() != "maina") return nullptr;
-  return stage_.screen().findAs<platform::Container>("content");
+  return stage_.screen().findAs<platform::Container>(control::kContent);
 }
 
 void SharedPacks::setOverlayText(const char* text) {
   if (auto* content = overlay())
-    if (auto* field = content->findAs<platform::TextField>("content_txt")) field->setText(text);
+    if (auto* field = content->findAs<platform::TextField>(control::kContentTxt))
+      field->setText(text);
 }
 
 void SharedPacks::showRetry(bool shown) {
   if (auto* content = overlay())
-    if (auto* retry = content->find("packs_retry")) retry->setVisible(shown);
+    if (auto* retry = content->find(control::kPacksRetry)) retry->setVisible(shown);
 }
 
 void SharedPacks::showFailure(const char* text) {
@@ -87,7 +89,7 @@ void SharedPacks::retryLater() {
 void SharedPacks::retryNow() {
   platform::Container* content = overlay();
   if (!content || !content->visible() || catalogue_.packsReady()) return;
-  auto* field = content->findAs<platform::TextField>("content_txt");
+  auto* field = content->findAs<platform::TextField>(control::kContentTxt);
   if (!field || !isFailure(field->text())) return;
   // A fetch under way will end in a failure or a completion of its own.
   if (!downloads_.empty()) {
@@ -115,7 +117,7 @@ void SharedPacks::startDownload(const std::string& url, const std::string& zipFi
   download->stream = network_.get(url, std::move(handlers));
   if (quiet) return;
   if (auto* content = overlay()) {
-    if (auto* bar = content->findAs<platform::ProgressBar>("content_prog"))
+    if (auto* bar = content->findAs<platform::ProgressBar>(control::kContentProg))
       bar->bind(download->stream->progress());
     setOverlayText(kFetching);
     showRetry(false);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/display/controls.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -94,7 +95,7 @@ void SubjectScreens::enter(const SubjectRecord& subject) {
   idLists_[subject.idListName] = subject.idList;
   HandlerRegistry& handlers = handlers_;
   platform::Container& screen = stage_.screen();
-  if (auto* back = screen.find("back")) handlers.bindTap(*back, "back_Clicked");
+  if (auto* back = screen.find(control::kBack)) handlers.bindTap(*back, "back_Clicked");
   load(subject.family);
   for (const LessonRecord& item : subject.lessons)
     if (auto* control = screen.find(item.downloadControl);
@@ -165,7 +166,7 @@ void SubjectScreens::progSwitch(const std::string& family, LessonId id, bool vis
   auto* holder = dynamic_cast<platform::Container*>(shownControl(*item, item->progressBar));
   if (!holder) return;
   holder->setVisible(visible);
-  if (auto* bar = holder->findAs<platform::ProgressBar>("prog")) {
+  if (auto* bar = holder->findAs<platform::ProgressBar>(control::kProg)) {
     if (stream)
       bar->bind(std::move(stream));
     else

@@ -8,6 +8,7 @@
 #include "lessons/module_player.hpp"
 #include "lessons/star_frame.hpp"
 #include "platform/display/controls.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -73,7 +74,7 @@ void LessonScreens::enterPage(int planet, int lesson, int page) {
     if (buttons->next) bindTap(buttons->next->control, buttons->next->handler);
     if (buttons->previous) bindTap(buttons->previous->control, buttons->previous->handler);
   }
-  bindTap("back", "back_Clicked");
+  bindTap(control::kBack, "back_Clicked");
 }
 
 }  // namespace grade6

@@ -8,6 +8,7 @@
 #include "lessons/player_layers.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_layer.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -96,7 +97,7 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
   platform::Container& root = stage.root();
   root.bringToTop(*layer);
   platform::Container* panelMc = panel();
-  platform::DisplayObject* back = stage.screen().child("back");
+  platform::DisplayObject* back = stage.screen().child(control::kBack);
   if (panelMc) root.bringToTop(*panelMc);
   if (back) root.bringToTop(*back);
   if (panelMc) panelMc->setPosition(panelMc->x(), seekbarflag ? kPanelSeekBarY : kPanelNoSeekBarY);
@@ -116,8 +117,8 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
   HandlerRegistry& handlers = handlers_;
   if (auto* k = knob()) handlers.bindPress(*k, "drag_press");
   if (panelMc) {
-    if (auto* ps = panelMc->find("ps_bt")) handlers.bindTap(*ps, "ps_Clicked");
-    if (auto* ply = panelMc->find("ply_bt")) handlers.bindTap(*ply, "ply_Clicked");
+    if (auto* ps = panelMc->find(control::kPsBt)) handlers.bindTap(*ps, "ps_Clicked");
+    if (auto* ply = panelMc->find(control::kPlyBt)) handlers.bindTap(*ply, "ply_Clicked");
   }
 }
 
@@ -136,13 +137,13 @@ std::optional<std::filesystem::path> ModulePlayer::findModule(const std::string&
 void ModulePlayer::enter() {
   platform::Container& screen = stage_.screen();
   HandlerRegistry& handlers = handlers_;
-  if (auto* toggle = screen.findAs<platform::Clip>("updnbt")) {
+  if (auto* toggle = screen.findAs<platform::Clip>(control::kUpdnBt)) {
     toggle->setState(1);
     handlers.bindTap(*toggle, "updnbt_Clicked");
   }
-  if (auto* panelMc = dynamic_cast<platform::Container*>(screen.child("panel_mc")))
-    if (auto* back = panelMc->child("back")) handlers.bindTap(*back, "back_Clicked");
-  if (auto* back = screen.child("back")) handlers.bindTap(*back, "back_Clicked");
+  if (auto* panelMc = dynamic_cast<platform::Container*>(screen.child(control::kPanelMc)))
+    if (auto* back = panelMc->child(control::kBack)) handlers.bindTap(*back, "back_Clicked");
+  if (auto* back = screen.child(control::kBack)) handlers.bindTap(*back, "back_Clicked");
 }
 
 void ModulePlayer::moduleLoaded() {
@@ -193,7 +194,7 @@ void ModulePlayer::ply_Clicked() {
 
 void ModulePlayer::updnbt_Clicked() {
   platform::Container* panelMc = panel();
-  auto* toggle = panelMc ? panelMc->findAs<platform::Clip>("updnbt") : nullptr;
+  auto* toggle = panelMc ? panelMc->findAs<platform::Clip>(control::kUpdnBt) : nullptr;
   if (!toggle) return;
   if (toggle->state() == 1) {
     panelMc->setPosition(panelMc->x(), kPanelLoweredY);
@@ -221,7 +222,7 @@ void ModulePlayer::teardown() {
   }
   stage.releasedAnywhere().disconnect(kReleaseHandler);
   if (stage.dragging()) stage.stopDrag();
-  for (const char* name : {"panel_mc", "back"})
+  for (const char* name : {control::kPanelMc, control::kBack})
     if (auto* shown = stage.root().child(name)) stage.discard(*shown);
 }
 
@@ -239,14 +240,14 @@ platform::MovieLayer* ModulePlayer::shownLayer() const {
 
 platform::Container* ModulePlayer::panel() const {
   platform::Stage& stage = stage_;
-  if (auto* onTop = dynamic_cast<platform::Container*>(stage.root().child("panel_mc")))
+  if (auto* onTop = dynamic_cast<platform::Container*>(stage.root().child(control::kPanelMc)))
     return onTop;
-  return dynamic_cast<platform::Container*>(stage.screen().child("panel_mc"));
+  return dynamic_cast<platform::Container*>(stage.screen().child(control::kPanelMc));
 }
 
 platform::DisplayObject* ModulePlayer::knob() const {
   platform::Container* panelMc = panel();
-  return panelMc ? panelMc->find("drag") : nullptr;
+  return panelMc ? panelMc->find(control::kDrag) : nullptr;
 }
 
 }  // namespace grade6

@@ -3,6 +3,7 @@
 #include "platform/display/controls.hpp"
 #include "report/lesson_values.hpp"
 #include "report/report_subjects.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -39,7 +40,7 @@ ReportScreens::~ReportScreens() {
 }
 
 platform::Container* ReportScreens::kar() {
-  return stage_.screen().findAs<platform::Container>("kar");
+  return stage_.screen().findAs<platform::Container>(control::kKar);
 }
 
 void ReportScreens::enterMenu() {
@@ -47,12 +48,12 @@ void ReportScreens::enterMenu() {
   auto bind = [&](const char* control, const std::string& handler) {
     if (auto* c = screen.find(control)) handlers_.bindTap(*c, handler);
   };
-  bind("back", "back_Clicked");
-  for (const char* indicator : {"sendcomp", "errorsend"})
+  bind(control::kBack, "back_Clicked");
+  for (const char* indicator : {control::kSendComp, control::kErrorSend})
     if (auto* c = screen.find(indicator)) c->hide();
   for (const ReportSubject& subject : kReportSubjects)
     bind(subject.button, std::string(subject.button) + "_Clicked");
-  bind("sendscore_bt", "sendscore_bt_Clicked");
+  bind(control::kSendScoreBt, "sendscore_bt_Clicked");
 }
 
 void ReportScreens::enterReport(const ReportSubject& subject) {
@@ -66,7 +67,7 @@ void ReportScreens::enterReport(const ReportSubject& subject) {
     ypos_ = list->y();
   }
   for (const LessonValueRow* row : values_.rowsOf(subject.folder))
-    if (auto* mark = list->findAs<platform::Container>(row->name + "m"))
+    if (auto* mark = list->findAs<platform::Container>(control::markRowName(row->name)))
       setvalue(*mark, values_.value(row->name).value_or(0));
 }
 

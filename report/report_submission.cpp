@@ -1,6 +1,7 @@
 #include "report/report_submission.hpp"
 
 #include "report/lesson_values.hpp"
+#include "shell/control_names.hpp"
 
 namespace grade6 {
 
@@ -55,7 +56,7 @@ void ReportSubmission::sendscore_bt_Clicked() {
   *post = network_.post(servers_.reportBase() + kPath,
                         {{"id1", id1}, {"kar1", kar1}, {"grade1", kGrade}}, std::move(handlers));
   // This send is the one the pupil waits for: an earlier failure no longer holds.
-  setIndicator("errorsend", platform::Visibility::Hidden);
+  setIndicator(control::kErrorSend, platform::Visibility::Hidden);
   showSending();
 }
 
@@ -76,8 +77,8 @@ void ReportSubmission::failed(Posts::iterator post, const platform::TransferErro
 
 void ReportSubmission::completed_kar() {
   log_.write("karname sent to server");
-  setIndicator("sendcomp", platform::Visibility::Shown);
-  setIndicator("errorsend", platform::Visibility::Hidden);
+  setIndicator(control::kSendComp, platform::Visibility::Shown);
+  setIndicator(control::kErrorSend, platform::Visibility::Hidden);
 }
 
 void ReportSubmission::karioErrorHandler(const platform::TransferError& error) {
@@ -96,11 +97,11 @@ void ReportSubmission::karonAsyncError(const std::string& text) {
 }
 
 void ReportSubmission::showFailure() {
-  if (posts_.empty()) setIndicator("errorsend", platform::Visibility::Shown);
+  if (posts_.empty()) setIndicator(control::kErrorSend, platform::Visibility::Shown);
 }
 
 void ReportSubmission::showSending() {
-  setIndicator("sending",
+  setIndicator(control::kSending,
                posts_.empty() ? platform::Visibility::Hidden : platform::Visibility::Shown);
 }
 

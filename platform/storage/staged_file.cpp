@@ -8,28 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "platform/storage/no_space.hpp"
+#include "platform/storage/file_io.hpp"
 
 namespace platform {
-
-namespace {
-
-Error ioError(const std::filesystem::path& path, std::string_view what) {
-  return Error{std::string(what) + " " + path.string() + ": " + systemReason(errno)};
-}
-
-Status writeAll(int fd, std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ioError(path, "cannot write");
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
-
-}  // namespace
 
 Result<StagedFile> StagedFile::create(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);

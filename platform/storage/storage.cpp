@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/storage/file_io.hpp"
 #include "platform/storage/no_space.hpp"
 
 namespace fs = std::filesystem;
@@ -21,10 +22,6 @@ namespace fs = std::filesystem;
 namespace platform {
 
 namespace {
-
-Error ioError(const fs::path& path, std::string_view what) {
-  return Error{std::string(what) + " " + path.string() + ": " + systemReason(errno)};
-}
 
 Error refused(std::string_view relative) {
   return Error{"refused path \"" + std::string(relative) + "\": absolute or with \"..\""};
@@ -39,17 +36,6 @@ struct FdCloser {
     if (fd >= 0) ::close(fd);
   }
 };
-
-Status writeAll(int fd, std::span<const std::uint8_t> bytes, const fs::path& path) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ioError(path, "cannot write");
-    done += static_cast<std::size_t>(n);
-  }
-  return {};
-}
 
 // Closes a file that was written: a close that fails may have lost what was written.
 Status closeWritten(FdCloser& file, const fs::path& path) {

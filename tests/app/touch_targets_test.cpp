@@ -1,19 +1,20 @@
 // Every control a pupil taps is big enough for a finger, and every text a pupil reads big enough
-// for the eye, on every screen of the app: 64 stage units (about 9 mm on a 6-inch phone held
-// sideways) and text of 28 units.
+// for the eye, on every screen of the app: the artwork's own smallest sizes, 64 stage units
+// (about 9 mm on a 6-inch phone held sideways) and text of 28 units.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app_harness.hpp"
+#include "art/art_kit.hpp"
 #include "platform/display/controls.hpp"
 
 namespace grade6 {
 namespace {
 
-constexpr double kSmallestTarget = 64;
-constexpr double kSmallestText = 28;
+using art::kSmallestTarget;
+using art::kSmallestText;
 
 TEST(TouchTargetsTest, EveryButtonOfEveryScreenIsAtLeastAFingerWide) {
   testing::AppHarness app;

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <set>
 
-#include "art/screens.hpp"
+#include "art/start_up_art.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "lessons/lesson_screens.hpp"

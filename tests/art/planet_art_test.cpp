@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "art/screens.hpp"
+#include "art/menu_art.hpp"
 #include "platform/display/container.hpp"
 
 namespace grade6::art {

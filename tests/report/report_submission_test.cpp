@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "art/screens.hpp"
+#include "art/report_art.hpp"
 #include "report/lesson_values.hpp"
 #include "report/report_submission.hpp"
 #include "report_fixture.hpp"
