@@ -2,6 +2,7 @@
 
 #include "platform/display/controls.hpp"
 #include "report/lesson_values.hpp"
+#include "report/report_marks.hpp"
 #include "report/report_subjects.hpp"
 #include "shell/control_names.hpp"
 
@@ -16,11 +17,9 @@ constexpr std::string_view kReleaseAnywhere = "stopkarAnywhere";
 }  // namespace
 
 void setvalue(platform::Container& mark, int value) {
-  static constexpr const char* kMarks[] = {"a", "b", "c", "d"};  // 4 down to 1
-  for (int k = 0; k < 4; ++k) {
-    auto* clip = dynamic_cast<platform::Clip*>(mark.child(kMarks[k]));
-    if (clip) clip->setState(value == 4 - k ? 2 : 1);
-  }
+  for (const ReportMark& shown : kReportMarks)
+    if (auto* clip = dynamic_cast<platform::Clip*>(mark.child(shown.clip)))
+      clip->setState(value == shown.value ? 2 : 1);
 }
 
 ReportScreens::ReportScreens(platform::Stage& stage, HandlerRegistry& handlers,
