@@ -300,6 +300,10 @@ int HttpServer::port() const {
   return state_->port;
 }
 
+std::size_t HttpServer::openConnections() const {
+  return state_->connections;
+}
+
 void HttpServer::stop() {
   if (state_->stopped.exchange(true)) return;
   net::post(state_->io, [s = state_.get()] {

@@ -72,6 +72,9 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   int port() const;
+  // The connections open now, each held by a request being read or answered or by a client
+  // keeping its connection.
+  std::size_t openConnections() const;
   // Stops accepting and waits for the threads; a reply given after this goes nowhere. The
   // connections end with the server.
   void stop();

@@ -80,6 +80,10 @@ ReportServer::~ReportServer() {
   stop();
 }
 
+std::size_t ReportServer::openConnections() const {
+  return parts_->http->openConnections();
+}
+
 int ReportServer::port() const {
   return parts_->http->port();
 }

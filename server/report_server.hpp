@@ -29,6 +29,7 @@ class ReportServer {
   ~ReportServer();
 
   int port() const;
+  std::size_t openConnections() const;
   Database& database();
   // Stops taking requests and commits every post already taken. Also done at destruction.
   void stop();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <set>
+#include <sstream>
 
 #include "platform/zip/zip_writer.hpp"
 #include "tests/content/descriptor_archive.hpp"
@@ -956,13 +957,11 @@ void endPastTheDownload(const platform::Storage& storage) {
   const std::string text(journal.begin(), journal.end());
   const auto lengthAt = text.find("\nlength ") + 8;
   const std::uint64_t length = std::stoull(text.substr(lengthAt, text.find('\n', lengthAt)));
-  const auto lastEnded = text.rfind("\nE ");
+  // The last ended entry's line, whatever the writers began after it.
+  const auto lastEnded = text.rfind("\nE ") + 1;
+  std::istringstream line(text.substr(lastEnded, text.find('\n', lastEnded) - lastEnded));
   std::vector<std::string> fields;
-  for (std::size_t at = lastEnded + 1, space; at < text.size() && text[at] != '\n';
-       at = space + 1) {
-    space = std::min(text.find(' ', at), text.find('\n', at));
-    fields.push_back(text.substr(at, space - at));
-  }
+  for (std::string field; line >> field;) fields.push_back(field);
   ASSERT_EQ(fields.size(), 8u);
   appendToJournal(storage, "E " + fields[6] + " 0 0 1 1 " + std::to_string(length + 1) + " " +
                                fields[7] + "\n");

@@ -190,14 +190,22 @@ TEST_P(PostTableTest, AHeaderOver8KiBIsRefusedAndConnectionsPastTheirNumberAreCl
                                               "X-Padding: " + std::string(9000, 'x') + "\r\n"));
   EXPECT_EQ(big.status, 400);
   EXPECT_TRUE(log.waitFor("the header is over 8192 bytes"));
+  // The server's own count, so that a loaded machine's slowness cannot pass for the cap.
+  auto openComes = [&](std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (server->openConnections() != count && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return server->openConnections() == count;
+  };
+  ASSERT_TRUE(openComes(0));
   // Four idle connections hold every place; a fifth is closed unanswered.
   std::vector<int> idle;
   for (int i = 0; i < 4; ++i) idle.push_back(connectTo(port()));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(openComes(4));
   EXPECT_EQ(exchange(port(), post(reportPost("1234567", values(92))), std::chrono::seconds(5)).status, 0);
   ::close(idle.back());
   idle.pop_back();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(openComes(3));
   EXPECT_EQ(exchange(port(), post(reportPost("1234567", values(92)))).status, 200);
   for (int fd : idle) ::close(fd);
   EXPECT_EQ(reports(), 1);
