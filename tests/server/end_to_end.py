@@ -16,8 +16,8 @@ import csv
 import glob
 import io
 import os
+import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
@@ -46,21 +46,17 @@ def fail(text):
     sys.exit(1)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for(port, what, process=None):
+def listening_port(log, pattern, what, process):
+    """The port a server started on port 0 says it took, from the first line of its log that
+    matches `pattern`: a port chosen beforehand could be taken by another test meanwhile."""
     for _ in range(600):
-        if process is not None and process.poll() is not None:
+        if process.poll() is not None:
             fail(what + " ended early")
-        try:
-            socket.create_connection(("127.0.0.1", port), 0.2).close()
-            return
-        except OSError:
-            time.sleep(0.05)
+        with open(log) as lines:
+            found = re.search(pattern, lines.read())
+        if found:
+            return int(found.group(1))
+        time.sleep(0.05)
     fail(what + " did not start")
 
 
@@ -106,10 +102,9 @@ try:
         database = os.path.join(work, "reports.sqlite")
 
     # The report server, and a teacher.
-    port = free_port()
-    server = start([server_bin, "--listen", f"127.0.0.1:{port}", "--database", database],
-                   os.path.join(work, "server.log"))
-    wait_for(port, "grade6-server", server)
+    server_log = os.path.join(work, "server.log")
+    server = start([server_bin, "--listen", "127.0.0.1:0", "--database", database], server_log)
+    port = listening_port(server_log, r"listening on 127\.0\.0\.1:(\d+)", "grade6-server", server)
     made = subprocess.run([server_bin, "add-teacher", "maryam", "--database", database],
                           input=b"maryam-password\n", capture_output=True)
     if made.returncode != 0:
@@ -158,11 +153,12 @@ try:
     enrolled = subprocess.run([enrol_bin, "--storage", storage, pupil_id], capture_output=True)
     if enrolled.returncode != 0:
         fail("grade6-enrol: " + enrolled.stderr.decode())
-    content_port, unused_port = free_port(), free_port()
+    dev_log = os.path.join(work, "devserver.log")
     dev = start([devserver, "--content", sample, "--cert", os.path.join(devca, "server.pem"),
-                 "--key", os.path.join(devca, "server-key.pem"), "--port", str(content_port),
-                 "--report-port", str(unused_port)], os.path.join(work, "devserver.log"))
-    wait_for(content_port, "the devserver", dev)
+                 "--key", os.path.join(devca, "server-key.pem"), "--port", "0",
+                 "--report-port", "0"], dev_log)
+    content_port = listening_port(dev_log, r"content and portal on https://127\.0\.0\.1:(\d+)/",
+                                  "the devserver", dev)
     servers = os.path.join(work, "servers.conf")
     with open(servers, "w") as out:
         out.write(f"content_host = 127.0.0.1:{content_port}\nportal_host = 127.0.0.1:{content_port}\n"
