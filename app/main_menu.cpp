@@ -6,6 +6,7 @@
 #include "art/screens.hpp"
 #include "content/shared_packs.hpp"
 #include "platform/display/controls.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

@@ -1,6 +1,7 @@
 #include "app/start_banner.hpp"
 
 #include "platform/display/controls.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

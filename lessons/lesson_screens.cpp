@@ -8,6 +8,7 @@
 #include "lessons/module_player.hpp"
 #include "lessons/star_frame.hpp"
 #include "platform/display/controls.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

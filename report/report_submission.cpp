@@ -1,6 +1,7 @@
 #include "report/report_submission.hpp"
 
 #include "report/lesson_values.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 
