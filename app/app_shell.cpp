@@ -17,6 +17,7 @@
 #include "lessons/lesson_items.hpp"
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
+#include "platform/platform.hpp"
 #include "report/report_card.hpp"
 #include "report/report_screens.hpp"
 #include "report/report_submission.hpp"

@@ -11,11 +11,16 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.hpp"
+#include "platform/display/screen_timeline.hpp"
 #include "shell/app_state.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/navigation.hpp"
 #include "shell/server_settings.hpp"
+
+namespace platform {
+struct KeyEvent;
+struct Platform;
+}  // namespace platform
 
 namespace grade6 {
 

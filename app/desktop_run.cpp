@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop_window.hpp"
 #include "platform/log/log_file.hpp"
 #include "platform/net/netlink_network_watch.hpp"
+#include "platform/platform.hpp"
 #include "platform/sound/late_sound_player.hpp"
 #include "platform/sound/sdl_sound_player.hpp"
 

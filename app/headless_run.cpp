@@ -6,6 +6,7 @@
 #include "app/script_bridge.hpp"
 #include "art/art_kit.hpp"
 #include "platform/headless/driver.hpp"
+#include "platform/platform.hpp"
 #include "platform/render/renderer.hpp"
 
 namespace grade6 {

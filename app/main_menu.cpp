@@ -7,6 +7,7 @@
 #include "content/shared_packs.hpp"
 #include "platform/display/controls.hpp"
 #include "shell/control_names.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

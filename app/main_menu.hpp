@@ -16,10 +16,10 @@
 #include "shell/app_state.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/navigation.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
 
+class Database;
 class SharedPacks;
 class StartBanner;
 

@@ -2,6 +2,7 @@
 
 #include "platform/display/controls.hpp"
 #include "shell/control_names.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

@@ -14,7 +14,6 @@
 #include "platform/picture/picture_loader.hpp"
 #include "platform/storage/storage.hpp"
 #include "shell/server_settings.hpp"
-#include "store/database.hpp"
 
 namespace platform {
 class Probe;
@@ -23,6 +22,8 @@ enum class Reachability;
 }  // namespace platform
 
 namespace grade6 {
+
+class Database;
 
 class StartBanner {
  public:

@@ -10,8 +10,10 @@
 #include "content/storage_layout.hpp"
 #include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/movie/movie_layer.hpp"
 #include "platform/net/network.hpp"
 #include "shell/control_names.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

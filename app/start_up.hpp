@@ -17,10 +17,10 @@
 #include "shell/app_state.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/server_settings.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
 
+class Database;
 class ModulePlayer;
 class StartBanner;
 

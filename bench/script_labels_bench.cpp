@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "art/art_kit.hpp"
 #include "bench/frame_anchor.hpp"
 #include "platform/display/controls.hpp"
-#include "platform/display/stage.hpp"
-#include "platform/log/debug_log.hpp"
-#include "platform/loop/event_loop.hpp"
-#include "platform/movie/movie_layer.hpp"
+#include "platform/movie/module_show.hpp"
 #include "platform/render/renderer.hpp"
 #include "platform/render/surface.hpp"
 
@@ -63,24 +61,21 @@ void BM_Labels(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   const int bytes = static_cast<int>(state.range(1));
   const bool fresh = state.range(2) != 0;
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  platform::Stage stage{loop, 1000, 720};
-  platform::DebugLog log;
-  log.setSink([](std::string_view) {});
-  log.startRecording();
   NoHost host;
-  auto* layer = stage.root().make<platform::MovieLayer>("loader", loop, stage, log, host);
-  layer->load(document(script(count, bytes, fresh)), "labels");
-  loop.advance(0);
+  // At the module's own size, not the player's placement: the figures of docs/PERFORMANCE.md
+  // are of the labels laid out at that size.
+  platform::ModuleShow show{host, {grade6::art::kStageWidth, grade6::art::kStageHeight, {}}};
+  platform::MovieLayer* layer = &show.layer();
+  show.loadReady(document(script(count, bytes, fresh)), "labels");
   platform::Renderer renderer;
-  auto surface = std::move(*platform::Surface::create(1000, 720));
+  auto surface = std::move(*platform::Surface::create(static_cast<int>(show.stage.width()),
+                                                      static_cast<int>(show.stage.height())));
   const double anchor = g6bench::anchorSeconds(*surface);
 
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    loop.advanceOneFrame();
-    benchmark::DoNotOptimize(renderer.draw(stage, *surface).ok());
+    show.frames(1);
+    benchmark::DoNotOptimize(renderer.draw(show.stage, *surface).ok());
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.counters["x_anchor"] = seconds / static_cast<double>(state.iterations()) / anchor;

@@ -36,12 +36,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/stage.hpp"
-#include "platform/log/debug_log.hpp"
-#include "platform/loop/event_loop.hpp"
-#include "platform/movie/movie_layer.hpp"
+#include "art/art_kit.hpp"
+#include "lessons/player_layout.hpp"
+#include "platform/movie/module_show.hpp"
 #include "platform/sound/decoded_sound.hpp"
-#include "platform/sound/sound_player.hpp"
 #include "platform/storage/storage.hpp"
 #include "tests/support/module_assets.hpp"
 
@@ -182,15 +180,12 @@ void ModuleLoad(benchmark::State& state) {
   double longest = 0, longestFrame = 0, loading = 0;
   int frames = 0;
   for (auto _ : state) {
-    platform::ManualClock clock;
-    platform::EventLoop loop{clock};
-    platform::RecordingSoundPlayer sound;
-    platform::Stage stage{loop, 1000, 720};
-    platform::DebugLog log;
-    log.setSink([](std::string_view) {});
     NoHost host;
-    auto* layer = stage.root().make<platform::MovieLayer>("loader", loop, stage, log, host);
-    layer->setSoundPlayer(sound);
+    platform::ModuleShow show{host,
+                              {grade6::art::kStageWidth, grade6::art::kStageHeight,
+                               grade6::player_layout::kModulePlacement}};
+    platform::MovieLayer* layer = &show.layer();
+    platform::EventLoop& loop = show.loop;
     bool ready = false;
     layer->loaded().connect("bench", [&] { ready = true; });
     auto timed = [&](auto event) {

@@ -1,9 +1,8 @@
 #include "fuzz/movie_run.hpp"
 
-#include "platform/display/stage.hpp"
-#include "platform/log/debug_log.hpp"
-#include "platform/loop/event_loop.hpp"
-#include "platform/movie/movie_layer.hpp"
+#include "art/art_kit.hpp"
+#include "lessons/player_layout.hpp"
+#include "platform/movie/module_show.hpp"
 
 namespace g6fuzz {
 
@@ -12,9 +11,9 @@ namespace {
 struct UnloadingHost : platform::MovieHost {
   void evaluate(const std::array<double, 8>&) override {}
   void home() override {
-    if (layer) layer->unload();
+    if (show) show->layer().unload();
   }
-  platform::MovieLayer* layer = nullptr;
+  platform::ModuleShow* show = nullptr;
 };
 
 constexpr int kFramesBeforeTap = 4;
@@ -23,31 +22,24 @@ constexpr int kFramesAfterTap = 2;
 }  // namespace
 
 std::vector<std::string> playModule(std::span<const std::uint8_t> document) {
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  platform::Stage stage{loop, 1000, 720};
-  platform::DebugLog log;
-  log.setSink([](std::string_view) {});
-  log.startRecording();
   UnloadingHost host;
-  auto* layer = stage.root().make<platform::MovieLayer>("loadert", loop, stage, log, host);
-  host.layer = layer;
-  layer->setScale(1.2, 1.2);
-  layer->setX(20);
+  platform::ModuleShow show{host,
+                            {grade6::art::kStageWidth, grade6::art::kStageHeight,
+                             grade6::player_layout::kModulePlacement}};
+  host.show = &show;
+  platform::MovieLayer& layer = show.layer();
 
-  layer->load(document, "fuzz");
-  loop.advance(0);
-  for (int i = 0; i < kFramesBeforeTap; ++i) loop.advanceOneFrame();
-  for (const auto& child : layer->children()) {
+  // The frames go on whether or not the module is ready, as the app's do.
+  layer.load(document, "fuzz");
+  show.loop.advance(0);
+  show.frames(kFramesBeforeTap);
+  for (const auto& child : layer.children()) {
     if (child->kind() != platform::DisplayObject::Kind::Button) continue;
-    platform::Point centre = child->localToGlobal(child->bounds().centre());
-    stage.pointerDown(centre);
-    stage.pointerUp(centre);
-    stage.collect();
+    show.tap(*child);
     break;
   }
-  for (int i = 0; i < kFramesAfterTap; ++i) loop.advanceOneFrame();
-  return log.lines();
+  show.frames(kFramesAfterTap);
+  return show.log.lines();
 }
 
 }  // namespace g6fuzz

@@ -1,8 +1,8 @@
 #pragma once
-// One hostile module document through the module layer, as the module player loads it: the
-// player's placement, the ready event, a few frames, a tap on the first script button and a few
-// frames more. app.home() unloads the module from inside the script's call, as the app does.
-// Shared by the fuzz target and the regression tests.
+// One hostile module document through the module layer, as the module player loads it
+// (platform/movie/module_show.hpp, with the player's placement): the ready event, a few frames,
+// a tap on the first script button and a few frames more. app.home() unloads the module from
+// inside the script's call, as the app does. Shared by the fuzz target and the regression tests.
 
 #include <cstdint>
 #include <span>

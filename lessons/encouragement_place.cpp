@@ -4,6 +4,9 @@
 
 #include "lessons/free_place.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/movie/movie_layer.hpp"
+#include "platform/render/drawn_boxes.hpp"
 
 namespace grade6 {
 
@@ -34,6 +37,9 @@ void collect(const platform::Stage& stage, const DisplayObject& o, const Display
 }
 
 }  // namespace
+
+EncouragementPlace::EncouragementPlace() = default;
+EncouragementPlace::~EncouragementPlace() = default;
 
 void EncouragementPlace::place(const platform::Stage& stage, platform::MovieLayer& layer) {
   if (!boxes_) boxes_ = std::make_unique<platform::DrawnBoxes>();

@@ -9,14 +9,21 @@
 #include <memory>
 
 #include "lessons/player_layout.hpp"
-#include "platform/display/stage.hpp"
-#include "platform/movie/movie_layer.hpp"
-#include "platform/render/drawn_boxes.hpp"
+
+namespace platform {
+class DrawnBoxes;
+class MovieLayer;
+class Stage;
+}  // namespace platform
 
 namespace grade6 {
 
 class EncouragementPlace {
  public:
+  // Out of line, where the drawn boxes are known.
+  EncouragementPlace();
+  ~EncouragementPlace();
+
   static constexpr double kMaxScale = player_layout::kModuleScale;
   static constexpr double kMinScale = 0.5;
   // Kept clear around everything else shown.

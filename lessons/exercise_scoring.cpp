@@ -8,6 +8,7 @@
 #include "lessons/player_layers.hpp"
 #include "lessons/player_layout.hpp"
 #include "platform/movie/movie_layer.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

@@ -18,9 +18,10 @@
 #include "shell/app_state.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/navigation.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
+
+class Database;
 
 // The score of a time t (whole seconds) under the bands p2 to p7 of `evaluate`. A time in a gap
 // between bands gets the score of the band after the gap.

@@ -9,6 +9,7 @@
 #include "lessons/star_frame.hpp"
 #include "platform/display/controls.hpp"
 #include "shell/control_names.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

@@ -14,10 +14,10 @@
 #include "platform/display/stage.hpp"
 #include "platform/storage/storage.hpp"
 #include "shell/handler_registry.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
 
+class Database;
 class ModulePlayer;
 
 class LessonScreens {

@@ -7,6 +7,7 @@
 #include "lessons/exercise_scoring.hpp"
 #include "lessons/player_layers.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/movie/module_show.hpp"
 #include "platform/movie/movie_layer.hpp"
 #include "shell/control_names.hpp"
 
@@ -57,8 +58,7 @@ std::unique_ptr<platform::MovieLayer> ModulePlayer::makeLayer(const char* name) 
   const bool encouragement = std::string_view(name) == kEncouragementLayer;
   platform::MovieHost& host =
       encouragement ? static_cast<platform::MovieHost&>(scoring_.encouragementHost()) : *this;
-  auto layer = std::make_unique<platform::MovieLayer>(name, loop_, stage_, log_, host);
-  layer->setSoundPlayer(sound_);
+  auto layer = platform::makeModuleLayer(name, {loop_, stage_, log_, host, sound_});
   if (encouragement) {
     // It only plays: a tap where it draws nothing of its own goes to what lies under it.
     layer->setHitEnabled(false);
@@ -105,13 +105,9 @@ void ModulePlayer::openModule(const std::string& path, const std::string& testid
 
   layer->loaded().connect("moduleLoaded", [this] { moduleLoaded(); });
   if (!state.moduleBytes.empty()) layer->load(state.moduleBytes, path);
-  if (!testid.empty() && testid.front() == 'h') {
-    layer->setScale(0.9, 1);
-    layer->setPosition(-25, 0);
-  } else {
-    layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
-    layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
-  }
+  const bool narrow = !testid.empty() && testid.front() == 'h';
+  (narrow ? player_layout::kNarrowModulePlacement : player_layout::kModulePlacement)
+      .applyTo(*layer);
   state.moduleBytes.clear();
 
   HandlerRegistry& handlers = handlers_;

@@ -24,12 +24,15 @@
 #include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
 #include "platform/movie/movie_host.hpp"
-#include "platform/movie/movie_layer.hpp"
 #include "platform/sound/sound_player.hpp"
 #include "platform/storage/storage.hpp"
 #include "shell/app_state.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/navigation.hpp"
+
+namespace platform {
+class MovieLayer;
+}
 
 namespace grade6 {
 

@@ -1,5 +1,8 @@
 #include "lessons/player_layers.hpp"
 
+#include "platform/display/stage.hpp"
+#include "platform/movie/movie_layer.hpp"
+
 namespace grade6 {
 
 platform::MovieLayer* showLayer(platform::Stage& stage, std::unique_ptr<platform::MovieLayer>& kept,

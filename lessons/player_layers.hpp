@@ -5,8 +5,10 @@
 
 #include <memory>
 
-#include "platform/display/stage.hpp"
-#include "platform/movie/movie_layer.hpp"
+namespace platform {
+class MovieLayer;
+class Stage;
+}  // namespace platform
 
 namespace grade6 {
 

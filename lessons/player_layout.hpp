@@ -1,7 +1,10 @@
 #pragma once
 // Where the player shows a module and its panel on the stage, in stage units (y grows
 // downwards): the numbers that the player, the player's artwork and the module checker share,
-// so that what the checker calls covered is what a pupil finds covered.
+// so that what the checker calls covered is what a pupil finds covered. Whatever else shows a
+// module as the player does (platform/movie/module_show.hpp) is handed kModulePlacement.
+
+#include "platform/movie/module_placement.hpp"
 
 namespace grade6::player_layout {
 
@@ -9,6 +12,10 @@ namespace grade6::player_layout {
 inline constexpr double kModuleScale = 1.2;
 inline constexpr double kModuleX = 20;
 inline constexpr double kModuleY = 0;
+inline constexpr platform::ModulePlacement kModulePlacement{kModuleScale, kModuleScale, kModuleX,
+                                                            kModuleY};
+// The module of a test id that begins with "h": narrower, and moved left.
+inline constexpr platform::ModulePlacement kNarrowModulePlacement{0.9, 1, -25, 0};
 
 // The panel's top edge: with the seek bar shown, and wherever the toggle raises it; with the
 // seek bar not shown; lowered by the toggle.

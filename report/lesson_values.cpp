@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "store/database.hpp"
+
 namespace grade6 {
 
 namespace {

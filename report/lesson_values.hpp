@@ -13,9 +13,10 @@
 #include "content/catalogue.hpp"
 #include "lessons/lesson_items.hpp"
 #include "platform/log/debug_log.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
+
+class Database;
 
 // The integer average of `scores` (at least one): each score's number with its fraction
 // dropped, absent, empty or not a number counting 0, summed and divided by the count, rounded

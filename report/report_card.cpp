@@ -1,5 +1,7 @@
 #include "report/report_card.hpp"
 
+#include "store/database.hpp"
+
 namespace grade6 {
 
 ReportCard::ReportCard(Database& database, platform::DebugLog& log, const Catalogue& catalogue,

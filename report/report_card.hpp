@@ -9,9 +9,10 @@
 #include "platform/log/debug_log.hpp"
 #include "report/lesson_values.hpp"
 #include "shell/navigation.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
+
+class Database;
 
 class ReportCard {
  public:

@@ -2,6 +2,7 @@
 
 #include "report/lesson_values.hpp"
 #include "shell/control_names.hpp"
+#include "store/database.hpp"
 
 namespace grade6 {
 

@@ -18,10 +18,10 @@
 #include "platform/net/transfer.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/server_settings.hpp"
-#include "store/database.hpp"
 
 namespace grade6 {
 
+class Database;
 class LessonValues;
 
 class ReportSubmission {

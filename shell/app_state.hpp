@@ -6,14 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "platform/display/container.hpp"
 #include "platform/loop/event_loop.hpp"
-#include "platform/movie/movie_layer.hpp"
 #include "platform/storage/storage.hpp"
+
+namespace platform {
+class MovieLayer;
+}
 
 namespace grade6 {
 
 struct AppState {
+  // Out of line, where the movie layer is known: this header names it only to hold it.
+  AppState();
+  ~AppState();
+
   std::string backmenu;          // the player's back target
   int index = 0;                 // the planet the carousel moves to (0 to 8)
   double currentX = 0;           // left edge of the carousel's visible window

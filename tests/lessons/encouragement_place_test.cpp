@@ -8,6 +8,7 @@
 
 #include "../support/module_assets.hpp"
 #include "../support/temp_dir.hpp"
+#include "lessons/encouragement_place.hpp"
 #include "platform/render/renderer.hpp"
 #include "player_fixture.hpp"
 #include "tests/render/drawn_pixels.hpp"
@@ -138,7 +139,7 @@ TEST_F(EncouragementPlaceTest, TheEncouragementCoversNoneOfTheModulesTextsAndBut
       ASSERT_TRUE(app.log.contains("orvin/grd06/tashvigh/t" + std::to_string(n) + ".movie"));
     }
     ASSERT_NO_FATAL_FAILURE(expectCoversNothing(closing));
-    EXPECT_DOUBLE_EQ(layer("loadert")->scaleX(), 1.2);
+    EXPECT_DOUBLE_EQ(layer("loadert")->scaleX(), EncouragementPlace::kMaxScale);
     EXPECT_GT(layer("loadert")->y(), stageBox(*app.stage.findVisible("done")).y);
   }
 }
@@ -200,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
               "movie.label('side', 500, 150, 'نام هر شکل را روی آن بکش')",
               false, ""},
         // A button over the lower half, hidden: the cheer at full size where it would be.
-        Crowd{"a_hidden_button", "movie.button('cover', 0, 250, 800, 350, 'x')", false, "", 1.2,
-              "cover"},
+        Crowd{"a_hidden_button", "movie.button('cover', 0, 250, 800, 350, 'x')", false, "",
+              EncouragementPlace::kMaxScale, "cover"},
         // Buttons over the left half: room only at the right, for a cheer of the module's size.
         Crowd{"room_only_at_the_right", buttons(5, 3, 20, 20, 100, 80, 110), false,
               R"M({"movie": 1, "width": 800, "height": 600, "frames": 30,)M"

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "../support/module_assets.hpp"
+#include "lessons/player_layout.hpp"
 #include "player_fixture.hpp"
 
 namespace grade6 {
@@ -22,8 +23,8 @@ TEST_F(PlayerTest, OpeningShowsTheModuleUnderThePanelAndStartsTheTimer) {
   EXPECT_EQ(aboveScreen(), (std::vector<std::string>{"loader", "panel_mc", "back"}));
   ASSERT_NE(layer(), nullptr);
   EXPECT_FALSE(layer()->ready());  // the ready notice comes on a later event
-  EXPECT_DOUBLE_EQ(layer()->scaleX(), 1.2);
-  EXPECT_DOUBLE_EQ(layer()->x(), 20);
+  EXPECT_DOUBLE_EQ(layer()->scaleX(), player_layout::kModuleScale);
+  EXPECT_DOUBLE_EQ(layer()->x(), player_layout::kModuleX);
   EXPECT_TRUE(app.shell->state().moduleBytes.empty());
   app.advance(0);
   EXPECT_TRUE(layer()->ready());
@@ -38,7 +39,8 @@ struct Layout {
 
 class PlayerLayoutTest : public PlayerTest, public ::testing::WithParamInterface<Layout> {};
 
-// The toggle moves the panel between raised and lowered; it never returns it to 650.8.
+// The toggle moves the panel between raised and lowered; it never returns it to where it stands
+// without the seek bar.
 TEST_P(PlayerLayoutTest, PanelAndBackButtonFollowTheSeekBarFlagAndTheToggle) {
   writeModule(kModule, movie(10));
   open(kModule, "", GetParam().seekbar);
@@ -51,12 +53,16 @@ TEST_P(PlayerLayoutTest, PanelAndBackButtonFollowTheSeekBarFlagAndTheToggle) {
     app.shell->handlers().call("updnbt_Clicked");
     ys.push_back(panel()->y());
   }
-  EXPECT_EQ(ys, (std::vector<double>{610.8, 540.8, 610.8}));
+  EXPECT_EQ(ys, (std::vector<double>{player_layout::kPanelLoweredY, player_layout::kPanelSeekBarY,
+                                     player_layout::kPanelLoweredY}));
   EXPECT_EQ(toggle->state(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, PlayerLayoutTest,
-                         ::testing::Values(Layout{true, 540.8, -90}, Layout{false, 650.8, 18}));
+                         ::testing::Values(Layout{true, player_layout::kPanelSeekBarY,
+                                                  ModulePlayer::kBackSeekBarY},
+                                           Layout{false, player_layout::kPanelNoSeekBarY,
+                                                  ModulePlayer::kBackNoSeekBarY}));
 
 class SeekTest : public PlayerTest {
  protected:

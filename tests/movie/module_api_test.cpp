@@ -9,6 +9,7 @@
 #include <map>
 
 #include "../support/module_assets.hpp"
+#include "lessons/player_layout.hpp"
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_document.hpp"
@@ -70,12 +71,7 @@ class ApiTest : public MovieTest {
   using MovieTest::layer;
   using MovieTest::stage;
 
-  ApiTest() {
-    layer->setSoundPlayer(sound);
-    // The player's placement.
-    layer->setScale(1.2, 1.2);
-    layer->setX(20);
-  }
+  ApiTest() : MovieTest(grade6::player_layout::kModulePlacement) {}
   platform::DisplayObject* object(const std::string& name) { return layer->find(name); }
   Point centreOf(const std::string& name) {
     platform::DisplayObject* o = stage.findVisible(name);
@@ -158,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
                   ASSERT_NE(p, nullptr);
                   EXPECT_EQ(p->image()->width, 48);
                   EXPECT_DOUBLE_EQ(p->scaleX(), 2);
-                  EXPECT_DOUBLE_EQ(p->localToGlobal({0, 0}).x, 20 + 1.2 * 10);
+                  EXPECT_DOUBLE_EQ(
+                      p->localToGlobal({0, 0}).x,
+                      grade6::player_layout::kModuleX + grade6::player_layout::kModuleScale * 10);
                   EXPECT_NE(dynamic_cast<platform::Picture*>(t.object("q")), nullptr);
                   t.tap("p");
                   t.tap("q");

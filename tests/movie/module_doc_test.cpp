@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "lessons/player_layout.hpp"
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_look.hpp"
@@ -29,15 +30,13 @@ std::string example(const std::string& page, const std::string& name) {
 
 class DocExampleTest : public MovieTest {
  protected:
+  DocExampleTest() : MovieTest(grade6::player_layout::kModulePlacement) {}
   void SetUp() override {
     std::ifstream in(G6_MODULES_DOC);
     ASSERT_TRUE(in);
     const std::string page{std::istreambuf_iterator<char>(in), {}};
     Json doc = Json::parse(example(page, "document"));
     doc["script"] = example(page, "script");
-    layer->setSoundPlayer(sound);
-    layer->setScale(1.2, 1.2);
-    layer->setX(20);
     loadReady(doc.dump());
     ASSERT_TRUE(layer->ready());
   }

@@ -1,7 +1,7 @@
 #pragma once
-// A module layer on a stage on the manual clock, with a host that records the app's entry points
-// (and counts the seconds it is told to) and a recording debug log; and writers of small module and
-// Lottie documents.
+// A module layer shown on a stage of its own on the manual clock (platform/movie/module_show.hpp),
+// with a host that records the app's entry points (and counts the seconds it is told to), a
+// recording debug log and sound player; and writers of small module and Lottie documents.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display/stage.hpp"
-#include "platform/log/debug_log.hpp"
-#include "platform/loop/event_loop.hpp"
-#include "platform/movie/movie_layer.hpp"
-#include "platform/sound/sound_player.hpp"
+#include "art/art_kit.hpp"
+#include "platform/movie/module_show.hpp"
 
 namespace g6test {
 
@@ -82,23 +79,18 @@ inline std::string module(int frames, const std::string& script = {}) {
 
 class MovieTest : public ::testing::Test {
  protected:
-  MovieTest() {
-    log.setSink([](std::string_view) {});
-    log.startRecording();
-    layer = stage.root().make<platform::MovieLayer>("loader", loop, stage, log, host);
+  // Unplaced unless told: most tests speak in the module's own units.
+  explicit MovieTest(const platform::ModulePlacement& placement = {},
+                     platform::ModuleScript::Limits limits = {})
+      : show(host, {grade6::art::kStageWidth, grade6::art::kStageHeight, placement}, limits) {
     layer->loaded().connect("count", [this] { ++readyNotices; });
   }
 
   // Loads and delivers the ready event, after the frames that long sounds take to decode.
   void loadReady(const std::string& bytes, const std::string& name = "m") {
-    layer->load(bytes, name);
-    loop.advance(0);
-    for (int i = 0; i < 1000 && layer->state() == platform::MovieLayer::State::Loading; ++i)
-      loop.advanceOneFrame();
+    show.loadReady(bytes, name);
   }
-  void tick(int n = 1) {
-    for (int i = 0; i < n; ++i) loop.advanceOneFrame();
-  }
+  void tick(int n = 1) { show.frames(n); }
   // Loads a module whose top level prints each expression, and expects each printed as given,
   // with the script still running afterwards.
   void expectPrinted(const std::vector<std::pair<std::string, std::string>>& cases) {
@@ -119,14 +111,15 @@ class MovieTest : public ::testing::Test {
     return firsts;
   }
 
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  // Outlives the layer, which the stage owns.
-  platform::RecordingSoundPlayer sound;
-  platform::Stage stage{loop, 1000, 720};
-  platform::DebugLog log;
+  // Outlives the show, whose layer calls it.
   RecordingHost host;
-  platform::MovieLayer* layer = nullptr;
+  platform::ModuleShow show;
+  platform::ManualClock& clock = show.clock;
+  platform::EventLoop& loop = show.loop;
+  platform::RecordingSoundPlayer& sound = show.sound;
+  platform::Stage& stage = show.stage;
+  platform::DebugLog& log = show.log;
+  platform::MovieLayer* layer = &show.layer();
   int readyNotices = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "lessons/player_layout.hpp"
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
@@ -33,8 +34,7 @@ TEST_F(MovieRenderTest, AnimationIsDrawnAtTheCurrentFrameUnderThePlacement) {
               {"height", 100},
               {"frames", 50},
               {"animation", lottie(10, 100, 6)}};
-  layer->setScale(1.2, 1.2);
-  layer->setX(20);
+  grade6::player_layout::kModulePlacement.applyTo(*layer);
   loadReady(doc.dump());
   ASSERT_EQ(layer->frameCount(), 10);
 

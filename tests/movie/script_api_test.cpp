@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "lessons/player_layout.hpp"
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
 
@@ -127,11 +128,7 @@ TEST_F(MovieTest, TwoLayersOnOneLoopPlayTogether) {
 
 class ScriptButtonTest : public MovieTest {
  protected:
-  ScriptButtonTest() {
-    // The player's placement.
-    layer->setScale(1.2, 1.2);
-    layer->setX(20);
-  }
+  ScriptButtonTest() : MovieTest(grade6::player_layout::kModulePlacement) {}
   // Taps through the stage at the centre of a visible object.
   void tap(const std::string& name) {
     platform::DisplayObject* object = stage.findVisible(name);
@@ -153,7 +150,8 @@ TEST_F(ScriptButtonTest, TapOnAScriptButtonReachesOnTapWithItsName) {
   auto* ok = dynamic_cast<Button*>(layer->find("ok"));
   ASSERT_NE(ok, nullptr);
   EXPECT_EQ(ok->look().caption, "OK");
-  EXPECT_DOUBLE_EQ(ok->localToGlobal({0, 0}).x, 20 + 1.2 * 100);
+  EXPECT_DOUBLE_EQ(ok->localToGlobal({0, 0}).x,
+                   grade6::player_layout::kModuleX + grade6::player_layout::kModuleScale * 100);
   auto* title = dynamic_cast<TextField*>(layer->find("title"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text(), "Question");

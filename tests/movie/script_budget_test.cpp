@@ -32,11 +32,9 @@ class HostileScriptTest : public MovieTest, public ::testing::WithParamInterface
  protected:
   // A time budget far past the bound: what stops these scripts within it must be their work as
   // charged, never the backstop of real time (which a loaded machine may reach first).
-  HostileScriptTest() {
-    layer = stage.root().make<platform::MovieLayer>(
-        "charged", loop, stage, log, host,
-        platform::ModuleScript::Limits{8u << 20, 1'000'000, std::chrono::seconds(60)});
-  }
+  HostileScriptTest()
+      : MovieTest({},
+                  platform::ModuleScript::Limits{8u << 20, 1'000'000, std::chrono::seconds(60)}) {}
 };
 
 TEST_P(HostileScriptTest, IsStoppedAtOnceWithItsLineAndTheAppGoesOn) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/render/drawn_pixels.hpp"
@@ -21,6 +22,9 @@ struct BoxCase {
   std::function<DisplayObject&(Container& root)> make;
 };
 
+// The player's placement of a module.
+constexpr ModulePlacement kPlayer = grade6::player_layout::kModulePlacement;
+
 Container& scaled(Container& root, double s, Point at) {
   auto* c = root.make<Container>("layer");
   c->setScale(s, s);
@@ -33,7 +37,7 @@ TEST(DrawnBoxesTest, EveryPixelOfAnObjectIsInItsBox) {
       {"a label without a box, scaled",
        [](Container& root) -> DisplayObject& {
          auto* label =
-             scaled(root, 1.2, {20, 0})
+             scaled(root, kPlayer.scaleX, {kPlayer.x, kPlayer.y})
                  .make<TextField>("done", Rect{}, "به ۳ از ۳ پرسش در بار اول درست جواب دادی.");
          label->setPosition(400, 200);
          label->look().fontSize = 24;

@@ -10,6 +10,7 @@
 
 #include "lessons/module_player.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/movie/movie_layer.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/app/app_harness.hpp"
 #include "tests/render/drawn_pixels.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/render/band_workers.hpp"
 #include "platform/render/renderer.hpp"
@@ -31,6 +32,13 @@ struct Placement {
   std::optional<Rect> window{};
   Point corner{};  // of the picture's bounds
 };
+
+// A row at one of the player's placements of a module.
+Placement asThePlayer(const char* name,
+                      const ModulePlacement& m = grade6::player_layout::kModulePlacement,
+                      std::optional<Rect> window = {}, Point corner = {}) {
+  return {name, m.x, m.y, m.scaleX, m.scaleY, 1, window, corner};
+}
 
 class ScaledPictureTest : public ::testing::TestWithParam<Placement> {
  protected:
@@ -62,18 +70,22 @@ TEST_P(ScaledPictureTest, BandsDrawWhatOneGoDraws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Placements, ScaledPictureTest,
-    ::testing::Values(
-        Placement{"player", 20, 0, 1.2, 1.2}, Placement{"narrowed_and_cut_off", -25, 0, 0.9, 1},
-        Placement{"cut_off_above_and_left", -30, -40, 1.5, 1.5},
-        Placement{"shrunk", 10, 10, 0.8, 0.8}, Placement{"stretched", 0, 20, 2, 1.25},
-        Placement{"scaled_by_its_parent", 10, 0, 0.6, 0.6, 2},
-        Placement{"between_pixels", 20.5, 3.3, 1.2, 1.2},
-        Placement{"shrunk_a_lot", 10, 10, 0.6, 0.6}, Placement{"unscaled", 7, 9, 1, 1},
-        Placement{"flipped", 390, 10, -1.2, 1.2},
-        Placement{"in_a_window_that_holds_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 400, 300}},
-        Placement{"in_a_window_that_cuts_it", 20, 0, 1.2, 1.2, 1, Rect{0, 0, 300, 200}},
-        Placement{"bounds_not_at_the_origin", 20, 0, 1.2, 1.2, 1, {}, {5, -10}},
-        Placement{"far_beyond_the_stage", -1e20, -1e20, 1e18, 1e18}),
+    ::testing::Values(asThePlayer("player"),
+                      asThePlayer("narrowed_and_cut_off",
+                                  grade6::player_layout::kNarrowModulePlacement),
+                      Placement{"cut_off_above_and_left", -30, -40, 1.5, 1.5},
+                      Placement{"shrunk", 10, 10, 0.8, 0.8}, Placement{"stretched", 0, 20, 2, 1.25},
+                      Placement{"scaled_by_its_parent", 10, 0, 0.6, 0.6, 2},
+                      Placement{"between_pixels", 20.5, 3.3, 1.2, 1.2},
+                      Placement{"shrunk_a_lot", 10, 10, 0.6, 0.6},
+                      Placement{"unscaled", 7, 9, 1, 1}, Placement{"flipped", 390, 10, -1.2, 1.2},
+                      asThePlayer("in_a_window_that_holds_it",
+                                  grade6::player_layout::kModulePlacement, Rect{0, 0, 400, 300}),
+                      asThePlayer("in_a_window_that_cuts_it",
+                                  grade6::player_layout::kModulePlacement, Rect{0, 0, 300, 200}),
+                      asThePlayer("bounds_not_at_the_origin",
+                                  grade6::player_layout::kModulePlacement, {}, {5, -10}),
+                      Placement{"far_beyond_the_stage", -1e20, -1e20, 1e18, 1e18}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An animation redraws part of its picture from frame to frame: a renderer that keeps what it
@@ -84,8 +96,7 @@ TEST(ScaledPictureCacheTest, KeptBandsDrawWhatAFreshDrawDraws) {
   Stage stage{loop, 400, 300};
   auto image = std::const_pointer_cast<Image>(noise(300, 220));
   auto* picture = stage.screen().make<Picture>("animation", image);
-  picture->setPosition(20, 0);
-  picture->setScale(1.2, 1.2);
+  grade6::player_layout::kModulePlacement.applyTo(*picture);
   Renderer keeping;
   auto expectFresh = [&](const char* step) {
     SCOPED_TRACE(step);
@@ -114,7 +125,7 @@ TEST(ScaledPictureCacheTest, KeptBandsDrawWhatAFreshDrawDraws) {
   image->pixels[300 * 220 - 1] = 0xffff0000;
   expectFresh("first and last rows changed");
 
-  picture->setPosition(21, 0);
+  picture->setPosition(grade6::player_layout::kModuleX + 1, grade6::player_layout::kModuleY);
   expectFresh("moved");
   EXPECT_EQ(cache.resampled, cache.bands);
 }
@@ -131,8 +142,7 @@ TEST(ScaledPictureCacheTest, KeptBandsOverABackdropFollowItsColour) {
   backdrop->look().shape = Shape::Rect;
   backdrop->look().fill = Color{0xff000000};
   auto* picture = stage.screen().make<Picture>("animation", noise(300, 220));
-  picture->setPosition(20, 0);
-  picture->setScale(1.2, 1.2);
+  grade6::player_layout::kModulePlacement.applyTo(*picture);
   Renderer keeping;
   const ScaledPictureCache& cache = keeping.scaledPicture();
   auto expectFresh = [&](const char* step, bool resampled) {

@@ -65,12 +65,8 @@ std::array<double, 8> bandsOf(const std::vector<Question>& questions, int missed
 
 class ModulePlayTest : public g6test::MovieTest {
  protected:
-  ModulePlayTest() {
-    // The player's placement of a module.
-    layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
-    layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
-    layer->setSoundPlayer(sound);
-  }
+  // The player's placement of a module.
+  ModulePlayTest() : MovieTest(player_layout::kModulePlacement) {}
   void TearDown() override { EXPECT_EQ(panel.problems(), std::vector<std::string>{}); }
 
   // Loads the module and expects it ready with its script running and nothing logged.

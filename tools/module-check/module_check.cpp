@@ -5,12 +5,8 @@
 #include "art/art_kit.hpp"
 #include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
-#include "platform/display/stage.hpp"
-#include "platform/log/debug_log.hpp"
-#include "platform/loop/event_loop.hpp"
+#include "platform/movie/module_show.hpp"
 #include "platform/movie/movie_document.hpp"
-#include "platform/movie/movie_layer.hpp"
-#include "platform/sound/sound_player.hpp"
 #include "tools/module-check/panel_band.hpp"
 
 namespace grade6::tools {
@@ -22,16 +18,16 @@ constexpr std::string_view kName = "checked";
 // The app's entry points as the player answers them: home unloads the module, and the time
 // counted runs from the load on the checker's clock, as the exercise timer runs from the opening.
 struct CheckingHost : platform::MovieHost {
-  explicit CheckingHost(const platform::EventLoop& loop) : loop(loop), start(loop.now()) {}
   void evaluate(const std::array<double, 8>&) override { ++evaluations; }
   void home() override {
     ++homes;
-    if (layer) layer->unload();
+    if (show) show->layer().unload();
   }
-  double elapsed() const override { return static_cast<double>((loop.now() - start) / 1'000'000); }
-  const platform::EventLoop& loop;
-  platform::Micros start;
-  platform::MovieLayer* layer = nullptr;
+  double elapsed() const override {
+    return show ? static_cast<double>((show->loop.now() - start) / 1'000'000) : 0;
+  }
+  platform::ModuleShow* show = nullptr;
+  platform::Micros start = 0;
   int evaluations = 0;
   int homes = 0;
 };
@@ -44,39 +40,22 @@ bool isAssetReason(std::string_view reason) {
 }  // namespace
 
 std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
-  platform::ManualClock clock;
-  platform::EventLoop loop{clock};
-  platform::RecordingSoundPlayer sound;
-  platform::Stage stage{loop, art::kStageWidth, art::kStageHeight};
-  platform::DebugLog log;
-  log.setSink([](std::string_view) {});
-  log.startRecording();
-  CheckingHost host{loop};
-  auto* layer = stage.root().make<platform::MovieLayer>("loader", loop, stage, log, host);
-  host.layer = layer;
-  layer->setSoundPlayer(sound);
-  layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
-  layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
+  CheckingHost host;
+  platform::ModuleShow show{host,
+                            {art::kStageWidth, art::kStageHeight, player_layout::kModulePlacement}};
+  host.show = &show;
+  host.start = show.loop.now();
+  platform::MovieLayer* layer = &show.layer();
+  platform::Stage& stage = show.stage;
   PanelBand panel{*layer};
 
-  layer->load(bytes, std::string(kName));
-  loop.advance(0);
-  // Long sounds decode over a few frames, as in the player.
-  while (layer->state() == platform::MovieLayer::State::Loading) loop.advanceOneFrame();
+  show.loadReady(bytes, std::string(kName));
   panel.look();
   auto over = [&] { return host.evaluations > 0 || host.homes > 0 || !layer->ready(); };
-  auto tapAt = [&](platform::Point at) {
-    stage.pointerDown(at);
-    stage.pointerUp(at);
-    stage.collect();
-  };
-  auto centre = [](const platform::DisplayObject& o) {
-    return o.localToGlobal(o.bounds().centre());
-  };
 
   if (layer->ready()) {
     for (int f = 0; f < std::min(layer->frameCount(), ModuleCheck::kMaxFrames) && !over(); ++f) {
-      loop.advanceOneFrame();
+      show.frames(1);
       panel.look();
     }
     for (int round = 0; round < ModuleCheck::kRounds && !over() && layer->scriptRunning();
@@ -89,13 +68,13 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
         if (over()) break;
         platform::DisplayObject* object = layer->child(name);
         if (!object || !object->visibleOnDisplay()) continue;
-        tapAt(centre(*object));
+        show.tap(*object);
         panel.look();
         if (layer->keypadOpen())
           for (const char* key : {"key_1", "key_ok"})
-            if (platform::DisplayObject* k = stage.findVisible(key)) tapAt(centre(*k));
+            if (platform::DisplayObject* k = stage.findVisible(key)) show.tap(*k);
         panel.look();
-        loop.advanceOneFrame();
+        show.frames(1);
         panel.look();
       }
     }
@@ -103,7 +82,7 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
 
   std::vector<std::string> problems;
   const std::string prefix = "Movie module " + std::string(kName) + " ";
-  for (const std::string& line : log.lines()) {
+  for (const std::string& line : show.log.lines()) {
     if (!line.starts_with(prefix)) continue;
     std::string_view rest = std::string_view(line).substr(prefix.size());
     if (rest.starts_with("not loaded: ")) {

@@ -1,7 +1,7 @@
 #pragma once
-// The module checker of `grade6-module check`: loads a module as the player does (the same
-// layer, placement and limits), plays it and taps it, and tells what is wrong with it, one line
-// a problem:
+// The module checker of `grade6-module check`: loads a module as the player does (a layer made
+// as the player makes its own, at the player's placement, platform/movie/module_show.hpp), plays
+// it and taps it, and tells what is wrong with it, one line a problem:
 //   "does not load: REASON"        the file is no module the player would show
 //   "asset refused: REASON"        one of its assets (or all together) is past a limit or broken
 //   "script stopped: REASON"       the sandbox stopped its script (an error, a budget, the cap)

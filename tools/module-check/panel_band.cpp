@@ -6,6 +6,7 @@
 #include "art/art_kit.hpp"
 #include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/movie/movie_layer.hpp"
 
 namespace grade6::tools {
 

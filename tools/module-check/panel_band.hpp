@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/movie/movie_layer.hpp"
 #include "platform/render/text_extents.hpp"
+
+namespace platform {
+class MovieLayer;
+}
 
 namespace grade6::tools {
 
