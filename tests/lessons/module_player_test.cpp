@@ -56,7 +56,10 @@ TEST_P(PlayerLayoutTest, PanelAndBackButtonFollowTheSeekBarFlagAndTheToggle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flag, PlayerLayoutTest,
-                         ::testing::Values(Layout{true, 540.8, -90}, Layout{false, 650.8, 18}));
+                         ::testing::Values(Layout{true, 540.8, -90}, Layout{false, 650.8, 18}),
+                         [](const auto& info) {
+                           return info.param.seekbar ? "with_seek_bar" : "without_seek_bar";
+                         });
 
 class SeekTest : public PlayerTest {
  protected:
