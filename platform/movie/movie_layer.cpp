@@ -56,15 +56,17 @@ MovieLayer::MovieLayer(std::string name, EventLoop& loop, Stage& stage, DebugLog
       host_(host),
       limits_(limits),
       tickHandler_(uniqueHandler("frame")),
-      drag_(*this, stage, uniqueHandler("release"),
-            [this](std::string_view name) { return scriptObject(name); },
-            [this](const std::string& name, Point at) {
-              runScript([&name, at](ModuleScript& s) { return s.onDrop(name, at); });
-            }),
-      keypad_(*this, stage, look_, [this](std::string_view name) { return numberEntry(name); },
-              [this](const std::string& name, const std::string& text) {
-                runScript([&name, &text](ModuleScript& s) { return s.onEntry(name, text); });
-              }) {}
+      drag_(
+          *this, stage, uniqueHandler("release"),
+          [this](std::string_view name) { return scriptObject(name); },
+          [this](const std::string& name, Point at) {
+            runScript([&name, at](ModuleScript& s) { return s.onDrop(name, at); });
+          }),
+      keypad_(
+          *this, stage, look_, [this](std::string_view name) { return numberEntry(name); },
+          [this](const std::string& name, const std::string& text) {
+            runScript([&name, &text](ModuleScript& s) { return s.onEntry(name, text); });
+          }) {}
 
 MovieLayer::~MovieLayer() {
   if (readyTimeout_) loop_.clearTimeout(*readyTimeout_);
