@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/display/controls.hpp"
+#include "platform/movie/number_entry.hpp"
 
 namespace platform {
 

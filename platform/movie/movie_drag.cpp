@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/display/container.hpp"
+#include "platform/display/stage.hpp"
+
 namespace platform {
 
 MovieDrag::MovieDrag(Container& layer, Stage& stage, std::string releaseHandler, FindObject find,

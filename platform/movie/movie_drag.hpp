@@ -17,10 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display/container.hpp"
-#include "platform/display/stage.hpp"
+#include "platform/display/geometry.hpp"
 
 namespace platform {
+
+class Container;
+class DisplayObject;
+class Stage;
 
 class MovieDrag {
  public:

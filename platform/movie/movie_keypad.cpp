@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/display/container.hpp"
+#include "platform/display/stage.hpp"
+#include "platform/movie/movie_look.hpp"
+#include "platform/movie/number_entry.hpp"
+
 namespace platform {
 
 MovieKeypad::MovieKeypad(Container& layer, Stage& stage, const MovieLook& look, FindField find,

@@ -15,12 +15,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display/container.hpp"
-#include "platform/display/stage.hpp"
-#include "platform/movie/movie_look.hpp"
-#include "platform/movie/number_entry.hpp"
-
 namespace platform {
+
+class Container;
+class NumberEntry;
+class Stage;
+struct MovieLook;
 
 class MovieKeypad {
  public:

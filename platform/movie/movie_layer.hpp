@@ -85,6 +85,7 @@
 
 namespace platform {
 
+class NumberEntry;
 class Picture;
 class VectorAnimation;
 struct Image;
