@@ -33,16 +33,15 @@
 // play nowhere); at most kMaxPlayingSounds of a module's sounds, its answer sounds among them,
 // play at once, and each one past that stops the one of them that started first.
 //
-// Dragging (movie.drag): a button or picture that may be dragged follows the pointer from press
-// to release, its box kept within the module; released over the module, the script's on_drop
-// gets the point of release in module units; released off the module it goes back where it was
-// picked up, and on_drop is not called. A dragged object gets no on_tap for that press.
+// Dragging (movie.drag, see MovieDrag): a button or picture that may be dragged follows the
+// pointer from press to release, its box kept within the module; released over the module, the
+// script's on_drop gets the point of release in module units; released off the module it goes
+// back where it was picked up, and on_drop is not called. A dragged object gets no on_tap for
+// that press.
 //
-// Number fields (movie.entry): a tap on one empties it and opens the keypad (see MovieLook) for
-// it. The field keeps the ASCII text typed and shows it in Persian digits. Keys that would not
-// make a number are refused: a second separator ('.' or '/'), a separator not after a digit, a
-// minus not first, a character past kMaxEntryText. key_ok closes the keypad and calls the
-// script's on_entry with the ASCII text (possibly empty or unfinished, such as "3/").
+// Number fields (movie.entry, see NumberEntry and MovieKeypad): a tap on one empties it and opens
+// the keypad for it; keys that would not make a number are refused. key_ok closes the keypad and
+// calls the script's on_entry with the field's ASCII text.
 //
 // A script that errors, runs out of instructions or exceeds its memory, or whose labels and
 // buttons would hold more text than kMaxScriptTextBytes, is stopped for good: one log line, and
@@ -56,13 +55,18 @@
 // The loop, stage, log, host and sound player outlive the layer. A layer whose script is running is
 // not to be destroyed by the call it makes; taking it off the display (Stage::discard, or
 // removeChild and keeping it) is fine.
+//
+// The layer is written in two files: movie_layer.cpp loads the module and runs its timeline and
+// its script; movie_bindings.cpp is the layer's side of the script API (ScriptBindings): the
+// script's display objects and their limits, its sounds and marks, with drags handed to MovieDrag
+// and number fields to MovieKeypad. A new call of the API is bound there.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,12 +77,15 @@
 #include "platform/log/debug_log.hpp"
 #include "platform/loop/event_loop.hpp"
 #include "platform/movie/module_script.hpp"
+#include "platform/movie/movie_drag.hpp"
 #include "platform/movie/movie_host.hpp"
+#include "platform/movie/movie_keypad.hpp"
 #include "platform/movie/movie_look.hpp"
 #include "platform/sound/sound_player.hpp"
 
 namespace platform {
 
+class NumberEntry;
 class Picture;
 class VectorAnimation;
 struct Image;
@@ -100,8 +107,6 @@ class MovieLayer : public Container, private ScriptBindings {
   // Bytes the module's sounds may take decoded, all together: about three minutes of sound
   // (DecodedSound's format takes 172 KiB a second), several pages of narrated story.
   static constexpr std::size_t kMaxSoundBytes = std::size_t{32} << 20;
-  // Characters a number field holds.
-  static constexpr std::size_t kMaxEntryText = 12;
   // Sounds of one module that play at once: narration, music and a few effects. A script that
   // starts one on every frame keeps only the last few playing.
   static constexpr std::size_t kMaxPlayingSounds = 8;
@@ -127,7 +132,7 @@ class MovieLayer : public Container, private ScriptBindings {
   void setLook(const MovieLook& look) { look_ = look; }
   // The ASCII text of the number field `name`, if there is one.
   std::optional<std::string> entryText(std::string_view name) const;
-  bool keypadOpen() const { return keypad_ != nullptr; }
+  bool keypadOpen() const { return keypad_.isOpen(); }
 
   // The ready notice, on a later event than load().
   Signal<>& loaded() { return loaded_; }
@@ -150,34 +155,33 @@ class MovieLayer : public Container, private ScriptBindings {
   void go(int frame) override;
 
  private:
+  // Loading, the timeline and the script (movie_layer.cpp).
   enum class Decoding { Done, More, Refused };
   Decoding decodeSounds();
   Decoding refuseSound(const std::string& asset, const std::string& why);
   void finishLoading();
   void becomeReady();
   void frameTicked();
+  // Calls on_second once the host's count has passed into another whole second.
+  void tellSeconds();
   void showFrame();
-  void clear();
   void dropScript();
-  template <class Call>
-  void runScript(Call call);
+  // Makes `call` into the script, if one runs, and stops the script when the call fails.
+  void runScript(const std::function<Status(ModuleScript&)>& call);
+
+  // The script's objects, sounds and marks (movie_bindings.cpp).
   DisplayObject* scriptObject(std::string_view name) const;
+  NumberEntry* numberEntry(std::string_view name) const;
   static std::size_t textBytes(const DisplayObject* object);
   // Whether `bytes` of text in place of what `replaced` (or null) holds stay within
   // kMaxScriptTextBytes; if not, the script is stopped, with its line.
   bool roomForText(const DisplayObject* replaced, std::size_t bytes);
-
+  // A new object of the script's, below the keypad, answering the pointer.
   void track(DisplayObject* object, const std::string& name);
-  void startDragging(const std::string& name);
-  void dropped(Point stage);
-  void endDrag();
-  void openKeypad(const std::string& name);
-  void closeKeypad();
-  void keyTapped(std::string_view key);
   void releaseSounds();
   void soundStarted(SoundInstance instance);
 
-  // ScriptBindings
+  // ScriptBindings, but for the timeline's calls above (movie_bindings.cpp).
   int frames() const override { return frameCount_; }
   bool canAdd(std::string_view name) const override;
   void button(const std::string& name, Rect box, const std::string& label) override;
@@ -193,8 +197,6 @@ class MovieLayer : public Container, private ScriptBindings {
   void home() override;
   double elapsed() const override { return host_.elapsed(); }
   void print(std::string_view text) override;
-  // Calls on_second once the host's count has passed into another whole second.
-  void tellSeconds();
 
   struct Pending;  // the document between load() and the ready event
 
@@ -206,7 +208,6 @@ class MovieLayer : public Container, private ScriptBindings {
   SoundPlayer* sound_ = nullptr;
   MovieLook look_;
   std::string tickHandler_;
-  std::string releaseHandler_;
   Signal<> loaded_;
 
   State state_ = State::Empty;
@@ -228,16 +229,8 @@ class MovieLayer : public Container, private ScriptBindings {
   std::map<std::string, std::shared_ptr<const Image>, std::less<>> pictures_;
   std::map<std::string, std::shared_ptr<const DecodedSound>, std::less<>> sounds_;
   std::deque<SoundInstance> playingSounds_;  // the last started, oldest first
-  std::set<std::string, std::less<>> draggable_;
-  struct Dragging {
-    std::string name;
-    DisplayObject* object;
-    Point from;
-  };
-  std::optional<Dragging> dragging_;
-  std::string noTapFor_;  // the object whose press was a drag: its tap is no tap
-  Container* keypad_ = nullptr;
-  std::string typingInto_;  // the field the keypad is open for
+  MovieDrag drag_;
+  MovieKeypad keypad_;
   std::unique_ptr<ModuleScript> script_;
   std::unique_ptr<ModuleScript> finishing_;  // unloaded while running; closed when the call returns
   int scriptDepth_ = 0;

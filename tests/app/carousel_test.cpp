@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "app/main_menu.hpp"
 #include "app_harness.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -90,7 +93,15 @@ TEST_P(PlanetTapTest, AReleaseWithinTenPixelsOfThePressIsATap) {
 INSTANTIATE_TEST_SUITE_P(Distances, PlanetTapTest,
                          ::testing::Values(TapCase{0, true}, TapCase{9.9, true},
                                            TapCase{-9.9, true}, TapCase{10, false},
-                                           TapCase{-10, false}, TapCase{40, false}));
+                                           TapCase{-10, false}, TapCase{40, false}),
+                         // TapCase{-9.9, true} as "left_9_9_taps".
+                         [](const auto& info) {
+                           std::ostringstream dx;
+                           dx << (info.param.dx < 0 ? "left_" : "right_")
+                              << std::abs(info.param.dx);
+                           return g6test::rowNameOf(dx.str()) +
+                                  (info.param.opens ? "_taps" : "_is_no_tap");
+                         });
 
 TEST_F(CarouselTest, AReleaseWithoutAPressIsNoTapAndNoPlanetOpensWithoutThePacks) {
   makePacksReady();
@@ -188,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](CarouselTest& t) {
                     t.shell().handlers().call("tarnsationfxto", HandlerCall{nullptr, {"k_olum"}});
                   }}),
-    [](const ::testing::TestParamInfo<LeaveRoad>& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 }  // namespace
 }  // namespace grade6

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_harness.hpp"
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace grade6 {
@@ -208,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Resumable{"journal_alone", true, false, true, hours(1), false},
                       Resumable{"no_journal", false, true, true, hours(1), false},
                       Resumable{"not_a_journal", true, true, false, hours(1), false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // Taking away write permission from a folder only binds without root: as root, the sweep runs
 // as another user meanwhile.
@@ -357,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "old f5", "put back leftover orvin/grd06/olum/f5"},
                       KillPoint{"file_moved_in", "f5", ".f5.replaced", "f5", "new f5",
                                 "removed leftover orvin/grd06/olum/.f5.replaced"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // A version that cannot be put back keeps the staging folder, so that the next start tries
 // again instead of leaving the name missing for good.

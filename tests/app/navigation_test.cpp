@@ -2,6 +2,7 @@
 
 #include "app/screen_graph.hpp"
 #include "app_harness.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BackCase{"k_dikte", "karnameh", 2}, BackCase{"karnameh", "maina", 2},
                       BackCase{"maina", nullptr, 2}, BackCase{"ma-anything", nullptr, 2},
                       BackCase{"", "k_olum", 2}, BackCase{"unknown", "k_olum", 2},
-                      BackCase{"p0_1", "k_olum", 2}));
+                      BackCase{"p0_1", "k_olum", 2}),
+    [](const auto& info) { return "from_" + g6test::rowNameOf(info.param.from); });
 
 TEST(NavigationTest, BackFromThePlayerEntersTheLabelKeptInBackmenu) {
   AppHarness app;

@@ -12,6 +12,7 @@
 #include <future>
 #include <iterator>
 
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_certificates.hpp"
 
@@ -72,6 +73,7 @@ TEST(ServersFileTest, AValidFileSetsWhatItNamesAndKeepsTheRest) {
 }
 
 struct Malformed {
+  const char* name;
   const char* text;
   const char* error;
 };
@@ -98,73 +100,77 @@ TEST_P(ServersFileMalformedTest, IsAnErrorNamingTheLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ServersFileMalformedTest,
     ::testing::Values(
-        Malformed{"contnet_host = a.example\n",
+        Malformed{"misspelt_key", "contnet_host = a.example\n",
                   "line 1: unknown key \"contnet_host\" (the keys are content_host, portal_host, "
                   "report_host, ca_file)"},
-        Malformed{"# c\n = a.example\n",
+        Malformed{"empty_key", "# c\n = a.example\n",
                   "line 2: unknown key \"\" (the keys are content_host, portal_host, "
                   "report_host, ca_file)"},
-        Malformed{"content_host a.example\n",
+        Malformed{"no_equals_sign", "content_host a.example\n",
                   "line 1: no \"key = value\" in \"content_host a.example\""},
-        Malformed{"report_host = a.example\nreport_host = b.example\n",
+        Malformed{"key_set_twice", "report_host = a.example\nreport_host = b.example\n",
                   "line 2: report_host is set twice"},
-        Malformed{"content_host =\n", "line 1: content_host \"\" is no host[:port]"},
+        Malformed{"empty_host", "content_host =\n", "line 1: content_host \"\" is no host[:port]"},
         Malformed{
-            "content_host = https://a.example\n",
+            "scheme", "content_host = https://a.example\n",
             "line 1: content_host \"https://a.example\" names a scheme: write host[:port] only"},
-        Malformed{"portal_host = a.example/panel\n",
+        Malformed{"path", "portal_host = a.example/panel\n",
                   "line 1: portal_host \"a.example/panel\" is no host[:port]"},
-        Malformed{"portal_host = a example\n",
+        Malformed{"space_in_host", "portal_host = a example\n",
                   "line 1: portal_host \"a example\" is no host[:port]"},
-        Malformed{"portal_host = user@a.example\n",
+        Malformed{"user_in_host", "portal_host = user@a.example\n",
                   "line 1: portal_host \"user@a.example\" is no host[:port]"},
-        Malformed{"report_host = a.example:0\n",
+        Malformed{"port_0", "report_host = a.example:0\n",
                   "line 1: report_host \"a.example:0\" is no host[:port]"},
-        Malformed{"report_host = a.example:65536\n",
+        Malformed{"port_65536", "report_host = a.example:65536\n",
                   "line 1: report_host \"a.example:65536\" is no host[:port]"},
-        Malformed{"report_host = a.example:\n",
+        Malformed{"empty_port", "report_host = a.example:\n",
                   "line 1: report_host \"a.example:\" is no host[:port]"},
-        Malformed{"report_host = a..example\n",
+        Malformed{"empty_label", "report_host = a..example\n",
                   "line 1: report_host \"a..example\" is no host[:port]"},
-        Malformed{"report_host = [::1\n", "line 1: report_host \"[::1\" is no host[:port]"},
-        Malformed{"report_host = [::1]x\n", "line 1: report_host \"[::1]x\" is no host[:port]"},
-        Malformed{"ca_file = school-ca.pem\n",
+        Malformed{"unclosed_bracket", "report_host = [::1\n",
+                  "line 1: report_host \"[::1\" is no host[:port]"},
+        Malformed{"text_after_bracket", "report_host = [::1]x\n",
+                  "line 1: report_host \"[::1]x\" is no host[:port]"},
+        Malformed{"relative_ca_file", "ca_file = school-ca.pem\n",
                   "line 1: ca_file \"school-ca.pem\" is no absolute path (empty: none)"},
         // Brackets hold an IPv6 address and nothing else: curl refuses every address made of
         // these, so the app would start and fail each request.
-        Malformed{"content_host = [1.2.3.4]\n",
+        Malformed{"ipv4_in_brackets", "content_host = [1.2.3.4]\n",
                   "line 1: content_host \"[1.2.3.4]\" is no host[:port] (brackets hold an IPv6 "
                   "address)"},
-        Malformed{"content_host = [.]:8443\n",
+        Malformed{"dot_in_brackets", "content_host = [.]:8443\n",
                   "line 1: content_host \"[.]:8443\" is no host[:port] (brackets hold an IPv6 "
                   "address)"},
-        Malformed{"portal_host = [:::::]\n",
+        Malformed{"colons_in_brackets", "portal_host = [:::::]\n",
                   "line 1: portal_host \"[:::::]\" is no host[:port] (brackets hold an IPv6 "
                   "address)"},
-        Malformed{"portal_host = [fe80::1%eth0]\n",
+        Malformed{"zone_in_brackets", "portal_host = [fe80::1%eth0]\n",
                   "line 1: portal_host \"[fe80::1%eth0]\" is no host[:port] (brackets hold an "
                   "IPv6 address)"},
         // A name whose last label is a number is an IPv4 address, and so takes four of them.
-        Malformed{"report_host = 1.2.3\n", "line 1: report_host \"1.2.3\" is no host[:port]"},
-        Malformed{"report_host = 10.1.2.256\n",
+        Malformed{"ipv4_of_three_parts", "report_host = 1.2.3\n",
+                  "line 1: report_host \"1.2.3\" is no host[:port]"},
+        Malformed{"ipv4_part_over_255", "report_host = 10.1.2.256\n",
                   "line 1: report_host \"10.1.2.256\" is no host[:port]"},
-        Malformed{"report_host = 10.1.2.3.\n",
+        Malformed{"ipv4_with_a_final_dot", "report_host = 10.1.2.3.\n",
                   "line 1: report_host \"10.1.2.3.\" is no host[:port]"},
-        Malformed{"report_host = a-.example\n",
+        Malformed{"label_ending_in_a_hyphen", "report_host = a-.example\n",
                   "line 1: report_host \"a-.example\" is no host[:port]"},
-        Malformed{"report_host = a.-example\n",
+        Malformed{"label_starting_with_a_hyphen", "report_host = a.-example\n",
                   "line 1: report_host \"a.-example\" is no host[:port]"},
         // What the file holds is shown, never sent to the terminal as it is.
-        Malformed{"content_host = a\x1b[31mred\n",
+        Malformed{"escape_in_a_value", "content_host = a\x1b[31mred\n",
                   "line 1: content_host \"a\\x1b[31mred\" is no host[:port]"},
-        Malformed{"\x1b]0;pwned\x07 = x\n",
+        Malformed{"escape_in_a_key", "\x1b]0;pwned\x07 = x\n",
                   "line 1: unknown key \"\\x1b]0;pwned\\x07\" (the keys are content_host, "
                   "portal_host, report_host, ca_file)"},
-        Malformed{"ca_file = /etc/\x7f\"\\\xd9\x85.pem\n",
+        Malformed{"odd_bytes_in_a_path", "ca_file = /etc/\x7f\"\\\xd9\x85.pem\n",
                   "line 1: ca_file \"/etc/\\x7f\\\"\\\\\\xd9\\x85.pem\" is no absolute path "
                   "(empty: none)"},
-        Malformed{"bad line\r\x08\x08\x08\n",
-                  "line 1: no \"key = value\" in \"bad line\\x0d\\x08\\x08\\x08\""}));
+        Malformed{"carriage_return_and_backspaces", "bad line\r\x08\x08\x08\n",
+                  "line 1: no \"key = value\" in \"bad line\\x0d\\x08\\x08\\x08\""}),
+    g6test::byName);
 
 TEST(ServersFileTest, AnIPv4OrIPv6AddressOrANameIsAHost) {
   for (const char* host :

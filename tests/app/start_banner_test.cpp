@@ -19,6 +19,7 @@
 #include "platform/render/renderer.hpp"
 #include "store/sql_connection.hpp"
 #include "tests/picture/picture_files.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -187,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailedDownload{"not_found", Route::withStatus(404, "no such banner")},
                       FailedDownload{"server_error", Route::withStatus(500, "broken")},
                       FailedDownload{"cut_short", Route::dropped(g6test::Bytes(4000, 0xff), 100)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 TEST_F(OnlineBannerTest, AStorageThatCannotTakeThePictureStillPlaysOnAndShowsTheShippedOne) {
   ASSERT_TRUE(app->storage.writeFile("banner", g6test::bytesOf("a file where the folder goes")));

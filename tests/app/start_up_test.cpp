@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/start_banner.hpp"
@@ -10,6 +11,7 @@
 #include "app_harness.hpp"
 #include "platform/display/controls.hpp"
 #include "store/sql_connection.hpp"
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/test_certificates.hpp"
 #include "tests/support/test_server.hpp"
@@ -53,7 +55,9 @@ TEST_P(RefusedPermissionTest, QuitsWithoutRunningTheInitialisationStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DeniedAndAskDenied, RefusedPermissionTest,
-                         ::testing::Values(Mode::Denied, Mode::AskDenied));
+                         ::testing::Values(Mode::Denied, Mode::AskDenied), [](const auto& info) {
+                           return info.param == Mode::Denied ? "Denied" : "AskDenied";
+                         });
 
 TEST(StartUpTest, LoadingShowsOneHundredPercentOnItsFirstTickAndPlaysOn) {
   AppHarness app;
@@ -192,7 +196,17 @@ INSTANTIATE_TEST_SUITE_P(
     Names, StartBannerTest,
     ::testing::Values(BannerCase{"spring.jpg", "spring.jpg"}, BannerCase{"../x", "default.jpg"},
                       BannerCase{"a/b", "default.jpg"}, BannerCase{"a\\b", "default.jpg"},
-                      BannerCase{".", "default.jpg"}, BannerCase{"..", "default.jpg"}));
+                      BannerCase{".", "default.jpg"}, BannerCase{"..", "default.jpg"}),
+    // The stored name with its signs spelt out: "../x" as "dot_dot_slash_x".
+    [](const auto& info) {
+      std::string spelt;
+      for (char c : std::string_view(info.param.stored))
+        spelt += c == '.'    ? " dot "
+                 : c == '/'  ? " slash "
+                 : c == '\\' ? " backslash "
+                             : std::string(1, c);
+      return g6test::rowNameOf(spelt);
+    });
 
 }  // namespace
 }  // namespace grade6

@@ -274,7 +274,16 @@ TEST_P(PacksReadyTest, OnlyBothFoldersWithoutEitherArchive) {
   EXPECT_EQ(catalogue_->packsReady(), present == 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllCombinations, PacksReadyTest, ::testing::Range(0, 16));
+// Each combination named after what it puts in place: 5 as "tashvigh_and_tashvigh_zip".
+std::string presentName(const ::testing::TestParamInfo<int>& info) {
+  const char* parts[] = {"tashvigh", "tizer", "tashvigh_zip", "tizer_zip"};
+  std::string name;
+  for (int bit = 0; bit < 4; ++bit)
+    if (info.param & (1 << bit)) name += (name.empty() ? "" : "_and_") + std::string(parts[bit]);
+  return name.empty() ? "nothing" : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCombinations, PacksReadyTest, ::testing::Range(0, 16), presentName);
 
 TEST_F(CatalogueTest, PacksReadyIsAskedAfreshEachTime) {
   ASSERT_TRUE(storage_->makeFolder("orvin/grd06/tashvigh").ok());

@@ -12,6 +12,7 @@
 #include "app/message_box.hpp"
 #include "platform/display/controls.hpp"
 #include "tests/store/full_filesystem.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -112,7 +113,11 @@ TEST_P(FailedTransferTest, BringsTheControlBackShowsTheMessageAndWritesNothing) 
   EXPECT_EQ(app->label(), "PLANET5");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, FailedTransferTest, ::testing::Values("500", "404", "dropped"));
+INSTANTIATE_TEST_SUITE_P(Kinds, FailedTransferTest, ::testing::Values("500", "404", "dropped"),
+                         [](const auto& info) {
+                           const std::string kind = info.param;
+                           return kind == "dropped" ? kind : "status_" + kind;
+                         });
 
 class BadArchiveTest : public LessonDownloadTest,
                        public ::testing::WithParamInterface<const char*> {
@@ -350,7 +355,7 @@ TEST_P(CutResumeTest, FetchesOnlyTheRestAndInstallsTheSameFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutResumeTest,
                          ::testing::Values(Cut{"half", 0.5}, Cut{"ninety_percent", 0.9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         g6test::byName);
 
 struct SecondAnswer {
   const char* name;
@@ -401,7 +406,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      return route;
                                    },
                                    false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // A server, or a cache before it, that answers the range whatever If-Range names, once the
 // lesson has changed: its rest is not put together with the entries kept. The same tap asks for

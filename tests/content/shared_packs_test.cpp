@@ -5,6 +5,7 @@
 #include "../app/online_harness.hpp"
 #include "platform/display/controls.hpp"
 #include "tests/store/full_filesystem.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -87,7 +88,8 @@ TEST_P(OfflineStartTest, SaysTheDeviceIsOfflineAndANetworkChangeFetchesAgain) {
   EXPECT_FALSE(overlayShown());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OfflineStartTest, ::testing::Values("refused", "cut_at_once"));
+INSTANTIATE_TEST_SUITE_P(Kinds, OfflineStartTest, ::testing::Values("refused", "cut_at_once"),
+                         g6test::byText);
 
 TEST_F(SharedPacksTest, OnlyTheMissingTeaserIsFetchedAndReadyPacksFetchNothing) {
   servePacks();
@@ -153,7 +155,8 @@ TEST_P(BrokenPackTest, ShowsTheFailureLeavesNothingAndFetchesNothingMore) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BrokenPackTest,
                          ::testing::Values("corrupt", "no_encouragement_folder",
-                                           "no_teaser_folder"));
+                                           "no_teaser_folder"),
+                         g6test::byText);
 
 }  // namespace
 }  // namespace grade6

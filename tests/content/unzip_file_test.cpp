@@ -11,6 +11,7 @@
 
 #include "platform/zip/zip_writer.hpp"
 #include "tests/content/descriptor_archive.hpp"
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 #include "tests/support/zip_patch.hpp"
 
@@ -419,7 +420,12 @@ TEST_P(ManyEntriesTest, StreamedWithDataDescriptorsLogsInArchiveOrderAndTheLastO
   EXPECT_EQ(read("orvin/grd06/olum/f3/p0/same.movie"), "2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Workers, ManyEntriesTest, ::testing::Values(1u, 4u, 0u));
+INSTANTIATE_TEST_SUITE_P(Workers, ManyEntriesTest, ::testing::Values(1u, 4u, 0u),
+                         [](const auto& info) {
+                           return info.param == 1   ? "one_worker"
+                                  : info.param == 4 ? "four_workers"
+                                                    : "workers_by_the_cores";
+                         });
 
 // Two broken entries: the earlier one, large and slow, is reported, however soon the later
 // one fails; the log stops at it and nothing of the archive is kept.
@@ -603,7 +609,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BrokenArchiveTest,
                          ::testing::Values("empty", "garbage", "corrupt", "truncated",
                                            "otherFolder", "allSkipped", "overLimit", "bomb",
                                            "claimsFewer", "claimsMore", "noSpace",
-                                           "noSpaceTogether"));
+                                           "noSpaceTogether"),
+                         g6test::byText);
 
 TEST_F(UnzipFileTest, UnpacksArchivesOfOtherWriters) {
   // What the fixtures hold (make.sh).
@@ -750,7 +757,8 @@ TEST_P(DirectoryDisagreesTest, IsABrokenArchiveAndKeepsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DirectoryDisagreesTest,
-                         ::testing::Values("name", "size", "crc", "extra", "missing"));
+                         ::testing::Values("name", "size", "crc", "extra", "missing"),
+                         g6test::byText);
 
 TEST_F(UnzipFileTest, ABodyThatStopsInsideAnEntryKeepsNothing) {
   makeArchive("orvin/grd06/olum/f3.zip",
@@ -1000,7 +1008,7 @@ INSTANTIATE_TEST_SUITE_P(
                    ASSERT_TRUE(t.removeFile("orvin/grd06/olum/.f3.zip.unpacking/f3/a.movie"));
                  },
                  true, "f3/a.movie: the kept file is not as its entry ended"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // Writers side by side leave several entries begun and not ended when the app is killed: each
 // may be partly written, and each goes before the rest comes.

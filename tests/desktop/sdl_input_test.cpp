@@ -8,6 +8,7 @@
 
 #include "platform/desktop/letterbox.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/support/row_names.hpp"
 
 using platform::Letterbox;
 using platform::Point;
@@ -168,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Gesture{"too_short_is_a_tap", 530, 300, 100, {"tap right"}},
                       Gesture{"too_slanted_is_a_tap", 510, 360, 100, {"tap right"}},
                       Gesture{"to_the_other_button_taps_neither", 450, 300, 800, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // A drag that ends fast is still a drag: no swipe.
 TEST_F(SdlInputTest, AFastDragDoesNotSwipe) {
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                    mouse(SDL_MOUSEBUTTONUP, 650, 300, 400)},
                   {"seek at 645"},
                   645}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // A finger down when the focus goes is lifted with it, though the window never sees it lifted:
 // the mouse and new fingers work again.

@@ -12,6 +12,7 @@
 #include "platform/render/renderer.hpp"
 #include "player_fixture.hpp"
 #include "tests/render/drawn_pixels.hpp"
+#include "tests/support/row_names.hpp"
 #include "tools/make-content/movie_document.hpp"
 
 namespace grade6 {
@@ -207,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
         Crowd{"room_only_at_the_right", buttons(5, 3, 20, 20, 100, 80, 110), false,
               R"M({"movie": 1, "width": 800, "height": 600, "frames": 30,)M"
               R"M( "script": "movie.label('cheer', 400, 300, 'آفرین!')"})M"}),
-    [](const ::testing::TestParamInfo<Crowd>& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // While the encouragement plays, the player's buttons answer the finger: pause stops the
 // module, and back leaves at once.

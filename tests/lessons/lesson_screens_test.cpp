@@ -140,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"p8_10", "tb_f10_a1", "orvin/grd06/talebox/tb_f10_a1", "", false},
         OpenCase{"p6_1_2", "r_f1_i17", "orvin/grd06/Riazi/f1/r_f1_i17", "r_f1_i17", false},
         OpenCase{"p6_1_3", "r_f1_i30", "orvin/grd06/Riazi/f1/r_f1_i30", "r_f1_i30", false},
-        OpenCase{"p6_7_2", "r_f7_i7", "orvin/grd06/Riazi/f7/r_f7_i7", "r_f7_i7", false}));
+        OpenCase{"p6_7_2", "r_f7_i7", "orvin/grd06/Riazi/f7/r_f7_i7", "r_f7_i7", false}),
+    [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(LessonScreensTest, RiaziPagesTurnBothWaysAndBackLeadsToTheSubjectScreen) {
   app.shell->tarnsationfxto("p6_1");

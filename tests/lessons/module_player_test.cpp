@@ -62,7 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Flag, PlayerLayoutTest,
                          ::testing::Values(Layout{true, player_layout::kPanelSeekBarY,
                                                   ModulePlayer::kBackSeekBarY},
                                            Layout{false, player_layout::kPanelNoSeekBarY,
-                                                  ModulePlayer::kBackNoSeekBarY}));
+                                                  ModulePlayer::kBackNoSeekBarY}),
+                         [](const auto& info) {
+                           return info.param.seekbar ? "with_seek_bar" : "without_seek_bar";
+                         });
 
 class SeekTest : public PlayerTest {
  protected:

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../support/module_assets.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6::tools {
 namespace {
@@ -97,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "if t == '42' then app.evaluate(0, 30, 30, 60, 60, 90, 90, 0) end end"),
                   true,
                   {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // What a module shows in the band the player's panel covers, at its highest (module y 450.7 of
 // 600, stage y 540.8, across the whole width), whenever it shows it: at the top level, on a
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "movie.button('b', 20, 520, 100, 60, 'b') "
                   "function on_frame(n) if n == 5 then movie.label('a', 400, 590, 'x') end end",
                   {"button \"b\"", "label \"a\""}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 }  // namespace
 }  // namespace grade6::tools

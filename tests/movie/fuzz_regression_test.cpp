@@ -8,6 +8,7 @@
 
 #include "fuzz/movie_run.hpp"
 #include "movie_fixture.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -141,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                 animationWith(kSquare, {precomposition("a")},
                               Json::array({{{"id", "a"}, {"layers", {precomposition("a")}}}})),
                 false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 }  // namespace
 }  // namespace g6test

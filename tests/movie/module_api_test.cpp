@@ -15,6 +15,7 @@
 #include "platform/movie/movie_document.hpp"
 #include "platform/movie/movie_look.hpp"
 #include "platform/sound/sound_player.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {stopped("error: m:2: bad argument #2 to 'mark' (\"right\", \"wrong\" or \"none\" "
                          "expected)")},
                 {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(ApiTest, ObjectsOfEveryKindCountTowardsTheLimit) {
   for (const char* last : {"movie.picture('last', 'dot', 0, 0, 4, 4)",
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "the sounds decode to more than 32 MiB in all"},
         AssetCase{"sounds_within_the_limit_together",
                   copies(data("audio/ogg", readData("silence-60s.ogg")), 3), ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 // A script that starts a sound on every frame, for a minute of frames: only its last few play,
 // the one of them that started first stopping for each new one, answer sounds as much as its

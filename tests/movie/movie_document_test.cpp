@@ -11,6 +11,7 @@
 
 #include "movie_fixture.hpp"
 #include "platform/movie/movie_document.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {dataAddress(pngHeader(16, 16)) + "A"},
                   "an image of the animation is not base64"},
         ImageCase{"no_comma", {"data:image/png"}, "an image of the animation is not base64"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 long peakResidentKb() {
   rusage usage{};

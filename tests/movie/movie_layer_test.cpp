@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "movie_fixture.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "the animation names an image outside itself"},
         BadDocument{"ScriptNotText", with("script", 42), "the script is not text"},
         BadDocument{"NestedTooDeeply", nested(200), "nested too deeply"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(MovieTest, AnEmbeddedImageAssetLoads) {
   const char* png =

@@ -7,6 +7,7 @@
 #include "lessons/player_layout.hpp"
 #include "movie_fixture.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -260,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         Teardown{"FromOnTap",
                  "function on_tap(name) app.home() pcall(app.evaluate, 1) app.evaluate(2) end",
                  true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 struct TextBound {
   const char* name;
@@ -352,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "movie.button('b', 0, 0, 10, 10, long(0)) for i = 1, 3 do "
                   "movie.label('l' .. i, 0, 0, long(i)) end movie.label('b', 0, 0, long(4))",
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 TEST_F(MovieTest, TopLevelThatGoesHomeGivesNoReadyNotice) {
   host.onHome = [&] { layer->unload(); };

@@ -9,6 +9,7 @@
 
 #include "movie_fixture.hpp"
 #include "platform/movie/pattern_cost.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -137,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "local f = utf8.codes(s) for i = 1, 1e6 do f(s, 1) end", "work budget exhausted"},
         Hostile{"NumberOfALongText", "s = ('1'):rep(3000000)", "for i = 1, 1e6 do tonumber(s) end",
                 "work budget exhausted"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 // The estimate itself: a row above that it gets wrong runs in C for hours instead of failing.
 TEST(PatternCostTest, QuantifiersMultiplyTheirRunsAndLiteralBytesAddUp) {

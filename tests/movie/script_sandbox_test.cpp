@@ -4,6 +4,7 @@
 #include <string>
 
 #include "movie_fixture.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace g6test {
 namespace {
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                "pattern matching too costly"},
         Escape{"PlainError", "error('given up')", "error: bad:5: given up"},
         Escape{"ErrorThatIsNoText", "error({})", "error: an error object that is not text"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    byName);
 
 // The guard changes no result: what each expression prints, as the library alone prints it.
 TEST_F(MovieTest, OrdinaryPatternsMatchAsBefore) {

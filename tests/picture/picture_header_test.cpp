@@ -10,6 +10,7 @@
 
 #include "platform/storage/storage.hpp"
 #include "tests/picture/picture_files.hpp"
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -196,6 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                      return patched(jpeg, frameHeaderAt(jpeg) + 5, {0, 0});
                    },
                    std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 }  // namespace

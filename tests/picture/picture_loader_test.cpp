@@ -12,6 +12,7 @@
 #include "platform/storage/storage.hpp"
 #include "tests/picture/picture_files.hpp"
 #include "tests/support/loop_pump.hpp"
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace {
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PictureCase{"png_translucent",
                                   PictureFormat::Png,
                                   {200, 100, 50, 128},
-                                  {100, 50, 25, 128}}));
+                                  {100, 50, 25, 128}}),
+    g6test::byName);
 
 // Written by cjpeg, not SDL2_image (fixtures/make.sh).
 TEST_F(PictureLoaderTest, AJpegOfAnotherWriterDecodes) {

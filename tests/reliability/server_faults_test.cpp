@@ -13,6 +13,7 @@
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -100,7 +101,8 @@ TEST_P(TransferFaultTest, BringsTheControlBackLeavesNothingAndALaterDownloadWork
 
 INSTANTIATE_TEST_SUITE_P(Reliability, TransferFaultTest,
                          ::testing::Values("reset_mid_body", "not_found", "server_error",
-                                           "server_error_endless_body", "shorter_than_announced"));
+                                           "server_error_endless_body", "shorter_than_announced"),
+                         g6test::byText);
 
 // The probe itself fails: the server is taken as unreachable and the control stays.
 class UntrustedServerTest : public ReliabilityTest,
@@ -132,7 +134,7 @@ TEST_P(UntrustedServerTest, TakesTheUnreachablePathAndFetchesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reliability, UntrustedServerTest,
-                         ::testing::Values("unknown_ca", "other_host_name"));
+                         ::testing::Values("unknown_ca", "other_host_name"), g6test::byText);
 
 // Real time: the probe's own limit of ten seconds is what ends it.
 TEST_F(ReliabilityTest, ServerThatNeverAnswersTheProbeEndsUnreachableAfterTheProbeLimit) {
@@ -254,7 +256,8 @@ TEST_P(PackFaultTest, ShowsTheFailureKeepsNoArchiveAndANetworkChangeFetchesAgain
 
 INSTANTIATE_TEST_SUITE_P(Reliability, PackFaultTest,
                          ::testing::Values("reset_mid_body", "server_error",
-                                           "server_error_endless_body"));
+                                           "server_error_endless_body"),
+                         g6test::byText);
 
 }  // namespace
 }  // namespace grade6

@@ -14,6 +14,7 @@
 #include "platform/render/renderer.hpp"
 #include "tests/app/app_harness.hpp"
 #include "tests/render/drawn_pixels.hpp"
+#include "tests/support/row_names.hpp"
 #include "tools/make-content/movie_document.hpp"
 
 namespace grade6 {
@@ -151,9 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContrastCase{"sample_explanation",
                      tools::movieDocument({"o_f3_a1", tools::ModuleKind::Unscored, "olum", 3}),
                      true}),
-    [](const ::testing::TestParamInfo<ContrastCase>& info) {
-      return std::string(info.param.name);
-    });
+    g6test::byName);
 
 }  // namespace
 }  // namespace grade6

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/display/controls.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace platform {
 namespace {
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProgressCase{"nan", std::numeric_limits<double>::quiet_NaN(), {}, false, 0},
                       ProgressCase{"boundQuarter", 0.9, {25, 100}, true, 25},
                       ProgressCase{"boundUnknownTotal", 0.9, {40, 0}, true, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 TEST_F(RenderTest, ClipShowsItsCurrentStateFillFallingBackToItsLook) {
   auto makeClip = [&](const std::string& name, std::vector<Clip::StateLook> states, double x) {

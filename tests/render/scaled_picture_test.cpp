@@ -15,6 +15,7 @@
 #include "platform/render/band_workers.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/render/pixel_fixtures.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace platform {
 namespace {
@@ -86,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       asThePlayer("bounds_not_at_the_origin",
                                   grade6::player_layout::kModulePlacement, {}, {5, -10}),
                       Placement{"far_beyond_the_stage", -1e20, -1e20, 1e18, 1e18}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // An animation redraws part of its picture from frame to frame: a renderer that keeps what it
 // resampled draws every frame as a fresh one does, resampling only the bands that changed.

@@ -14,6 +14,7 @@
 #include "platform/render/renderer.hpp"
 #include "tests/app/app_harness.hpp"
 #include "tests/render/pixel_fixtures.hpp"
+#include "tests/support/row_names.hpp"
 #include "tools/make-content/movie_document.hpp"
 
 namespace grade6 {
@@ -176,9 +177,7 @@ INSTANTIATE_TEST_SUITE_P(Controls, PressedLookTest,
                                            PressCase{"player_pause", "loader", "ps_bt"},
                                            PressCase{"player_play", "loader", "ply_bt"},
                                            PressCase{"player_toggle", "loader", "updnbt"}),
-                         [](const ::testing::TestParamInfo<PressCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         g6test::byName);
 
 }  // namespace
 }  // namespace grade6

@@ -14,6 +14,7 @@
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/render/pixel_fixtures.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace platform {
 namespace {
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {},
                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 // Colour is no part of the coverage: a pressed button darkens, and the darker fill is laid down
 // through the coverage its released look left. A resized one has coverage of its own.

@@ -10,6 +10,7 @@
 #include "platform/display/controls.hpp"
 #include "platform/render/renderer.hpp"
 #include "tests/render/pixel_fixtures.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace platform {
 namespace {
@@ -111,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"scale17", [](TextField& f) { f.setScale(1.7, 1.3); }},
                       Change{"scale055", [](TextField& f) { f.setScale(0.55, 0.55); }},
                       Change{"scale033", [](TextField& f) { f.setScale(0.33, 1); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    g6test::byName);
 
 TEST_F(TextLayoutsTest, KeepsNoMoreThanItsLimits) {
   for (int i = 0; i < 20; ++i)

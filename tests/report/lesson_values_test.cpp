@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/row_names.hpp"
 #include "tests/support/temp_dir.hpp"
 
 namespace grade6 {
@@ -37,7 +38,18 @@ INSTANTIATE_TEST_SUITE_P(Scores, MidTest,
                                            MidCase{{"inf", "4"}, 2}, MidCase{{"nan"}, 0},
                                            MidCase{{"1e300", "4"}, 2},
                                            // A number with a fraction counts its whole part.
-                                           MidCase{{"3.9", "4"}, 3}));
+                                           MidCase{{"3.9", "4"}, 3}),
+                         // The scores in order: {"3.9", absent} as "3_point_9_and_absent".
+                         [](const auto& info) {
+                           std::string name;
+                           for (const auto& score : info.param.scores) {
+                             std::string spelt = score ? *score : "absent";
+                             if (auto dot = spelt.find('.'); dot != std::string::npos)
+                               spelt.replace(dot, 1, " point ");
+                             name += (name.empty() ? "" : "_and_") + g6test::rowNameOf(spelt);
+                           }
+                           return name;
+                         });
 
 TEST(MidLogTest, LogsTheCountOnceAndTheRunningSumAfterEachScore) {
   platform::DebugLog log;

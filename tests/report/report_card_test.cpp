@@ -2,6 +2,7 @@
 
 #include "app/main_menu.hpp"
 #include "report_fixture.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The last attempt counts: the score map holds the row stored last.
         ComputationCase{"a later attempt", {{"as_f17_i1", "1"}, {"as_f17_i1", "4"}}, "k_as_f17", 4},
         // A quiz is scored but is no exercise of the lesson.
-        ComputationCase{"a quiz", {{"o_f10_az1", "4"}}, "k_o_f10", 0}));
+        ComputationCase{"a quiz", {{"o_f10_az1", "4"}}, "k_o_f10", 0}),
+    [](const auto& info) { return g6test::rowNameOf(info.param.what); });
 
 TEST_F(ReportTest, NoScoresGiveNinetyTwoZeros) {
   start();

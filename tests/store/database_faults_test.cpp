@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "tests/store/database_fixture.hpp"
+#include "tests/support/row_names.hpp"
 
 namespace grade6 {
 namespace {
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedFileTest,
                                                   [](const platform::Bytes&) {
                                                     return platform::Bytes(4096, 'x');
                                                   }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         g6test::byName);
 
 TEST_F(DatabaseFaultsTest, ALockHeldElsewhereFailsTheStatementsUntilItIsReleased) {
   fillWorkingFile();

@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(Attempts, LastAttemptTest,
                            std::string name;
                            for (const auto& score : info.param.scores)
                              name += (score.empty() ? "empty" : score) + "_";
-                           return name + "shows_" + std::to_string(info.index);
+                           const std::string& shown = info.param.shown;
+                           return name + "shows_" + (shown.empty() ? "empty" : shown);
                          });
 
 // As after each exercise: every read replaces what an earlier read put in the map.
