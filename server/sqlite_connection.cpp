@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace grade6::server {
@@ -124,8 +126,15 @@ Result<std::unique_ptr<SqlConnection>> openSqlite(const std::filesystem::path& f
     return Error{file.string() + ": " + (raw ? sqlite3_errmsg(raw) : "cannot open")};
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
   sqlite3_extended_result_codes(db.get(), 1);
+  // WAL lets the pages read while a post commits; FULL syncs the log at every commit. Turning a
+  // new file to WAL takes it whole for a moment, and SQLite answers another server opening it
+  // then "busy" at once, without waiting in its busy handler: so wait here, as long as that would.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+  while ((sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) & 0xff) ==
+             SQLITE_BUSY &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   auto connection = std::make_unique<SqliteConnection>(db.release());
-  // WAL lets the pages read while a post commits; FULL syncs the log at every commit.
   auto mode = connection->run("PRAGMA journal_mode=WAL", {});
   if (!mode) return Error{file.string() + ": " + mode.error()};
   if (mode->at(0, 0) != "wal") return Error{file.string() + ": cannot use the write-ahead log"};
