@@ -1,9 +1,9 @@
 #include "content/lesson_download.hpp"
 
-#include "content/storage_full.hpp"
 #include "content/storage_layout.hpp"
 #include "content/subject_screens.hpp"
 #include "content/unzip_file.hpp"
+#include "platform/storage/no_space.hpp"
 
 namespace grade6 {
 
@@ -113,7 +113,7 @@ void LessonDownloads::showFailure(Downloads::iterator download) {
   screens_.progSwitchAll(download->book_id, false);
   const StreamedUnpack* unpack = download->unpack.get();
   const bool full =
-      unpack && unpack->failed() && !unpack->lines().empty() && lacksSpace(unpack->lines().back());
+      unpack && unpack->failed() && !unpack->lines().empty() && platform::saysNoSpace(unpack->lines().back());
   showForAWhile_(full ? kNoSpace : kFailed);
   finish(download);
 }

@@ -1,9 +1,9 @@
 #include "content/shared_packs.hpp"
 
-#include "content/storage_full.hpp"
 #include "content/storage_layout.hpp"
 #include "content/unzip_file.hpp"
 #include "platform/display/controls.hpp"
+#include "platform/storage/no_space.hpp"
 #include "shell/control_names.hpp"
 
 namespace grade6 {
@@ -136,7 +136,7 @@ void SharedPacks::loaded(Downloads::iterator download, platform::Bytes body) {
       !stored) {
     // The unpack has logged why.
     if (auto* content = overlay()) content->show();
-    showFailure(lacksSpace(stored.error()) ? kNoSpace : kFailed);
+    showFailure(platform::saysNoSpace(stored.error()) ? kNoSpace : kFailed);
     return;
   }
   if (!storage.exists(layout::tizer)) fetchTeaser();

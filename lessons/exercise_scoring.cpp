@@ -101,8 +101,7 @@ void ExerciseScoring::welldone() {
   if (layer) {
     stage.root().bringToTop(*layer);
     // Until its movie is ready: the player then places it clear of what the stage shows.
-    layer->setScale(player_layout::kModuleScale, player_layout::kModuleScale);
-    layer->setPosition(player_layout::kModuleX, player_layout::kModuleY);
+    player_layout::kModulePlacement.applyTo(*layer);
     // A missing or unreadable movie leaves the layer empty; the score and the return go on.
     if (auto bytes = storage_.readFile(file); !bytes) {
       log_.write("encouragement not read: " + bytes.error());
