@@ -31,10 +31,7 @@ std::filesystem::path defaultStorage() {
 // The shipped files: beside an installed binary in ../share/grade6, else in the build's folder.
 // Without /proc the binary is found from argv[0]; where it is not, nothing is guessed.
 platform::Result<std::filesystem::path> defaultInstall(const char* argv0) {
-  const char* path = std::getenv("PATH");
-  auto program =
-      platform::programFile(platform::kSelfLink, argv0 ? argv0 : "", path ? path : "/bin:/usr/bin");
-  return platform::findInstallDir(program, "../share/grade6", "db/vemo.idf", settings::kInstallDir);
+  return platform::findOwnInstallDir(argv0, "../share/grade6", "db/vemo.idf", settings::kInstallDir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace platform {
 namespace fs = std::filesystem;
 namespace {
@@ -62,6 +64,15 @@ Result<fs::path> findInstallDir(const Result<fs::path>& program, const fs::path&
   return Error{"cannot find the program's own file (" + program.error() + "), and no " +
                std::string(marker) +
                (fallback.empty() ? " anywhere else" : " in " + fallback.string())};
+}
+
+Result<std::filesystem::path> findOwnInstallDir(const char* argv0,
+                                                const std::filesystem::path& besideProgram,
+                                                std::string_view marker,
+                                                const std::filesystem::path& fallback) {
+  const char* path = std::getenv("PATH");
+  return findInstallDir(programFile(kSelfLink, argv0 ? argv0 : "", path ? path : "/bin:/usr/bin"),
+                        besideProgram, marker, fallback);
 }
 
 }  // namespace platform

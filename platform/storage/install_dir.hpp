@@ -29,4 +29,10 @@ Result<std::filesystem::path> findInstallDir(const Result<std::filesystem::path>
                                              std::string_view marker,
                                              const std::filesystem::path& fallback);
 
+// findInstallDir for this process, started as `argv0`, with the PATH of its environment.
+Result<std::filesystem::path> findOwnInstallDir(const char* argv0,
+                                                const std::filesystem::path& besideProgram,
+                                                std::string_view marker,
+                                                const std::filesystem::path& fallback);
+
 }  // namespace platform

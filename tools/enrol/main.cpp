@@ -5,19 +5,17 @@
 #include <iostream>
 
 #include "build_settings.hpp"
+#include "platform/storage/install_dir.hpp"
 #include "tools/enrol/enrol.hpp"
 
 namespace {
 
-// As the app finds them: beside an installed binary in ../share/grade6, else the build's.
-std::filesystem::path defaultInstall() {
-  std::error_code error;
-  auto binary = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    auto installed = binary.parent_path().parent_path() / "share" / "grade6";
-    if (std::filesystem::exists(installed / "db" / "vemo.idf", error)) return installed;
-  }
-  return settings::kInstallDir;
+// As the app finds them: beside an installed binary in ../share/grade6, else the build's; where
+// neither holds them, the build's, and enrolling says that the shipped database is missing.
+std::filesystem::path defaultInstall(const char* argv0) {
+  auto found =
+      platform::findOwnInstallDir(argv0, "../share/grade6", "db/vemo.idf", settings::kInstallDir);
+  return found ? *found : std::filesystem::path(settings::kInstallDir);
 }
 
 }  // namespace
@@ -26,7 +24,7 @@ int main(int argc, char** argv) {
   using grade6::tools::EnrolOutcome;
   CLI::App cli{"grade6-enrol: gives the app on this device the pupil id from the class's roster"};
   cli.set_version_flag("--version", "grade6-enrol " GRADE6_VERSION);
-  std::filesystem::path storage, install = defaultInstall();
+  std::filesystem::path storage, install = defaultInstall(argc > 0 ? argv[0] : nullptr);
   std::string id;
   cli.add_option("--storage", storage, "the app's private storage folder")->required();
   cli.add_option("--install", install, "the app's shipped files")->capture_default_str();
