@@ -41,7 +41,7 @@ bool Database::copyShippedFile() {
 
 void Database::connOpenHandler() {
   sqlStatement = std::make_unique<SqlStatement>(*sqlConn);
-  sqlStatement->onFailed = [this](SqlFailure) { errorHandler(); };
+  sqlStatement->onFailed = [this] { errorHandler(); };
   readScore();
   readUser();
 }

@@ -11,7 +11,7 @@ platform::Status SqlStatement::execute() {
   auto result = connection_.run(text_, parameters_);
   if (!result) {
     clearResultHandler();
-    if (onFailed) onFailed(connection_.lastFailure());
+    if (onFailed) onFailed();
     return platform::Error{result.error()};
   }
   // The handler detaches itself while it runs, so it runs from a copy.

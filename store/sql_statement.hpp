@@ -28,8 +28,8 @@ class SqlStatement {
   void clearResultHandler() { resultHandler_ = nullptr; }
   bool hasResultHandler() const { return resultHandler_ != nullptr; }
 
-  // The error notice: runs when an execution fails, told why.
-  std::function<void(SqlFailure)> onFailed;
+  // The error notice: runs when an execution fails.
+  std::function<void()> onFailed;
 
   // On success the attached result handler has run when this returns. On failure the handler is
   // detached without running and onFailed runs.
