@@ -1,5 +1,5 @@
 // The sign-in page, the list of classes, the enrolment cards, the unrostered ids and the
-// outcome of a roster's upload.
+// outcome of a roster's upload, and the page of a refusal.
 
 #include "server/pupil_id.hpp"
 #include "server/teacher_views.hpp"
@@ -75,6 +75,10 @@ std::string unrosteredPage(const PageFrame& frame, const Unrostered& found) {
   body += "<p>کارنامه‌های بی‌شناسه (دستگاهی که ثبت‌نام نشده): " +
           persianDigits(std::to_string(found.withoutId)) + "</p>\n";
   return page(frame, body);
+}
+
+std::string refusalPage(const PageFrame& frame, const std::string& text) {
+  return page(frame, message(text) + "<p><a href=\"/classes\">بازگشت به کلاس‌ها</a></p>\n");
 }
 
 std::string rosterPage(const PageFrame& frame, const std::vector<RosterOutcome>& outcomes,

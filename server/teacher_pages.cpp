@@ -86,6 +86,19 @@ HttpResponse redirect(const std::string& location) {
   return response;
 }
 
+// A refusal as a page of its own, in the frame of the others: a line saying what happened and
+// the way back to the classes. It has no form, so it carries no token of the session.
+HttpResponse refused(int status, std::string title, const std::string& text, std::string note) {
+  return html(status, refusalPage({std::move(title), {}, {}, false}, text), std::move(note));
+}
+
+constexpr const char* kLostTokenTitle = "فرم کهنه شده است";
+constexpr const char* kLostTokenText = "این فرم نشانه‌ی امنیتی‌اش را از دست داده است؛ صفحه را دوباره باز کنید.";
+
+HttpResponse noSuchClass() {
+  return refused(404, "کلاس پیدا نشد", "چنین کلاسی در فهرست کلاس‌های شما نیست.", "no such class");
+}
+
 HttpResponse failed(const std::string& error) {
   return plain(500, "the database failed; the server's log says how", "database: " + error);
 }
@@ -141,7 +154,7 @@ HttpResponse TeacherPages::handle(const HttpRequest& request) {
     auto fields = isFormType(request.header("content-type")) ? parseForm(request.body)
                                                              : platform::Result<FormFields>(platform::Error{"not a form"});
     if (!fields || remembered.empty() || !sameText(field(*fields, "csrf").value_or(""), remembered))
-      return plain(403, "this form has lost its token: open the sign-in page again", "sign-in without its token");
+      return refused(403, kLostTokenTitle, kLostTokenText, "sign-in without its token");
     const std::string name = field(*fields, "name").value_or("");
     const std::string password = field(*fields, "password").value_or("");
     if (name.size() > 64 || password.size() > kMaxPasswordBytes)
@@ -188,7 +201,7 @@ HttpResponse TeacherPages::handle(const HttpRequest& request) {
       token = field(fields, "csrf").value_or("");
     }
     if (!sameText(token, context.session.csrf))
-      return plain(403, "this form has lost its token: open the page again", "post without its token");
+      return refused(403, kLostTokenTitle, kLostTokenText, "post without its token");
   }
 
   if (parts.empty()) return redirect("/classes");
@@ -248,24 +261,23 @@ HttpResponse TeacherPages::handle(const HttpRequest& request) {
 
   if (parts.size() >= 2 && parts[0] == "class") {
     auto classId = number(parts[1]);
-    if (!classId) return plain(404, "no such class", "no such class");
+    if (!classId) return noSuchClass();
     auto info = database_.with([&](SqlConnection& c) { return classOf(c, context.session.teacherId, *classId); });
     if (!info) return failed(info.error());
     // Another teacher's class answers as no class at all.
-    if (!*info) return plain(404, "no such class", "no such class");
+    if (!*info) return noSuchClass();
     const ClassInfo& klass = **info;
     const std::string_view what = parts.size() > 2 ? parts[2] : std::string_view{};
 
     if (parts.size() == 3 && what == "pupils" && post) {
       const std::string name = field(fields, "name").value_or("");
       auto added = database_.with([&](SqlConnection& c) { return addPupil(c, klass.id, name, std::nullopt); });
-      std::string message = added ? name + " با شناسه‌ی " + *added + " افزوده شد." : added.error();
-      auto view = database_.with([&](SqlConnection& c) {
-        auto refreshed = classOf(c, context.session.teacherId, klass.id);
-        return loadClassView(c, refreshed && *refreshed ? **refreshed : klass);
-      });
+      // Added, the class's own page is opened anew, so that a reload asks for it again and
+      // sends no form twice.
+      if (added) return redirect("/class/" + std::to_string(klass.id));
+      auto view = database_.with([&](SqlConnection& c) { return loadClassView(c, klass); });
       if (!view) return failed(view.error());
-      return html(added ? 200 : 400, classPage(context.frame(klass.name), *view, message));
+      return html(400, classPage(context.frame(klass.name), *view, added.error()));
     }
     if (!get) return plain(405, "not here", "method");
     if (parts.size() == 2 || (parts.size() == 3 && (what == "print" || what == "export.csv"))) {

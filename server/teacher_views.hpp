@@ -32,6 +32,10 @@ struct RosterOutcome {
 std::string rosterPage(const PageFrame& frame, const std::vector<RosterOutcome>& outcomes,
                        const std::string& problem);
 
+// A request refused (a form without its token, a class that is not there): one line that says
+// so and the way back to the classes.
+std::string refusalPage(const PageFrame& frame, const std::string& text);
+
 // The class's table as CSV: UTF-8 with a byte-order mark, a row per pupil.
 std::string classCsv(const ClassView& view);
 

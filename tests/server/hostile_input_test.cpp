@@ -41,7 +41,7 @@ class HostileInputTest : public ServerTest {
     browser.get("/classes");
     const std::string path = browser.post("/classes", {{"name", className}}).headers["location"];
     browser.get(path);
-    EXPECT_EQ(browser.post(path + "/pupils", {{"name", pupilName}}).status, 200);
+    EXPECT_EQ(browser.post(path + "/pupils", {{"name", pupilName}}).status, 303);
     return {path, query("SELECT id FROM pupils").at(0, 0).value_or("")};
   }
   static std::string anyValues() {
@@ -90,7 +90,7 @@ TEST_P(HostileInputTest, SqlInEveryFieldIsKeptAsTextAndRunsNowhere) {
     browser.get("/classes");
     EXPECT_EQ(browser.post("/classes", {{"name", text}}).status, 303);
     browser.get(path);
-    EXPECT_EQ(browser.post(path + "/pupils", {{"name", text}}).status, 200);
+    EXPECT_EQ(browser.post(path + "/pupils", {{"name", text}}).status, 303);
     Browser guesser(port());
     EXPECT_EQ(guesser.signIn(text, text), 401);
     EXPECT_EQ(browser.get(path + "/pupil/" + urlEncodePath(text)).status, 404);

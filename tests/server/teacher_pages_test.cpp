@@ -38,7 +38,8 @@ class TeacherPagesTest : public ServerTest {
     for (const std::string& name : names) {
       browser.get(classPath);
       RawAnswer added = browser.post(classPath + "/pupils", {{"name", name}});
-      EXPECT_EQ(added.status, 200) << added.body;
+      EXPECT_EQ(added.status, 303) << added.body;
+      EXPECT_EQ(added.headers["location"], classPath);
       auto rows = query("SELECT id FROM pupils WHERE name = '" + name + "'");
       ids.push_back(rows.at(0, 0).value_or(""));
     }
@@ -157,6 +158,71 @@ TEST_P(TeacherPagesTest, TheClassPageShowsEachPupilsMarksAveragesAndWhoNeverSent
 
   RawAnswer cards = browser.get(classPath + "/cards");
   EXPECT_THAT(cards.body, HasSubstr("<p class=\"name\">علی</p><p class=\"id\" dir=\"ltr\">" + ids[1]));
+}
+
+TEST_P(TeacherPagesTest, AnAddedPupilSendsTheBrowserBackToTheClassPageSoAReloadAddsNoOneTwice) {
+  Browser browser(port());
+  ASSERT_EQ(browser.signIn("maryam", "maryam-password"), 303);
+  auto ids = classWith(browser, "ششم الف", {});
+  browser.get(classPath);
+  RawAnswer added = browser.post(classPath + "/pupils", {{"name", "سارا"}});
+  ASSERT_EQ(added.status, 303) << added.body;
+  EXPECT_EQ(added.headers["location"], classPath);
+  EXPECT_EQ(added.headers["cache-control"], "no-store");
+  // What the browser opens then, and opens again on a reload, is the class's page.
+  for (int reload = 0; reload < 2; ++reload) {
+    RawAnswer page = browser.get(added.headers["location"]);
+    ASSERT_EQ(page.status, 200);
+    EXPECT_THAT(page.body, HasSubstr("\">سارا"));
+  }
+  EXPECT_EQ(query("SELECT COUNT(*) FROM pupils").number(0, 0, -1), 1);
+  // A name refused is said on the class's page, with its form, and adds no one.
+  RawAnswer refused = browser.post(classPath + "/pupils", {{"name", ""}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_THAT(refused.headers["location"], testing::IsEmpty());
+  EXPECT_THAT(refused.body, HasSubstr("<p class=\"message\" role=\"status\">the name"));
+  EXPECT_THAT(refused.body, HasSubstr("action=\"" + classPath + "/pupils\""));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM pupils").number(0, 0, -1), 1);
+}
+
+TEST_P(TeacherPagesTest, ALostTokenAndAnUnknownClassAnswerAPersianPageWithTheWayBack) {
+  Browser browser(port());
+  ASSERT_EQ(browser.signIn("maryam", "maryam-password"), 303);
+  classWith(browser, "ششم الف", {});
+  browser.get("/classes");
+  browser.setToken(std::string(64, '0'));
+  RawAnswer lost = browser.post("/classes", {{"name", "تازه"}});
+  Browser stranger(port());
+  stranger.get("/signin");
+  stranger.cookies().clear();
+  RawAnswer lostSignIn = stranger.post("/signin", {{"name", "maryam"}, {"password", "maryam-password"}});
+  RawAnswer unknown = browser.get("/class/999999");
+  RawAnswer notANumber = browser.get("/class/x");
+  const std::pair<int, RawAnswer*> answers[] = {{403, &lost}, {403, &lostSignIn}, {404, &unknown}, {404, &notANumber}};
+  for (const auto& [status, answer] : answers) {
+    EXPECT_EQ(answer->status, status);
+    EXPECT_EQ(answer->headers["content-type"], "text/html; charset=utf-8");
+    EXPECT_THAT(answer->headers["content-security-policy"], HasSubstr("default-src 'none'"));
+    EXPECT_THAT(answer->body, HasSubstr("<html lang=\"fa\" dir=\"rtl\">"));
+    EXPECT_THAT(answer->body, HasSubstr("<link rel=\"stylesheet\" href=\"/style.css\">"));
+    EXPECT_THAT(answer->body, HasSubstr("<p class=\"message\" role=\"status\">"));
+    EXPECT_THAT(answer->body, HasSubstr("<a href=\"/classes\">بازگشت به کلاس‌ها</a>"));
+    EXPECT_THAT(answer->body, Not(HasSubstr("token")));
+    EXPECT_THAT(answer->body, Not(HasSubstr("csrf"))) << "a refusal hands out no token";
+    EXPECT_THAT(answer->body, Not(HasSubstr("no such")));
+  }
+  EXPECT_THAT(lost.body, HasSubstr("صفحه را دوباره باز کنید"));
+  EXPECT_THAT(unknown.body, HasSubstr("چنین کلاسی"));
+  EXPECT_EQ(query("SELECT COUNT(*) FROM classes").number(0, 0, -1), 1);
+  // The log says it as before.
+  for (const auto& [request, note] : {std::pair<std::string, std::string>{"POST /classes 403 ", " post without its token"},
+                                      {"POST /signin 403 ", " sign-in without its token"},
+                                      {"GET /class/999999 404 ", " no such class"}}) {
+    bool logged = false;
+    for (const std::string& line : log.matching(note))
+      logged = logged || (line.find(request) != std::string::npos && line.ends_with(note));
+    EXPECT_TRUE(logged) << request << note;
+  }
 }
 
 TEST_P(TeacherPagesTest, ARosterUploadAddsEachGoodRowAndSaysWhyEachOtherIsNot) {
