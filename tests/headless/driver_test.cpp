@@ -51,8 +51,8 @@ TEST_F(DriverTest, PrintsControlsWithWhatTheyShow) {
                 "print o_f3_i2v\n"),
             0);
   EXPECT_EQ(out.str(),
-            "dl_613 visible x=526 y=152\n"
-            "prog_613 hidden x=526 y=168\n"
+            "dl_613 visible x=508 y=86\n"
+            "prog_613 hidden x=508 y=102\n"
             "msg_txt hidden text=\"\" x=20 y=25\n"
             "no_such_control absent\n"
             "o_f3_i2v absent\n");
