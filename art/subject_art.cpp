@@ -15,15 +15,15 @@ using platform::Rect;
 
 namespace {
 constexpr int kColumns = 6;
-constexpr double kCellWidth = 162, kTileWidth = 158, kTileHeight = 156;
-constexpr double kLeft = 14, kTop = 84;
+constexpr double kCellWidth = 164, kTileWidth = 160, kTileHeight = 156;
+constexpr double kLeft = 10, kTop = 84;
 // Rows stand this far apart at most; a screen of more rows than fit so packs them closer.
 constexpr double kMostRowPitch = 180;
 // Inside a tile: the top row holds the lesson's number at the right, where a Persian reader
 // starts, and at its left what the item holds (the ready mark, the download control or the
 // progress bar, one at a time); under them stands the lesson's title, on two lines at most.
-constexpr double kPad = 4, kRowTop = 2, kNumberWidth = 34;
-constexpr double kTitleTop = kRowTop + kSmallestTarget, kTitleInset = 3, kTitleHeight = 88;
+constexpr double kPad = 4, kRowTop = 2, kNumberWidth = 34, kNumberGap = 6;
+constexpr double kTitleTop = kRowTop + kSmallestTarget, kTitleHeight = 88;
 
 struct Grid {
   double rowPitch;
@@ -47,7 +47,8 @@ int rowsFor(int tiles) {
 // The ready mark, the download control and the progress bar of one item, at the left of its
 // tile's top row; the subject screen shows one of them at a time.
 void itemControls(Container& screen, const LessonRecord& item, Rect box) {
-  Rect slot{box.x + kPad, box.y + kRowTop, box.width - 3 * kPad - kNumberWidth, kSmallestTarget};
+  Rect slot{box.x + kPad, box.y + kRowTop, box.width - 2 * kPad - kNumberGap - kNumberWidth,
+            kSmallestTarget};
   auto& mark = text(screen, SubjectScreens::readyMarkName(item), slot, "", kSmallestText,
                     palette::kLight);
   mark.look().shape = platform::Shape::RoundRect;
@@ -69,7 +70,7 @@ void tile(Container& screen, const std::string& name, Rect box, int number,
                      persianNumber(number), kSmallestText, palette::kButtonText);
   shown.setHitEnabled(false);
   auto& title = text(screen, name + "_title",
-                     {box.x + kTitleInset, box.y + kTitleTop, box.width - 2 * kTitleInset, kTitleHeight},
+                     {box.x + kPad, box.y + kTitleTop, box.width - 2 * kPad, kTitleHeight},
                      std::string(words), kSmallestText, palette::kButtonText);
   title.setHitEnabled(false);
 }
