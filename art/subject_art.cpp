@@ -17,8 +17,9 @@ namespace {
 constexpr int kColumns = 6;
 constexpr double kCellWidth = 164, kTileWidth = 160, kTileHeight = 156;
 constexpr double kLeft = 10, kTop = 84;
-// Rows stand this far apart at most; a screen of more rows than fit so packs them closer.
-constexpr double kMostRowPitch = 180;
+// Rows stand this far apart at most; a screen of more rows packs them closer, down to a gap
+// of kRowGap, which brings four rows (the most a subject has) to the stage's bottom edge.
+constexpr double kMostRowPitch = 180, kRowGap = 4;
 // Inside a tile: the top row holds the lesson's number at the right, where a Persian reader
 // starts, and at its left what the item holds (the ready mark, the download control or the
 // progress bar, one at a time); under them stands the lesson's title, on two lines at most.
@@ -36,8 +37,7 @@ struct Grid {
 };
 
 Grid gridOf(int rows) {
-  if (rows < 2) return {kMostRowPitch};
-  return {std::min(kMostRowPitch, (kStageHeight - kTop - kTileHeight) / (rows - 1))};
+  return {std::min(kMostRowPitch, (kStageHeight - kTop + kRowGap) / rows)};
 }
 
 int rowsFor(int tiles) {
