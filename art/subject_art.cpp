@@ -107,7 +107,7 @@ void subjectScreen(Container& screen, const SubjectRecord& subject) {
 std::string readyCaption(StarTally tally) {
   if (tally.most == 0) return "✓ آماده";
   // The stars per exercise, as the report card counts them (an exercise not done counts none):
-  // one figure out of four, short enough for the tile of the largest lesson.
+  // one figure out of four, short enough for a tile's top row beside the lesson's number.
   const int stars = (tally.stars * (kStarStates - 1) * 2 + tally.most) / (tally.most * 2);
   return "★ " + persianNumber(stars) + " از " + persianNumber(kStarStates - 1);
 }
