@@ -175,6 +175,16 @@ Driver::Outcome Driver::printValue(const std::string& name) {
   return std::nullopt;
 }
 
+Driver::Outcome Driver::printTexts() {
+  // In the order the screen's artwork made them, which is the order it is read in.
+  stage_.root().forEachDescendant([&](DisplayObject& o) {
+    auto* text = dynamic_cast<TextField*>(&o);
+    if (text && !text->text().empty() && o.visibleOnDisplay())
+      out_ << "text " << o.name() << " \"" << text->text() << "\"\n";
+  });
+  return std::nullopt;
+}
+
 // The commands, each with the form its line takes (told when a line does not fit it) and what
 // it does. A command's words are its name and then its arguments.
 struct Driver::Commands {
@@ -316,6 +326,8 @@ struct Driver::Commands {
     } else if (what == "opened") {
       if (d.hooks_.opened)
         for (const auto& url : d.hooks_.opened()) d.out_ << "opened " << url << '\n';
+    } else if (what == "texts") {
+      return d.printTexts();
     } else if (what == "sounds") {
       if (d.hooks_.sounds)
         for (const auto& name : d.hooks_.sounds()) d.out_ << "sound " << name << '\n';
@@ -347,7 +359,7 @@ struct Driver::Commands {
       {"call", "call NAME [ARGS]", &call},
       {"network-change", "network-change", &networkChange},
       {"goto", "goto LABEL", &gotoLabel},
-      {"print", "print screen|clock|opened|sounds|NAME", &print},
+      {"print", "print screen|texts|clock|opened|sounds|NAME", &print},
       {"shot", "shot FILE.png", &shot},
   };
 };

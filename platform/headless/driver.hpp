@@ -53,6 +53,8 @@ class Driver {
   Outcome settle(Micros quietSpan);
   Outcome sleep(Micros span);
   Outcome printValue(const std::string& name);
+  // Every text shown on the stage, one a line.
+  Outcome printTexts();
   DisplayObject* resolve(const std::string& name, bool visibleOnly) const;
   Outcome centreOf(const std::string& name, Point& centre) const;
 

@@ -51,11 +51,30 @@ TEST_F(DriverTest, PrintsControlsWithWhatTheyShow) {
                 "print o_f3_i2v\n"),
             0);
   EXPECT_EQ(out.str(),
-            "dl_613 visible x=526 y=152\n"
-            "prog_613 hidden x=526 y=168\n"
+            "dl_613 visible x=506 y=86\n"
+            "prog_613 hidden x=506 y=102\n"
             "msg_txt hidden text=\"\" x=20 y=25\n"
             "no_such_control absent\n"
             "o_f3_i2v absent\n");
+}
+
+// A subject screen read as a pupil reads it: its name, then each lesson's number and title;
+// a text hidden or empty shows nothing, and is not printed.
+TEST_F(DriverTest, PrintsTheTextsAScreenShowsInReadingOrder) {
+  EXPECT_EQ(run("settle\ngoto PLANET6\n"), 0);
+  app.stage.screen().find("r_f1_name")->hide();
+  app.stage.screen().findAs<platform::TextField>("r_f3_name")->setText("");
+  ScriptBridge bridge(*app.shell);
+  platform::Driver driver(app.loop, app.stage, bridge, {}, out, err);
+  std::istringstream script("print texts\n");
+  EXPECT_EQ(driver.run(script), 0);
+  const std::string texts = out.str();
+  EXPECT_EQ(texts.substr(0, texts.find('\n', texts.find("r_f3_title")) + 1),
+            "text title \"ریاضی\"\n"
+            "text r_f1_title \"عدد و الگوهای عددی\"\n"
+            "text r_f2_name \"۲\"\n"
+            "text r_f2_title \"کسر\"\n"
+            "text r_f3_title \"عددهای اعشاری\"\n");
 }
 
 TEST_F(DriverTest, TapsBackAndKeyBackFollowTheBackRule) {

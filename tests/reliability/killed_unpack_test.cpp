@@ -197,7 +197,7 @@ TEST_F(KilledUnpackTest, ALessonKilledWhileItArrivesAndUnpacksIsReadyWholeOrOffe
   const std::string script = look + "tap dl_613\nwait\nprint dl_613\n";
   auto shown = [](bool ready) {
     return std::string("packsReady true\n") + kScore + "\ndl_613 " +
-           (ready ? "hidden" : "visible") + " x=526 y=152\n";
+           (ready ? "hidden" : "visible") + " x=506 y=86\n";
   };
   // From the look's last line (the tap comes next) to the lesson ready.
   auto sinceTap = [&](ChildProcess& app) {

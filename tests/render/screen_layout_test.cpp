@@ -18,7 +18,10 @@
 
 #include "app/message_box.hpp"
 #include "art/screens.hpp"
+#include "art/art_kit.hpp"
 #include "art/subject_art.hpp"
+#include "content/catalogue.hpp"
+#include "content/lesson_titles.hpp"
 #include "content/lesson_download.hpp"
 #include "content/shared_packs.hpp"
 #include "lessons/lesson_screens.hpp"
@@ -204,6 +207,38 @@ TEST_F(ScreenLayoutTest, TheStartScreenPartWay) {
   // The start screen's artwork and the loading display above it.
   stage_ = &starting.stage;
   checkScreen("start");
+}
+
+// Every lesson of the catalogue has its title, and its tile shows it at the smallest text size,
+// within the tile, wrapped between words only: a word broken over two lines cannot be read.
+TEST_F(ScreenLayoutTest, EveryLessonTileShowsItsTitleWhole) {
+  const Catalogue catalogue{app.storage};
+  int titles = 0;
+  for (const SubjectRecord& subject : catalogue.subjects()) {
+    app.shell->tarnsationfxto(subject.screenLabel);
+    for (const LessonRecord& lesson : subject.lessons) {
+      if (lesson.kind == LessonKind::ExtraModule) continue;
+      const std::string where = subject.folder + " " + std::to_string(lesson.number);
+      const std::string_view title = lessonTitle(subject.folder, lesson.number);
+      EXPECT_FALSE(title.empty()) << where << " has no title";
+      auto* field =
+          app.stage.screen().findAs<platform::TextField>(*lesson.lessonButton + "_title");
+      ASSERT_NE(field, nullptr) << where;
+      EXPECT_EQ(field->text(), title) << where;
+      EXPECT_GE(field->look().fontSize, art::kSmallestText) << where;
+      expectTextFits(subject.screenLabel, *field);
+      const std::string shown = shownText(*field);
+      PangoLayout* layout = layouts_.layout(cr_, shown, field->look().fontSize,
+                                            static_cast<int>(field->bounds().width * PANGO_SCALE));
+      for (GSList* line = pango_layout_get_lines_readonly(layout); line; line = line->next) {
+        const int start = static_cast<PangoLayoutLine*>(line->data)->start_index;
+        EXPECT_TRUE(start == 0 || shown[start - 1] == ' ')
+            << where << " \"" << shown << "\" breaks a word: \"" << shown.substr(start) << '"';
+      }
+      ++titles;
+    }
+  }
+  EXPECT_GT(titles, 100);
 }
 
 // The states a screen shows later: the pack overlay's failure with its retry, each message in
