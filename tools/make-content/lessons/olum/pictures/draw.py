@@ -448,44 +448,20 @@ def design_cycle(c):
 
 
 @picture
-def lever(c):
-    # a bar on a fulcrum lifting a rock
-    rect(c, 0, 240, W, 60, "#e9edc9")
-    poly(c, [(170, 240), (200, 190), (230, 240)], "#6c757d")
-    c.save()
-    c.translate(200, 188)
-    c.rotate(-0.18)
-    rect(c, -170, -6, 340, 12, "#7f5539")
-    c.restore()
-    ellipse(c, 60, 190, 40, 28, "#adb5bd", "#495057")
-    arrow(c, 350, 110, 350, 150, "#d00000", 5, 14)
-
-
-@picture
-def pulley(c):
-    # a wheel on a beam with a rope and a bucket
-    rect(c, 80, 30, 240, 14, "#7f5539")
-    line(c, 200, 44, 200, 80, "#495057", 4)
-    circle(c, 200, 100, 28, "#adb5bd", "#495057", 3)
-    circle(c, 200, 100, 5, "#495057")
-    line(c, 172, 100, 172, 230, "#d4a373", 3)
-    line(c, 228, 100, 228, 180, "#d4a373", 3)
-    poly(c, [(150, 230), (194, 230), (188, 275), (156, 275)], "#4895ef", "#1d3557")
-    arrow(c, 228, 180, 228, 240, "#d00000", 4, 12)
-
-
-@picture
-def ramp(c):
-    # a sloping plank with a box being pushed up it
-    rect(c, 0, 250, W, 50, "#e9edc9")
-    rect(c, 300, 130, 90, 120, "#ced4da", "#6c757d")
-    poly(c, [(40, 250), (300, 130), (300, 142), (52, 250)], "#ddb892", "#7f5539")
-    c.save()
-    c.translate(170, 190)
-    c.rotate(-math.atan2(120, 260))
-    rect(c, -25, -44, 50, 44, "#bc6c25", "#6b3a10")
-    c.restore()
-    arrow(c, 90, 225, 130, 207, "#d00000", 5, 14)
+def toy_car(c):
+    # a toy car driven by a balloon: the air rushes out backwards, the car rolls forwards
+    rect(c, 0, 255, W, 45, "#e9edc9")
+    rect(c, 110, 160, 190, 50, "#4895ef", "#1d3557", 3)
+    line(c, 140, 225, 260, 225, "#495057", 4)
+    for x in (140, 260):
+        circle(c, x, 225, 30, "#343a40", "#212529", 2)
+        circle(c, x, 225, 8, "#ced4da")
+    # the balloon on the roof, its neck pointing backwards
+    ellipse(c, 215, 120, 48, 36, "#e63946", "#9d0208", 2)
+    poly(c, [(170, 128), (120, 138), (120, 146), (172, 138)], "#f4a261", "#9d0208")
+    for y in (130, 142, 154):
+        line(c, 105, y, 70, y, "#adb5bd", 3)
+    arrow(c, 315, 100, 375, 100, "#2d6a4f", 5, 14)
 
 
 def sun(c, x, y, r):
@@ -796,7 +772,7 @@ def food_chain(c):
 
 @picture
 def mushroom(c):
-    # mushrooms growing on a fallen log
+    # plain brown mushrooms growing on a fallen log (no spotted toadstools: those are poisonous)
     rect(c, 0, 240, W, 60, "#6b4f35")
     rect(c, 40, 190, 320, 55, "#a98467", "#5e3b1e", 3)
     ellipse(c, 360, 217, 14, 27, "#ddb892", "#5e3b1e", 3)
@@ -805,9 +781,7 @@ def mushroom(c):
         c.new_path()
         c.arc(x, 190 - 50 * s, 38 * s, math.pi, 2 * math.pi)
         c.close_path()
-        fill(c, "#e63946", "#9d0208")
-        circle(c, x - 14 * s, 190 - 66 * s, 5 * s, "#ffffff")
-        circle(c, x + 12 * s, 190 - 70 * s, 4 * s, "#ffffff")
+        fill(c, "#b5835a", "#6f4518")
 
 
 @picture
