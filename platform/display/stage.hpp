@@ -129,6 +129,10 @@ class Stage {
 
   EventLoop& loop_;
   double width_, height_;
+  // Before the display tree, so that they outlive it: what the tree holds may let go of the
+  // keys as it is destroyed.
+  std::string keyOwner_;
+  KeyTaker keyTaker_;
   Container root_{"root"};
   Container* screen_ = nullptr;
   std::vector<std::unique_ptr<DisplayObject>> retired_;
@@ -138,8 +142,6 @@ class Stage {
   PointerSignal releasedAnywhere_;
   Signal<int> swiped_;
   Signal<KeyEvent&> keyPressed_;
-  std::string keyOwner_;
-  KeyTaker keyTaker_;
   int defaultBackActions_ = 0;
   int memoryCollections_ = 0;
   std::uint64_t ownBytes_ = 1;

@@ -101,10 +101,11 @@ void MovieKeypad::open(const std::string& name, double width, double height) {
   const double fieldCentre = field->x() + field->bounds().width / 2;
   const Point usual{fieldCentre < width / 2 ? width - box.width * largest - kMargin : kMargin,
                     (height - box.height * largest) / 2};
-  const KeypadSpot spot =
-      placeKeypad({0, 0, width, height}, box.width, box.height,
-                  {std::max(0.0, usual.x), std::max(0.0, usual.y)}, largest,
-                  std::min(smallest, largest), keepClear(*field), kClearGap);
+  std::vector<Rect> hard, soft;
+  keepClear(*field, hard, soft);
+  const KeypadSpot spot = placeKeypad({0, 0, width, height}, box.width, box.height,
+                                      {std::max(0.0, usual.x), std::max(0.0, usual.y)}, largest,
+                                      std::min(smallest, largest), hard, soft, kClearGap);
   keypad_->setScale(spot.scale, spot.scale);
   keypad_->setPosition(spot.x, spot.y);
   for (const auto& key : keypad_->children()) {
@@ -156,9 +157,7 @@ bool MovieKeypad::keyPressed(const KeyEvent& event) {
       keyTapped("key_ok");
       return true;
     case Key::Text:
-      // Each character as its key, while the keypad stays open: key_ok may close it, and the
-      // script it calls may take the field away.
-      for (std::size_t at = 0; at < event.text.size() && isOpen();) {
+      for (std::size_t at = 0; at < event.text.size();) {
         std::string_view key = keyForCodePoint(nextCodePoint(event.text, at));
         if (!key.empty()) keyTapped(key);
       }
@@ -175,8 +174,9 @@ Rect MovieKeypad::inLayer(const DisplayObject& object, const Rect& local) const 
   return {std::min(a.x, z.x), std::min(a.y, z.y), std::fabs(z.x - a.x), std::fabs(z.y - a.y)};
 }
 
-std::vector<Rect> MovieKeypad::keepClear(const NumberEntry& field) {
-  std::vector<Rect> boxes{inLayer(field, field.bounds())};
+void MovieKeypad::keepClear(const NumberEntry& field, std::vector<Rect>& hard,
+                            std::vector<Rect>& soft) {
+  hard.push_back(inLayer(field, field.bounds()));
   // The script's labels: a label's box is its text, centred on its point.
   const double onStage =
       std::fabs(layer_.localToGlobal({0, 1}).y - layer_.localToGlobal({0, 0}).y);
@@ -188,7 +188,7 @@ std::vector<Rect> MovieKeypad::keepClear(const NumberEntry& field) {
     if (!extents_) extents_ = std::make_unique<TextExtents>();
     const Rect text = extents_->centredBox(label->text(), label->look().fontSize,
                                            label->scaleY() * (onStage > 0 ? onStage : 1));
-    boxes.push_back(inLayer(*label, text));
+    soft.push_back(inLayer(*label, text));
   }
   // What the app shows over the module: everything above it, on the way up to the stage.
   for (const DisplayObject* below = &layer_; below->parent(); below = below->parent()) {
@@ -198,10 +198,9 @@ std::vector<Rect> MovieKeypad::keepClear(const NumberEntry& field) {
     for (++above; above != siblings.end(); ++above) {
       const DisplayObject& object = **above;
       if (object.visible() && !object.bounds().empty())
-        boxes.push_back(inLayer(object, object.bounds()));
+        hard.push_back(inLayer(object, object.bounds()));
     }
   }
-  return boxes;
 }
 
 }  // namespace platform

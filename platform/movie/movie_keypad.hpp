@@ -4,11 +4,12 @@
 // the one typed into; opening it for another field moves it to that one.
 //
 // The keypad (makeKeypad, in the layer's look) stands beside the field, on the other half of the
-// module, where it covers none of the script's labels, nor the field, nor what the app shows over
-// the module (the player's panel and back button): if its usual place covers one, it goes to
-// the nearest place that covers none, made smaller if it must be, yet never so small that a key
-// measures less than the look's smallestKey on the stage; where there is no such place it keeps
-// its usual one (keypad_place.hpp).
+// module, where it covers none of the script's labels (the hint after a wrong answer among them),
+// nor the field, nor what the app shows over the module (the player's panel and back button): if
+// its usual place covers one, it goes to the nearest place that covers none, made smaller if it
+// must be, yet never so small that a key measures less than the look's smallestKey on the stage;
+// where there is no such place, at that smallest size where it covers the least of the labels
+// (keypad_place.hpp).
 //
 // Each key types into the field (NumberEntry::typeKey). key_ok closes the keypad and hands the
 // field's name and ASCII text to `entered` once the text is a number or nothing at all; with a
@@ -69,8 +70,9 @@ class MovieKeypad {
  private:
   void keyTapped(std::string_view key);
   bool keyPressed(const KeyEvent& event);
-  // The boxes the keypad keeps clear of, in the layer's units.
-  std::vector<Rect> keepClear(const NumberEntry& field);
+  // The boxes the keypad keeps clear of, in the layer's units: those it must (the field, what
+  // the app shows over the module) and those it would rather (the script's labels).
+  void keepClear(const NumberEntry& field, std::vector<Rect>& hard, std::vector<Rect>& soft);
   // `local` of `object` in the layer's units.
   Rect inLayer(const DisplayObject& object, const Rect& local) const;
 
