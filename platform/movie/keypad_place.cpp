@@ -38,8 +38,8 @@ void corners(const Rect& room, double w, double h, Point usual, const std::vecto
 // The place for a box of w x h that covers none of `hard` and the least of `soft` (none at all
 // when `softFree`), nearest to `usual` among those that cover as little.
 std::optional<Point> best(const Rect& room, double w, double h, Point usual,
-                          const std::vector<Rect>& hard, const std::vector<Rect>& soft,
-                          double gap, bool softFree) {
+                          const std::vector<Rect>& hard, const std::vector<Rect>& soft, double gap,
+                          bool softFree) {
   std::vector<double> xs, ys;
   corners(room, w, h, usual, hard, gap, xs, ys);
   corners(room, w, h, usual, soft, gap, xs, ys);

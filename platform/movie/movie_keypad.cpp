@@ -32,9 +32,11 @@ std::string uniqueOwner() {
 char32_t nextCodePoint(std::string_view text, std::size_t& at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
-  const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3
-                                   : (lead >> 3) == 0x1e  ? 4
-                                                          : 0;
+  const int length = lead < 0x80           ? 1
+                     : (lead >> 5) == 0x6  ? 2
+                     : (lead >> 4) == 0xe  ? 3
+                     : (lead >> 3) == 0x1e ? 4
+                                           : 0;
   if (length == 0 || at + length > text.size()) {
     ++at;
     return 0;
@@ -93,10 +95,9 @@ void MovieKeypad::open(const std::string& name, double width, double height) {
   // Beside the field, on the other half of the module, no larger than the module, and clear of
   // what the pupil reads.
   const Rect box = keypad_->bounds();
-  const double largest = std::min({1.0, width / (box.width + 2 * kMargin),
-                                   height / (box.height + 2 * kMargin)});
-  const double onStage =
-      std::fabs(layer_.localToGlobal({0, 1}).y - layer_.localToGlobal({0, 0}).y);
+  const double largest =
+      std::min({1.0, width / (box.width + 2 * kMargin), height / (box.height + 2 * kMargin)});
+  const double onStage = std::fabs(layer_.localToGlobal({0, 1}).y - layer_.localToGlobal({0, 0}).y);
   const double smallest = onStage > 0 ? look_.smallestKey / (kKeySide * onStage) : largest;
   const double fieldCentre = field->x() + field->bounds().width / 2;
   const Point usual{fieldCentre < width / 2 ? width - box.width * largest - kMargin : kMargin,
@@ -178,8 +179,7 @@ void MovieKeypad::keepClear(const NumberEntry& field, std::vector<Rect>& hard,
                             std::vector<Rect>& soft) {
   hard.push_back(inLayer(field, field.bounds()));
   // The script's labels: a label's box is its text, centred on its point.
-  const double onStage =
-      std::fabs(layer_.localToGlobal({0, 1}).y - layer_.localToGlobal({0, 0}).y);
+  const double onStage = std::fabs(layer_.localToGlobal({0, 1}).y - layer_.localToGlobal({0, 0}).y);
   for (const auto& child : layer_.children()) {
     auto* label = dynamic_cast<const TextField*>(child.get());
     if (!label || dynamic_cast<const NumberEntry*>(label) || !label->visible() ||

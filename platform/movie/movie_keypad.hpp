@@ -83,7 +83,7 @@ class MovieKeypad {
   Entered entered_;
   std::string keyOwner_;  // the name it takes the keyboard by
   Container* keypad_ = nullptr;
-  std::string typingInto_;  // the field the keypad is open for
+  std::string typingInto_;                // the field the keypad is open for
   std::unique_ptr<TextExtents> extents_;  // made at the first opening: fonts take a while
 };
 

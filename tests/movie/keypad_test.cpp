@@ -36,8 +36,7 @@ Step typed(std::string text) {
   return press(Key::Text, std::move(text));
 }
 
-const std::string kEntry =
-    "function on_entry(n, t) print('entry ' .. n .. ' [' .. t .. ']') end\n";
+const std::string kEntry = "function on_entry(n, t) print('entry ' .. n .. ' [' .. t .. ']') end\n";
 
 class KeypadTest : public MovieTest {
  protected:
@@ -94,58 +93,56 @@ TEST_P(KeySequenceTest, GivesOnEntryItsText) {
   tapOn("f");
   run(GetParam().steps);
   std::vector<std::string> expected;
-  for (const auto& text : GetParam().entries) expected.push_back("Movie module m: entry f [" + text + "]");
+  for (const auto& text : GetParam().entries)
+    expected.push_back("Movie module m: entry f [" + text + "]");
   EXPECT_EQ(lines(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keypad, KeySequenceTest,
-    ::testing::Values(
-        SequenceCase{"a_fraction_by_taps",
-                     {tap("key_3"), tap("key_slash"), tap("key_4"), tap("key_ok")},
-                     {"3/4"}},
-        SequenceCase{"a_mixed_number_by_taps",
-                     {tap("key_2"), tap("key_whole"), tap("key_1"), tap("key_slash"),
-                      tap("key_3"), tap("key_ok")},
-                     {"2 1/3"}},
-        SequenceCase{"the_fraction_key_twice_makes_one_bar",
-                     {tap("key_3"), tap("key_slash"), tap("key_slash"), tap("key_4"),
-                      tap("key_ok")},
-                     {"3/4"}},
-        SequenceCase{"backspace_across_the_bar_takes_the_bar_back",
-                     {tap("key_3"), tap("key_slash"), tap("key_4"), tap("key_del"),
-                      tap("key_del"), tap("key_5"), tap("key_ok")},
-                     {"35"}},
-        SequenceCase{"the_same_with_the_erasing_key_and_enter",
-                     {typed("3/4"), press(Key::Erase), press(Key::Erase), typed("5"),
-                      press(Key::Enter)},
-                     {"35"}},
-        SequenceCase{"a_mixed_number_typed_on_the_keyboard",
-                     {typed("2 1/3"), press(Key::Enter)},
-                     {"2 1/3"}},
-        SequenceCase{"persian_digits_and_separator_from_a_persian_layout",
-                     {typed("۲ ۱/۳"), press(Key::Enter), tap("f"), typed("۲٫۵"),
-                      press(Key::Enter), tap("f"), typed("−۳"), press(Key::Enter)},
-                     {"2 1/3", "2.5", "-3"}},
-        SequenceCase{"arabic_digits_one_character_at_a_time",
-                     {typed("٣"), typed("/"), typed("٤"), press(Key::Enter)},
-                     {"3/4"}},
-        SequenceCase{"what_makes_no_number_is_ignored",
-                     {typed("a2b.x5"), typed(" "), typed("/"), press(Key::Enter)},
-                     {"2.5"}},
-        SequenceCase{"a_whole_part_ends_once_and_only_before_any_separator",
-                     {typed("2  1/3 "), press(Key::Enter), tap("f"), typed("1/2 3"),
-                      press(Key::Enter), tap("f"), typed(" 4"), press(Key::Enter)},
-                     {"2 1/3", "1/23", "4"}},
-        SequenceCase{"a_part_left_empty_is_not_sent_until_it_is_typed",
-                     {typed("3/"), press(Key::Enter), typed("4"), press(Key::Enter),
-                      tap("f"), typed("2 "), tap("key_ok"), typed("1"), tap("key_ok"),
-                      typed("/3"), tap("key_ok"), tap("f"), typed("-"), press(Key::Enter),
-                      typed("7"), press(Key::Enter)},
-                     {"3/4", "2 1/3", "-7"}},
-        SequenceCase{"nothing_typed_is_sent_as_nothing",
-                     {press(Key::Enter)},
-                     {""}}),
+    ::testing::Values(SequenceCase{"a_fraction_by_taps",
+                                   {tap("key_3"), tap("key_slash"), tap("key_4"), tap("key_ok")},
+                                   {"3/4"}},
+                      SequenceCase{"a_mixed_number_by_taps",
+                                   {tap("key_2"), tap("key_whole"), tap("key_1"), tap("key_slash"),
+                                    tap("key_3"), tap("key_ok")},
+                                   {"2 1/3"}},
+                      SequenceCase{"the_fraction_key_twice_makes_one_bar",
+                                   {tap("key_3"), tap("key_slash"), tap("key_slash"), tap("key_4"),
+                                    tap("key_ok")},
+                                   {"3/4"}},
+                      SequenceCase{"backspace_across_the_bar_takes_the_bar_back",
+                                   {tap("key_3"), tap("key_slash"), tap("key_4"), tap("key_del"),
+                                    tap("key_del"), tap("key_5"), tap("key_ok")},
+                                   {"35"}},
+                      SequenceCase{"the_same_with_the_erasing_key_and_enter",
+                                   {typed("3/4"), press(Key::Erase), press(Key::Erase), typed("5"),
+                                    press(Key::Enter)},
+                                   {"35"}},
+                      SequenceCase{"a_mixed_number_typed_on_the_keyboard",
+                                   {typed("2 1/3"), press(Key::Enter)},
+                                   {"2 1/3"}},
+                      SequenceCase{"persian_digits_and_separator_from_a_persian_layout",
+                                   {typed("۲ ۱/۳"), press(Key::Enter), tap("f"), typed("۲٫۵"),
+                                    press(Key::Enter), tap("f"), typed("−۳"), press(Key::Enter)},
+                                   {"2 1/3", "2.5", "-3"}},
+                      SequenceCase{"arabic_digits_one_character_at_a_time",
+                                   {typed("٣"), typed("/"), typed("٤"), press(Key::Enter)},
+                                   {"3/4"}},
+                      SequenceCase{"what_makes_no_number_is_ignored",
+                                   {typed("a2b.x5"), typed(" "), typed("/"), press(Key::Enter)},
+                                   {"2.5"}},
+                      SequenceCase{"a_whole_part_ends_once_and_only_before_any_separator",
+                                   {typed("2  1/3 "), press(Key::Enter), tap("f"), typed("1/2 3"),
+                                    press(Key::Enter), tap("f"), typed(" 4"), press(Key::Enter)},
+                                   {"2 1/3", "1/23", "4"}},
+                      SequenceCase{"a_part_left_empty_is_not_sent_until_it_is_typed",
+                                   {typed("3/"), press(Key::Enter), typed("4"), press(Key::Enter),
+                                    tap("f"), typed("2 "), tap("key_ok"), typed("1"), tap("key_ok"),
+                                    typed("/3"), tap("key_ok"), tap("f"), typed("-"),
+                                    press(Key::Enter), typed("7"), press(Key::Enter)},
+                                   {"3/4", "2 1/3", "-7"}},
+                      SequenceCase{"nothing_typed_is_sent_as_nothing", {press(Key::Enter)}, {""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The field shows what is typed as it is drawn, with an empty box where the next part goes.
@@ -208,8 +205,9 @@ TEST_F(KeypadTest, TheKeypadTakesTheKeyboardWhileItIsOpen) {
 
 // A field marked wrong is neutral again once the pupil types into it anew.
 TEST_F(KeypadTest, AFieldMarkedWrongIsNeutralWhenTypedAgain) {
-  load("movie.entry('f', 100, 100, 160, 60)\n"
-       "function on_entry(n, t) movie.mark(n, 'wrong') end\n");
+  load(
+      "movie.entry('f', 100, 100, 160, 60)\n"
+      "function on_entry(n, t) movie.mark(n, 'wrong') end\n");
   const platform::MovieLook look;
   tapOn("f");
   stage.pressKey(Key::Text, "9");
@@ -222,17 +220,17 @@ TEST_F(KeypadTest, AFieldMarkedWrongIsNeutralWhenTypedAgain) {
 }
 
 bool overlap(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // The keypad stands clear of the script's labels where it can: beside a field on the right it
 // would stand on the left, halfway down, where a hint lies; it goes where it covers neither the
 // hint, nor the question above, nor the field. Measured by what the renderer draws.
 TEST_F(KeypadTest, TheKeypadStandsClearOfTheLabels) {
-  load("movie.label('question', 400, 40, 'حاصل را بنویس: ۴ - ۱۸ = ?')\n"
-       "movie.entry('f', 500, 120, 200, 80)\n"
-       "movie.label('hint', 200, 300, 'دوباره امتحان کن.')\n");
+  load(
+      "movie.label('question', 400, 40, 'حاصل را بنویس: ۴ - ۱۸ = ?')\n"
+      "movie.entry('f', 500, 120, 200, 80)\n"
+      "movie.label('hint', 200, 300, 'دوباره امتحان کن.')\n");
   tapOn("f");
   platform::DrawnBoxes boxes;
   const Rect keypadOnStage = boxes.onStage(stage, keypad());
@@ -255,7 +253,8 @@ TEST_F(KeypadTest, WhereEveryPlaceCoversALabelItCoversTheLeast) {
   std::string script = "movie.entry('f', 300, 250, 200, 80)\n";
   for (int row = 0; row < 6; ++row)
     script += "movie.label('l" + std::to_string(row) + "', 400, " + std::to_string(40 + row * 100) +
-              ", 'یک متن بلند که همهٔ پهنای صفحه را می‌گیرد و جایی نمی‌گذارد')\n";
+              ", 'یک متن بلند که همهٔ پهنای صفحه را می‌گیرد و جایی "
+              "نمی‌گذارد')\n";
   load(script);
   tapOn("f");
   EXPECT_FALSE(overlap(keypadBox(), {300, 250, 200, 80}));
@@ -264,9 +263,11 @@ TEST_F(KeypadTest, WhereEveryPlaceCoversALabelItCoversTheLeast) {
 // Every key stays as big as a finger on the stage wherever the keypad stands, even where only
 // a keypad too small for fingers would find a place clear of the labels.
 TEST_F(KeypadTest, EveryKeyIsAtLeastAFingerWideOnTheStage) {
-  load("movie.label('question', 400, 100, 'حاصل را بنویس: ۴ - ۱۸ = ?')\n"
-       "movie.entry('f', 480, 215, 200, 80)\n"
-       "movie.label('hint', 400, 330, 'دوباره امتحان کن. از صفر هم رد می‌شوی: جواب منفی است.')\n");
+  load(
+      "movie.label('question', 400, 100, 'حاصل را بنویس: ۴ - ۱۸ = ?')\n"
+      "movie.entry('f', 480, 215, 200, 80)\n"
+      "movie.label('hint', 400, 330, 'دوباره امتحان کن. از صفر هم رد می‌شوی: جواب منفی "
+      "است.')\n");
   tapOn("f");
   int keys = 0;
   for (const auto& key : dynamic_cast<platform::Container&>(keypad()).children()) {

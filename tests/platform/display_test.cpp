@@ -229,8 +229,8 @@ TEST_F(StageTest, KeysGoFirstToWhatTakesTyping) {
   stage.releaseKeys("field");
   stage.pressKey(Key::Erase);
   stage.pressKey(Key::Text, "7");
-  EXPECT_EQ(seen, (std::vector<std::string>{"field erase", "field x", "app x", "app back",
-                                            "app 7"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"field erase", "field x", "app x", "app back", "app 7"}));
 }
 
 TEST(ControlsTest, ProgressBarFollowsTheTransferItIsBoundTo) {
