@@ -12,6 +12,7 @@ platform::MovieLook movieLook() {
   look.keyText = palette::kButtonText;
   look.okFill = palette::kButton;
   look.okText = palette::kButtonText;
+  look.smallestKey = kSmallestTarget;
   look.fieldFill = palette::kLight;
   look.fieldBorder = palette::kDim;
   look.fieldOpenBorder = palette::kAccent;

@@ -65,6 +65,11 @@ void SdlInput::handle(const SDL_Event& event, int windowWidth, int windowHeight)
     case SDL_KEYDOWN:
       if (!event.key.repeat) key(event);
       break;
+    // Characters as the keyboard's layout makes them: the top row's digits and the number
+    // pad's alike, Persian digits from a Persian layout.
+    case SDL_TEXTINPUT:
+      stage_.pressKey(Key::Text, event.text.text);
+      break;
     default:
       break;
   }
@@ -96,9 +101,16 @@ void SdlInput::cancel() {
 void SdlInput::key(const SDL_Event& event) {
   switch (event.key.keysym.sym) {
     case SDLK_ESCAPE:
-    case SDLK_BACKSPACE:
     case SDLK_AC_BACK:
       stage_.pressKey(Key::Back);
+      break;
+    // The back key too, unless something takes typing (Stage::pressKey).
+    case SDLK_BACKSPACE:
+      stage_.pressKey(Key::Erase);
+      break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      stage_.pressKey(Key::Enter);
       break;
     // The arrow points to the planet wanted: the one on the right comes in from the right.
     case SDLK_RIGHT:

@@ -2,8 +2,10 @@
 // Window events in, stage input out: the mouse and the first finger on a touch screen give the
 // stage's pointer, mapped through the letterbox; a press whose release the window cannot see
 // (its focus went, or the button came up outside it) is cancelled; a fling, a slow drag across
-// a quarter of the stage or the left and right arrow keys give a swipe; Escape, Backspace and the
-// system's back key are the hardware back key; closing the window quits the loop.
+// a quarter of the stage or the left and right arrow keys give a swipe; Escape and the system's
+// back key are the hardware back key, Backspace the erasing key (the back key wherever nothing
+// is typed), Enter the confirming key, and the characters typed reach the stage as text; closing
+// the window quits the loop.
 
 #include <cstdint>
 #include <optional>

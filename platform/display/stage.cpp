@@ -1,6 +1,7 @@
 #include "platform/display/stage.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -120,13 +121,31 @@ void Stage::stopDrag() {
   drag_.reset();
 }
 
-void Stage::pressKey(Key key) {
-  KeyEvent event{key};
+void Stage::pressKey(Key key, std::string text) {
+  KeyEvent event{key, std::move(text)};
+  if (keyTaker_) {
+    // The taker may let go of the keys while it runs.
+    KeyTaker taker = keyTaker_;
+    if (taker(event)) return;
+  }
+  if (event.key == Key::Erase) event.key = Key::Back;
+  key = event.key;
   keyPressed_.emit(event);
   if (key == Key::Back && !event.defaultPrevented) {
     ++defaultBackActions_;
     loop_.quit(0);
   }
+}
+
+void Stage::takeKeys(std::string owner, KeyTaker taker) {
+  keyOwner_ = std::move(owner);
+  keyTaker_ = std::move(taker);
+}
+
+void Stage::releaseKeys(std::string_view owner) {
+  if (owner != keyOwner_) return;
+  keyOwner_.clear();
+  keyTaker_ = nullptr;
 }
 
 }  // namespace platform

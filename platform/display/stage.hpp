@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display/container.hpp"
@@ -17,10 +19,14 @@
 
 namespace platform {
 
-enum class Key { Back, Menu, Other };
+// Back: the hardware back key (Escape on a desktop). Erase: the key that takes a typed character
+// back (Backspace). Enter: the key that confirms what was typed. Text: characters typed, in
+// `text` (UTF-8, as the keyboard's layout gives them: "7", "۷", "/").
+enum class Key { Back, Menu, Erase, Enter, Text, Other };
 
 struct KeyEvent {
   Key key;
+  std::string text;  // of a Text key
   bool defaultPrevented = false;
   void preventDefault() { defaultPrevented = true; }
 };
@@ -81,9 +87,18 @@ class Stage {
   Signal<int>& swiped() { return swiped_; }
   void swipe(int offset) { swiped_.emit(offset); }
 
-  // Hardware keys. A back key whose default is not prevented leaves the app (the loop quits).
+  // Hardware keys. While something takes typing (takeKeys), every key goes to it first, and a
+  // key it takes goes no further. An Erase key that nothing takes is the back key: on a desktop
+  // Backspace is the app's back wherever nothing is being typed. A back key whose default is not
+  // prevented leaves the app (the loop quits).
   Signal<KeyEvent&>& keyPressed() { return keyPressed_; }
-  void pressKey(Key key);
+  void pressKey(Key key, std::string text = {});
+  // `taker` answers whether it took the key. One owner at a time: a later one replaces it, and
+  // releaseKeys lets go only of its own owner's.
+  using KeyTaker = std::function<bool(const KeyEvent&)>;
+  void takeKeys(std::string owner, KeyTaker taker);
+  void releaseKeys(std::string_view owner);
+  bool keysTaken() const { return static_cast<bool>(keyTaker_); }
   int defaultBackActions() const { return defaultBackActions_; }
 
   // The platform's memory collection; only counted here.
@@ -114,6 +129,10 @@ class Stage {
 
   EventLoop& loop_;
   double width_, height_;
+  // Before the display tree, so that they outlive it: what the tree holds may let go of the
+  // keys as it is destroyed.
+  std::string keyOwner_;
+  KeyTaker keyTaker_;
   Container root_{"root"};
   Container* screen_ = nullptr;
   std::vector<std::unique_ptr<DisplayObject>> retired_;

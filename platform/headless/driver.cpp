@@ -1,5 +1,6 @@
 #include "platform/headless/driver.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -17,10 +18,26 @@ namespace {
 using RealTime = std::chrono::steady_clock;
 constexpr auto kRealTimeLimit = std::chrono::seconds(60);
 
+// Words apart by spaces; a word in double quotes may hold spaces ("2 1/3"). A quote left open
+// runs to the end of the line.
 std::vector<std::string> splitWords(const std::string& line) {
   std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string w; in >> w;) words.push_back(w);
+  std::size_t at = 0;
+  while (at < line.size()) {
+    if (std::isspace(static_cast<unsigned char>(line[at]))) {
+      ++at;
+    } else if (line[at] == '"') {
+      std::size_t end = line.find('"', at + 1);
+      if (end == std::string::npos) end = line.size();
+      words.push_back(line.substr(at + 1, end - at - 1));
+      at = end + 1;
+    } else {
+      std::size_t end = at;
+      while (end < line.size() && !std::isspace(static_cast<unsigned char>(line[end]))) ++end;
+      words.push_back(line.substr(at, end - at));
+      at = end;
+    }
+  }
   return words;
 }
 
@@ -54,12 +71,14 @@ std::string formatMillis(double value) {
   return buffer;
 }
 
-// The keypad key that types a character of a number ('0'...'9', '.', '/', '-'), or empty.
+// The keypad key that types a character of a number ('0'...'9', '.', '/', '-', and the space
+// that ends a mixed number's whole part), or empty.
 std::string keyFor(char c) {
   if (c >= '0' && c <= '9') return std::string("key_") + c;
   if (c == '.') return "key_dot";
   if (c == '/') return "key_slash";
   if (c == '-') return "key_minus";
+  if (c == ' ') return "key_whole";
   return {};
 }
 
@@ -248,7 +267,7 @@ struct Driver::Commands {
     std::vector<std::string> keys;
     for (char c : line.words[2]) {
       keys.push_back(keyFor(c));
-      if (keys.back().empty()) return line.bad("type NAME TEXT, TEXT of digits and . / -");
+      if (keys.back().empty()) return line.bad("type NAME TEXT, TEXT of digits, spaces and . / -");
     }
     keys.push_back("key_ok");
     keys.insert(keys.begin(), line.words[1]);
@@ -292,8 +311,22 @@ struct Driver::Commands {
     return std::nullopt;
   }
   static Outcome key(Driver& d, const Line& line) {
-    if (line.arguments() != 1 || line.words[1] != "back") return line.bad();
-    d.stage_.pressKey(Key::Back);
+    if (line.arguments() != 1) return line.bad();
+    const std::string& name = line.words[1];
+    if (name == "back")
+      d.stage_.pressKey(Key::Back);
+    else if (name == "erase")
+      d.stage_.pressKey(Key::Erase);
+    else if (name == "enter")
+      d.stage_.pressKey(Key::Enter);
+    else
+      return line.bad();
+    return std::nullopt;
+  }
+  // Characters typed on the keyboard, as its layout gives them ("۲ ۱/۳"), in one text event.
+  static Outcome keys(Driver& d, const Line& line) {
+    if (line.arguments() != 1) return line.bad();
+    d.stage_.pressKey(Key::Text, line.words[1]);
     return std::nullopt;
   }
   static Outcome call(Driver& d, const Line& line) {
@@ -355,7 +388,8 @@ struct Driver::Commands {
       {"release", "release NAME", &release},
       {"drag", "drag NAME DX DY", &drag},
       {"swipe", "swipe 1|-1|0", &swipe},
-      {"key", "key back", &key},
+      {"key", "key back|erase|enter", &key},
+      {"keys", "keys TEXT", &keys},
       {"call", "call NAME [ARGS]", &call},
       {"network-change", "network-change", &networkChange},
       {"goto", "goto LABEL", &gotoLabel},

@@ -40,8 +40,10 @@
 // that press.
 //
 // Number fields (movie.entry, see NumberEntry and MovieKeypad): a tap on one empties it and opens
-// the keypad for it; keys that would not make a number are refused. key_ok closes the keypad and
-// calls the script's on_entry with the field's ASCII text.
+// the keypad for it, clear of the script's labels where there is room; keys that would not make a
+// number are refused. key_ok closes the keypad and calls the script's on_entry with the field's
+// ASCII text, unless a part of the number is left empty. While the keypad is open it takes the
+// stage's keys: the keyboard types into it, and the back key closes it.
 //
 // A script that errors, runs out of instructions or exceeds its memory, or whose labels and
 // buttons would hold more text than kMaxScriptTextBytes, is stopped for good: one log line, and

@@ -2,7 +2,8 @@
 // How the app draws what it adds to a module: the keypad of number fields, the fields, and the
 // colours of marked answers. The app hands its own look to the module layer (its artwork keeps
 // the colours); without one the layer uses a plain look. The keypad's controls have the same
-// names in every look: key_0 ... key_9, key_dot, key_slash, key_minus, key_del, key_ok.
+// names in every look: key_0 ... key_9, key_dot, key_slash (the fraction bar), key_whole (a mixed
+// number's whole part is done), key_minus, key_del, key_ok.
 
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@ struct MovieLook {
   Color okFill = Color::rgb(0x4a8a4a);
   Color okText = Color::rgb(0xffffff);
   double keyFontSize = 30;
+  // The least a key may measure across on the stage: the keypad is made smaller to find room
+  // for it only down to this.
+  double smallestKey = 64;
 
   Color fieldFill = Color::rgb(0xffffff);
   Color fieldBorder = Color::rgb(0x404040);
@@ -36,11 +40,11 @@ struct MovieLook {
 // with Persian digits and signs on them.
 std::unique_ptr<Container> makeKeypad(const MovieLook& look);
 
-// The key a character of a number is typed with ('0'...'9', '.', '/', '-'), or empty.
+// The key a character of a number is typed with ('0'...'9', '.', '/', ' ', '-'), or empty.
 std::string_view keyFor(char c);
 
-// A number as typed in ASCII ("-12.5", "3/4") as a field shows it: Persian digits, the Persian
-// decimal separator and a minus sign.
+// A number as typed in ASCII ("-12.5", "3/4", "2 1/3") as a field shows it: Persian digits, the
+// Persian decimal separator and a minus sign.
 std::string persianNumber(std::string_view ascii);
 
 }  // namespace platform

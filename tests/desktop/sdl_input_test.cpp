@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
@@ -82,6 +84,8 @@ class SdlInputTest : public ::testing::Test {
         "s", [this](int offset) { log.push_back("swipe " + std::to_string(offset)); });
     stage.keyPressed().connect("k", [this](platform::KeyEvent& e) {
       if (e.key == platform::Key::Back) log.push_back("back");
+      if (e.key == platform::Key::Enter) log.push_back("enter");
+      if (e.key == platform::Key::Text) log.push_back("text " + e.text);
       e.preventDefault();
     });
   }
@@ -280,6 +284,27 @@ TEST_F(SdlInputTest, KeysGiveBackAndSwipes) {
     send(key(k));
   send(key(SDLK_ESCAPE, 1));  // held down: one press only
   EXPECT_EQ(log, (std::vector<std::string>{"back", "back", "back", "swipe -1", "swipe 1"}));
+}
+
+// Backspace erases where something takes typing; Enter confirms; characters come as text, as
+// the keyboard's layout makes them.
+TEST_F(SdlInputTest, TypingGivesErasingEnterAndText) {
+  std::vector<std::string> taken;
+  stage.takeKeys("field", [&](const platform::KeyEvent& e) {
+    if (e.key != platform::Key::Erase) return false;
+    taken.push_back("erase");
+    return true;
+  });
+  send(key(SDLK_BACKSPACE));
+  for (SDL_Keycode k : {SDLK_RETURN, SDLK_KP_ENTER}) send(key(k));
+  for (const char* text : {"7", "۷"}) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    send(e);
+  }
+  EXPECT_EQ(taken, (std::vector<std::string>{"erase"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"enter", "enter", "text 7", "text ۷"}));
 }
 
 TEST_F(SdlInputTest, ClosingTheWindowQuitsAndAnUnpreventedBackQuitsToo) {

@@ -99,6 +99,38 @@ double monotonicMillis() {
 // moves it, advancing app time alone does not.
 // `type` taps the number field, a key for each character and key_ok; `print` shows the field
 // in Persian digits, as the pupil sees it, while the script gets ASCII.
+// A mixed number typed as a quoted text, taps and keys alike; `print` shows the field as drawn.
+// With the keypad open, Backspace takes a character back and leaves the screen as it is; Escape
+// (the back key) closes the keypad, and only the next back leaves the module.
+TEST_F(DriverTest, TheKeyboardTypesIntoTheKeypadAndBackLeavesOnlyOnceItIsClosed) {
+  const std::string module =
+      R"({"movie": 1, "width": 800, "height": 600, "frames": 100, "script": )"
+      R"("movie.entry('answer', 100, 100, 200, 60) )"
+      R"(function on_entry(name, text) movie.label('echo', 400, 300, name .. ' ' .. text) end"})";
+  ASSERT_TRUE(app.storage.writeFile("orvin/grd06/olum/f3/o_f3_i2.movie",
+                                    platform::Bytes(module.begin(), module.end())));
+  ASSERT_EQ(run("settle\n"), 0);
+  app.shell->tarnsationfxto("p5_3");
+  app.shell->player().openModule("orvin/grd06/olum/f3/o_f3_i2", "o_f3_i2", false);
+  app.advance(0);
+  ScriptBridge bridge(*app.shell);
+  platform::Driver driver(app.loop, app.stage, bridge, {}, out, err);
+  std::istringstream script(
+      "type answer \"2 1/3\"\nprint answer\nprint echo\n"
+      "tap answer\nkeys \"۱۲/\"\nprint answer\nkey erase\nkey erase\nprint answer\n"
+      "print screen\nkey back\nprint keypad\nprint screen\nkey back\nprint screen\n");
+  EXPECT_EQ(driver.run(script), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            "answer visible text=\"۲ ۱/۳\" x=100 y=100\n"
+            "echo visible text=\"answer 2 1/3\" x=400 y=300\n"
+            "answer visible text=\"۱۲/□\" x=100 y=100\n"
+            "answer visible text=\"۱\" x=100 y=100\n"
+            "screen loader\n"
+            "keypad absent\n"
+            "screen loader\n"
+            "screen p5_3\n");
+}
+
 TEST_F(DriverTest, TypeEntersANumberWithTheKeypad) {
   const std::string module =
       R"({"movie": 1, "width": 800, "height": 600, "frames": 100, "script": )"

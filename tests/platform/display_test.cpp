@@ -210,6 +210,29 @@ TEST_F(StageTest, BackKeyLeavesTheAppUnlessAHandlerPreventsIt) {
   EXPECT_EQ(stage.defaultBackActions(), 1);
 }
 
+// What takes typing sees every key first and keeps those it takes; an Erase key that nothing
+// takes is the back key. Only the owner lets go of the keys.
+TEST_F(StageTest, KeysGoFirstToWhatTakesTyping) {
+  std::vector<std::string> seen;
+  stage.keyPressed().connect("onKey", [&](KeyEvent& e) {
+    seen.push_back(e.key == Key::Back ? "app back" : "app " + e.text);
+    e.preventDefault();
+  });
+  stage.takeKeys("field", [&](const KeyEvent& e) {
+    seen.push_back(e.key == Key::Erase ? "field erase" : "field " + e.text);
+    return e.key != Key::Text || e.text != "x";
+  });
+  stage.pressKey(Key::Erase);
+  stage.pressKey(Key::Text, "x");  // not taken: on to the app
+  stage.releaseKeys("someone else");
+  EXPECT_TRUE(stage.keysTaken());
+  stage.releaseKeys("field");
+  stage.pressKey(Key::Erase);
+  stage.pressKey(Key::Text, "7");
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"field erase", "field x", "app x", "app back", "app 7"}));
+}
+
 TEST(ControlsTest, ProgressBarFollowsTheTransferItIsBoundTo) {
   ProgressBar bar("prog", {0, 0, 100, 10});
   auto progress = std::make_shared<TransferProgress>();

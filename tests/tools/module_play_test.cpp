@@ -403,12 +403,20 @@ TEST_F(ModulePlayTest, TypedNumbersAreComparedByValue) {
   auto document = movieDocument(exercise, Narrator(Narrator::defaultCache()));
   ASSERT_TRUE(document);
   play(*document, exercise.name);
-  for (const char* wrong : {"0/0", "5/", "", "14", "-14.5", "-"}) {
+  for (const char* wrong : {"0/0", "", "14", "-14.5"}) {
     SCOPED_TRACE(wrong);
     const int wrongs = played("wrong");
     ASSERT_TRUE(type(entryName(1), wrong));
     EXPECT_EQ(played("wrong"), wrongs + 1);
     EXPECT_EQ(stage.findVisible("next"), nullptr);
+  }
+  // A number with a part left empty never reaches the script: the keypad stays open.
+  for (const char* unfinished : {"5/", "-"}) {
+    SCOPED_TRACE(unfinished);
+    const int wrongs = played("wrong");
+    ASSERT_TRUE(type(entryName(1), unfinished));
+    EXPECT_EQ(played("wrong"), wrongs);
+    EXPECT_NE(stage.findVisible("key_ok"), nullptr);
   }
   ASSERT_TRUE(type(entryName(1), "-28/2"));
   EXPECT_EQ(played("right"), 1);
