@@ -87,7 +87,6 @@ std::vector<Token> tokenize(const std::vector<Char>& chars) {
   std::vector<Token> tokens;
   const std::size_t n = chars.size();
   std::size_t i = 0;
-  bool separated = true;  // no decimal inside a number: `1.2.3` is still one number
   while (i < n) {
     const char32_t c = chars[i].cp;
     Token t{Kind::Other, i, i + 1};
@@ -116,10 +115,8 @@ std::vector<Token> tokenize(const std::vector<Char>& chars) {
     } else if (c == ')') {
       t.kind = Kind::Close;
     } else if (isUnknown(c)) {
-      // Attached to a word, it ends a sentence.
-      t.kind = separated ? Kind::Unknown : Kind::Other;
+      t.kind = Kind::Unknown;
     }
-    separated = t.kind != Kind::Other;
     tokens.push_back(t);
     i = t.last;
   }
@@ -151,8 +148,7 @@ bool parseRun(const std::vector<Token>& tokens, std::size_t start, Run& run) {
       ++pieces;
       const bool whole = tokens[i].integer();
       ++i;
-      if (whole && i + 1 < n && tokens[i].kind == Kind::Space && tokens[i + 1].fraction() &&
-          tokens[i].last - tokens[i].first == 1)
+      if (whole && i + 1 < n && tokens[i].kind == Kind::Space && tokens[i + 1].fraction())
         ++pieces, i += 2;  // a mixed number
     } else if (i < n && tokens[i].kind == Kind::Unknown) {
       ++pieces, ++i;
