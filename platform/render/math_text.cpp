@@ -90,14 +90,22 @@ std::vector<Token> tokenize(const std::vector<Char>& chars) {
   while (i < n) {
     const char32_t c = chars[i].cp;
     Token t{Kind::Other, i, i + 1};
-    if (isDigit(c)) {
+    // A fraction may have the unknown for either part (`؟/۲۷`, `۳/□`).
+    const bool unknownOver =
+        isUnknown(c) && i + 2 < n && chars[i + 1].cp == '/' && isDigit(chars[i + 2].cp);
+    if (isDigit(c) || unknownOver) {
       t.kind = Kind::Number;
-      std::size_t k = i;
+      std::size_t k = unknownOver ? i + 1 : i;
       while (k < n && isDigit(chars[k].cp)) ++k;
       while (k + 1 < n && isSeparator(chars[k].cp) && isDigit(chars[k + 1].cp)) {
         if (chars[k].cp == '/') ++t.slashes, t.slash = k;
         ++k;
         while (k < n && isDigit(chars[k].cp)) ++k;
+      }
+      if (t.slashes == 0 && !unknownOver && k + 1 < n && chars[k].cp == '/' &&
+          isUnknown(chars[k + 1].cp)) {
+        t.slashes = 1, t.slash = k;
+        k += 2;
       }
       t.suffix = k;
       while (k < n && isSuffix(chars[k].cp)) ++k;
@@ -217,6 +225,8 @@ MathText mathText(std::string_view utf8) {
     for (std::size_t k = first; k < last; ++k) {
       if (p.chars[k].cp == '.')
         s += kDecimal;
+      else if (p.chars[k].cp == '?' && arabic)
+        s += kQuestion;
       else
         s += bytes(k, k + 1);
     }
@@ -271,8 +281,9 @@ std::vector<std::string> brokenFractions(std::string_view utf8) {
   auto part = [&](char32_t c) { return isDigit(c) || c == '.' || c == 0x066b; };
   for (std::size_t i = 0; i < chars.size(); ++i) {
     if (chars[i].cp != '/') continue;
-    const bool before = i > 0 && isDigit(chars[i - 1].cp);
-    const bool after = i + 1 < chars.size() && isDigit(chars[i + 1].cp);
+    auto filled = [&](std::size_t k) { return isDigit(chars[k].cp) || isUnknown(chars[k].cp); };
+    const bool before = i > 0 && filled(i - 1);
+    const bool after = i + 1 < chars.size() && filled(i + 1);
     if (before == after) continue;
     std::size_t first = i, last = i + 1;
     if (before)

@@ -206,7 +206,7 @@ TEST_F(MathTextTest, AMixedNumberInASentenceIsDrawnAsIsolated) {
 }
 
 TEST_F(MathTextTest, AFractionIsItsNumeratorOverABarOverItsDenominator) {
-  for (const char* text : {"۳/۴", "3/4", "۱۲/۲۵"}) {
+  for (const char* text : {"۳/۴", "3/4", "۱۲/۲۵", "۳/□"}) {
     SCOPED_TRACE(text);
     const Drawn d = draw(text);
     const std::vector<Span> r = rows(d);
@@ -231,6 +231,9 @@ TEST_F(MathTextTest, ADecimalIsNotAFraction) {
   EXPECT_EQ(rows(fraction).size(), 3u);
   // An ASCII point between digits is drawn as the Persian separator.
   EXPECT_TRUE(draw("۲.۵") == decimal);
+  // The unknown may stand for a part (its dot below takes a row of its own).
+  EXPECT_TRUE(draw("?/۲۷") == draw("؟/۲۷"));
+  EXPECT_EQ(rows(draw("؟/۲۷")).size(), 4u);
   // Dates and fractions with an empty part are not stacked.
   for (const char* inline_ : {"۱۴۰۳/۰۵/۱۲", "۳/", "/۴"}) EXPECT_EQ(rows(draw(inline_)).size(), 1u);
 }
