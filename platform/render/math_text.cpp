@@ -243,6 +243,7 @@ MathText mathText(std::string_view utf8) {
   for (const Run& run : p.runs) {
     for (; next < run.first; ++next) plain(p.tokens[next]);
     const bool isolated = run.pieces > 1;
+    const std::size_t begin = out.text.size();
     if (isolated) out.text += kIsolate;
     for (std::size_t k = run.first; k < run.last; ++k) {
       const Token& t = p.tokens[k];
@@ -259,7 +260,10 @@ MathText mathText(std::string_view utf8) {
         plain(t);
       }
     }
-    if (isolated) out.text += kPopIsolate;
+    if (isolated) {
+      out.text += kPopIsolate;
+      out.unbroken.push_back({begin, out.text.size()});
+    }
     next = run.last;
   }
   for (; next < p.tokens.size(); ++next) plain(p.tokens[next]);

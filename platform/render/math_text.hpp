@@ -7,7 +7,8 @@
 // left-to-right isolate (U+2066 … U+2069), as if the author had written them. Inside a run an
 // ASCII `-` is drawn as `−` and a `.` as `٫`; in a text of the Arabic script every `?` is drawn
 // as `؟`. Each fraction (digits `/` digits) becomes one U+FFFC, which the layout draws stacked
-// (stacked_fractions.hpp). Authors write no control characters and no markup.
+// (stacked_fractions.hpp). A run is kept on one line where the text wraps. Authors write no
+// control characters and no markup.
 
 #include <cstddef>
 #include <string>
@@ -15,6 +16,12 @@
 #include <vector>
 
 namespace platform {
+
+// A run of mathematics in an author's text: its bytes [begin, end).
+struct MathRun {
+  std::size_t begin;
+  std::size_t end;
+};
 
 struct MathText {
   struct Fraction {
@@ -26,12 +33,8 @@ struct MathText {
   std::string text;
   // In the order they stand in `text`.
   std::vector<Fraction> fractions;
-};
-
-// A run of mathematics in an author's text: its bytes [begin, end).
-struct MathRun {
-  std::size_t begin;
-  std::size_t end;
+  // The isolated runs in `text`, isolates and all, which no line may break.
+  std::vector<MathRun> unbroken;
 };
 
 // `utf8` as the layout shows it. Invalid byte sequences are kept as they are, outside any run.

@@ -120,10 +120,17 @@ void TextLayouts::Kept::make(std::list<Entry>& into, cairo_t* cr, std::string_vi
   // Mathematics reads left to right, its fractions stacked.
   const MathText shown = mathText(valid);
   pango_layout_set_text(layout, shown.text.data(), static_cast<int>(shown.text.size()));
-  if (!shown.fractions.empty()) {
+  if (!shown.fractions.empty() || !shown.unbroken.empty()) {
     PangoAttrList* attributes = pango_attr_list_new();
-    e.fractions =
-        std::make_unique<StackedFractions>(e.context.get(), font, shown.fractions, attributes);
+    for (const MathRun& run : shown.unbroken) {
+      PangoAttribute* unbroken = pango_attr_allow_breaks_new(FALSE);
+      unbroken->start_index = static_cast<guint>(run.begin);
+      unbroken->end_index = static_cast<guint>(run.end);
+      pango_attr_list_insert(attributes, unbroken);
+    }
+    if (!shown.fractions.empty())
+      e.fractions =
+          std::make_unique<StackedFractions>(e.context.get(), font, shown.fractions, attributes);
     pango_layout_set_attributes(layout, attributes);
     pango_attr_list_unref(attributes);
   }

@@ -162,6 +162,26 @@ TEST_F(MathTextTest, AnExpressionInAPersianSentenceReadsLeftToRight) {
   }
 }
 
+// Where the text wraps, the expression stays whole on one line, whatever the width.
+TEST_F(MathTextTest, AnExpressionIsNeverBrokenAcrossLines) {
+  const std::string text = "حاصل جمع این دو عدد را بنویس: ۱۲۳ + ۴۵۶ + ۷۸۹ = ؟ و بعد بگو";
+  int wrapped = 0;
+  for (int width = 260; width <= 700; width += 10) {
+    SCOPED_TRACE(width);
+    cairo_identity_matrix(cr_);
+    PangoLayout* l = layouts_.layout(cr_, text, kSize, width * PANGO_SCALE);
+    wrapped += pango_layout_get_line_count(l) > 1;
+    const std::string shown = pango_layout_get_text(l);
+    int firstLine = 0, lastLine = 0;
+    pango_layout_index_to_line_x(l, static_cast<int>(shown.find("۱۲۳")), FALSE, &firstLine,
+                                 nullptr);
+    pango_layout_index_to_line_x(l, static_cast<int>(shown.find("؟")), FALSE, &lastLine,
+                                 nullptr);
+    EXPECT_EQ(firstLine, lastLine);
+  }
+  EXPECT_GT(wrapped, 10);
+}
+
 // Each text as the layouts draw it, against the same text with its runs wrapped in explicit
 // isolates (U+2066 ... U+2069) and its signs as they are drawn, laid out by the engine alone.
 struct IsolateCase {
