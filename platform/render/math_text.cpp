@@ -279,6 +279,30 @@ std::vector<MathRun> mathRuns(std::string_view utf8) {
   return runs;
 }
 
+Reading paragraphReading(std::string_view utf8) {
+  int isolated = 0;
+  for (const Char& c : decode(utf8)) {
+    const char32_t cp = c.cp;
+    if (cp >= 0x2066 && cp <= 0x2068) {
+      ++isolated;
+    } else if (cp == 0x2069) {
+      isolated = isolated > 0 ? isolated - 1 : 0;
+    } else if (isolated > 0 || cp == kInvalid) {
+      continue;
+    } else if ((cp >= 0x0590 && cp <= 0x05ff) || (cp >= 0x0620 && cp <= 0x064a) ||
+               (cp >= 0x066e && cp <= 0x06d5) || (cp >= 0x06fa && cp <= 0x06ff) ||
+               (cp >= 0x0750 && cp <= 0x077f) || (cp >= 0xfb1d && cp <= 0xfdff) ||
+               (cp >= 0xfe70 && cp <= 0xfefc)) {
+      return Reading::RightToLeft;
+    } else if ((cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z') ||
+               (cp >= 0x00c0 && cp <= 0x024f && cp != 0x00d7 && cp != 0x00f7) ||
+               (cp >= 0x0370 && cp <= 0x052f)) {
+      return Reading::LeftToRight;
+    }
+  }
+  return Reading::Unknown;
+}
+
 std::vector<std::string> brokenFractions(std::string_view utf8) {
   const std::vector<Char> chars = decode(utf8);
   std::vector<std::string> broken;

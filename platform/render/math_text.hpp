@@ -43,6 +43,14 @@ MathText mathText(std::string_view utf8);
 // The runs of mathematics in `utf8`, in order; a lone number is a run of its own.
 std::vector<MathRun> mathRuns(std::string_view utf8);
 
+// The direction a paragraph of `utf8` reads in, by its first letter of a strong direction: right
+// to left from a Persian (Arabic-script) or Hebrew letter, left to right from a Latin one; none
+// for a text without letters. Digits, mathematics and authors' embedding marks do not count,
+// nor what stands inside an isolate, so a question that begins with an expression, or with an
+// expression an author wrapped in a left-to-right embedding, still reads as Persian.
+enum class Reading { Unknown, RightToLeft, LeftToRight };
+Reading paragraphReading(std::string_view utf8);
+
 // Each place where `utf8` writes a fraction with an empty part (`/4`, `3/`): the text of the
 // number with its slash, in order.
 std::vector<std::string> brokenFractions(std::string_view utf8);

@@ -117,8 +117,15 @@ void TextLayouts::Kept::make(std::list<Entry>& into, cairo_t* cr, std::string_vi
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
   pango_layout_set_width(layout, wrapWidth);
-  // Mathematics reads left to right, its fractions stacked.
+  // Mathematics reads left to right, its fractions stacked, and the sentence about it in the
+  // direction of its words, whatever it begins with.
   const MathText shown = mathText(valid);
+  if (const Reading reading = paragraphReading(valid); reading != Reading::Unknown) {
+    pango_context_set_base_dir(e.context.get(), reading == Reading::RightToLeft
+                                                    ? PANGO_DIRECTION_RTL
+                                                    : PANGO_DIRECTION_LTR);
+    pango_layout_set_auto_dir(layout, FALSE);
+  }
   pango_layout_set_text(layout, shown.text.data(), static_cast<int>(shown.text.size()));
   if (!shown.fractions.empty() || !shown.unbroken.empty()) {
     PangoAttrList* attributes = pango_attr_list_new();

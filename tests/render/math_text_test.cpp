@@ -162,6 +162,22 @@ TEST_F(MathTextTest, AnExpressionInAPersianSentenceReadsLeftToRight) {
   }
 }
 
+// A Persian sentence that begins with mathematics is still read from the right: the expression
+// first, on the right, the words after it to its left. Authors' own embeddings change nothing.
+TEST_F(MathTextTest, ASentenceThatBeginsWithMathematicsReadsFromTheRight) {
+  struct Begun {
+    std::string text, first, word;
+  };
+  for (const Begun& b : {Begun{"۴ + ۵ = ؟ را حساب کن", "۴", "حساب"},
+                         Begun{"\u202a۷۵٪\u202c از ۶۰ چند می‌شود؟", "۷۵", "چند"},
+                         Begun{"۷۵٪ از ۶۰ چند می‌شود؟", "۷۵", "چند"},
+                         Begun{"\u202a۳/۴ + ۱ = ?\u202c را بنویس", "+", "بنویس"}}) {
+    SCOPED_TRACE(b.text);
+    const PangoRectangle first = box(b.text, b.first), word = box(b.text, b.word);
+    EXPECT_LT(word.x + word.width, first.x);
+  }
+}
+
 // Where the text wraps, the expression stays whole on one line, whatever the width.
 TEST_F(MathTextTest, AnExpressionIsNeverBrokenAcrossLines) {
   const std::string text = "حاصل جمع این دو عدد را بنویس: ۱۲۳ + ۴۵۶ + ۷۸۹ = ؟ و بعد بگو";
