@@ -249,7 +249,7 @@ MathText mathText(std::string_view utf8) {
       const Token& t = p.tokens[k];
       if (t.kind == Kind::Operator && p.chars[t.first].cp == '-') {
         out.text += kMinus;
-      } else if (t.fraction()) {
+      } else if (t.fraction() && out.fractions.size() < MathText::kMaxStacked) {
         out.fractions.push_back(
             {out.text.size(), digits(t.first, t.slash), digits(t.slash + 1, t.suffix)});
         out.text += kObject;

@@ -24,6 +24,10 @@ struct MathRun {
 };
 
 struct MathText {
+  // Each stacked fraction costs a layout of its own parts; past this many in one text (a prompt
+  // holds a few) the rest are drawn as written, so that no text costs more than ten prompts.
+  static constexpr std::size_t kMaxStacked = 40;
+
   struct Fraction {
     std::size_t at;  // byte offset of its U+FFFC in `text`
     std::string numerator;

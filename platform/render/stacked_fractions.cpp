@@ -3,7 +3,9 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -88,18 +90,31 @@ StackedFractions::StackedFractions(PangoContext* context, const PangoFontDescrip
   const int gap = size / 10, side = size / 12;
   const int barTop = -axis - thickness / 2;
 
+  // The top and bottom of the ink of a line of `digits`, from its baseline; one layout each.
+  std::map<std::string, std::pair<int, int>> rows;
+  auto digitRows = [&](const std::string& digits) {
+    auto [at, made] = rows.try_emplace(digits);
+    if (made) {
+      std::unique_ptr<PangoLayout, Unref> line(lineOf(context, font, digits));
+      PangoRectangle ink;
+      pango_layout_get_extents(line.get(), &ink, nullptr);
+      const int top = ink.y - pango_layout_get_baseline(line.get());
+      at->second = {top, top + ink.height};
+    }
+    return at->second;
+  };
+
   for (const MathText::Fraction& fraction : fractions) {
     auto& f = *stacked_.emplace_back(std::make_unique<Stacked>());
     f.numerator.reset(lineOf(context, font, fraction.numerator));
     f.denominator.reset(lineOf(context, font, fraction.denominator));
     // Digits stand between the same top and bottom whichever they are (a Persian zero is a dot
-    // half way up): the ink of the fraction's digits together with a one of each script.
-    std::unique_ptr<PangoLayout, Unref> digits(
-        lineOf(context, font, fraction.numerator + fraction.denominator + "\u06f11"));
-    PangoRectangle digitInk, numeratorLogical, denominatorLogical;
-    pango_layout_get_extents(digits.get(), &digitInk, nullptr);
-    const int digitTop = digitInk.y - pango_layout_get_baseline(digits.get());
-    const int digitBottom = digitTop + digitInk.height;
+    // half way up): those of a one of each script, and of the unknown where a part is one.
+    std::string reference = "\u06f11";
+    for (const std::string* part : {&fraction.numerator, &fraction.denominator})
+      if (*part == "\u061f" || *part == "?" || *part == "\u25a1") reference += *part;
+    const auto [digitTop, digitBottom] = digitRows(reference);
+    PangoRectangle numeratorLogical, denominatorLogical;
     pango_layout_get_extents(f.numerator.get(), nullptr, &numeratorLogical);
     pango_layout_get_extents(f.denominator.get(), nullptr, &denominatorLogical);
 

@@ -274,6 +274,22 @@ TEST_F(MathTextTest, ADecimalIsNotAFraction) {
   for (const char* inline_ : {"۱۴۰۳/۰۵/۱۲", "۳/", "/۴"}) EXPECT_EQ(rows(draw(inline_)).size(), 1u);
 }
 
+// A text of hundreds of fractions is laid out at the cost of a few prompts: the first ones
+// stacked, the rest as written.
+TEST_F(MathTextTest, FractionsPastTheBoundAreDrawnAsWritten) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "۱/۲ ";
+  const std::string shown = pango_layout_get_text(layout(text));
+  auto count = [&](const std::string& piece) {
+    int n = 0;
+    for (std::size_t at = shown.find(piece); at != std::string::npos; at = shown.find(piece, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\ufffc"), 40);
+  EXPECT_EQ(count("/"), 260);
+}
+
 TEST_F(MathTextTest, AMixedNumberIsItsWholePartBesideTheFraction) {
   const Drawn mixed = draw("۲ ۱/۳"), fraction = draw("۱/۳");
   const std::vector<Span> f = rows(fraction);
