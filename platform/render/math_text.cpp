@@ -136,6 +136,11 @@ struct Run {
   int pieces;
 };
 
+// The pieces of one run at the most, many times a line's worth; the rest of a longer one is a
+// run of its own. A run is looked for afresh from each place where one may begin, so this keeps
+// a text of unclosed parentheses from costing the square of its length.
+constexpr std::size_t kMaxRunTokens = 256;
+
 // The longest run of mathematics from token `start`: operand (operator operand)*, where an
 // operand is a number, a mixed number or the unknown, with a sign or parentheses about it.
 // It ends on an operand with every parenthesis closed; none when there is no such end.
@@ -148,7 +153,7 @@ bool parseRun(const std::vector<Token>& tokens, std::size_t start, Run& run) {
   std::size_t i = start;
   int depth = 0, pieces = 0;
   bool found = false;
-  while (true) {
+  while (i - start < kMaxRunTokens) {
     // An operand.
     while (i < n && tokens[i].kind == Kind::Open) ++depth, ++pieces, i = skipSpaces(i + 1);
     if (i + 1 < n && tokens[i].sign && tokens[i + 1].kind == Kind::Number) ++pieces, ++i;
@@ -178,6 +183,7 @@ bool parseRun(const std::vector<Token>& tokens, std::size_t start, Run& run) {
       return found;
     }
   }
+  return found;
 }
 
 struct Parsed {
@@ -199,6 +205,10 @@ Parsed parse(std::string_view utf8) {
         parseRun(p.tokens, i, run)) {
       p.runs.push_back(run);
       i = run.last;
+    } else if (t.kind == Kind::Open) {
+      // Parentheses that never close: what they hold is tried without them, once, so that a
+      // text of them costs no more than a text of anything else.
+      while (i < n && (p.tokens[i].kind == Kind::Open || p.tokens[i].kind == Kind::Space)) ++i;
     } else {
       ++i;
     }

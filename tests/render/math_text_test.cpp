@@ -7,6 +7,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -288,6 +289,23 @@ TEST_F(MathTextTest, FractionsPastTheBoundAreDrawnAsWritten) {
   };
   EXPECT_EQ(count("\ufffc"), 40);
   EXPECT_EQ(count("/"), 260);
+}
+
+// Hostile texts are laid out in about the time of any text of their length: unclosed
+// parentheses, in which a run is looked for again and again, no more than ten times words.
+TEST_F(MathTextTest, UnclosedParenthesesCostNoMoreThanWords) {
+  auto time = [&](const std::string& unit) {
+    std::string text;
+    while (text.size() < 16000) text += unit;
+    const auto start = std::chrono::steady_clock::now();
+    pango_layout_get_line_count(layout(text));
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto words = time("abcd efg ");
+  for (const char* unit : {"( ", "( 1 + ", "(۱ × "}) {
+    SCOPED_TRACE(unit);
+    EXPECT_LT(time(unit), 10 * words);
+  }
 }
 
 TEST_F(MathTextTest, AMixedNumberIsItsWholePartBesideTheFraction) {
