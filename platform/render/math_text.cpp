@@ -284,8 +284,8 @@ std::vector<MathRun> mathRuns(std::string_view utf8) {
   const Parsed p = parse(utf8);
   std::vector<MathRun> runs;
   for (const Run& run : p.runs)
-    runs.push_back({p.chars[p.tokens[run.first].first].begin,
-                    p.chars[p.tokens[run.last - 1].last - 1].end});
+    runs.push_back(
+        {p.chars[p.tokens[run.first].first].begin, p.chars[p.tokens[run.last - 1].last - 1].end});
   return runs;
 }
 

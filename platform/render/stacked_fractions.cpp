@@ -51,10 +51,9 @@ void drawStacked(cairo_t* cr, PangoAttrShape* shape, gboolean asPath, gpointer) 
   double x0 = 0, y0 = 0;
   cairo_get_current_point(cr, &x0, &y0);
   const double unit = 1.0 / PANGO_SCALE;
-  showPiece(cr, f->numerator.get(), x0 + f->numeratorX * unit, y0 + f->numeratorTop * unit,
+  showPiece(cr, f->numerator.get(), x0 + f->numeratorX * unit, y0 + f->numeratorTop * unit, asPath);
+  showPiece(cr, f->denominator.get(), x0 + f->denominatorX * unit, y0 + f->denominatorTop * unit,
             asPath);
-  showPiece(cr, f->denominator.get(), x0 + f->denominatorX * unit,
-            y0 + f->denominatorTop * unit, asPath);
   cairo_new_sub_path(cr);
   cairo_rectangle(cr, x0 + f->bar.x * unit, y0 + f->bar.y * unit, f->bar.width * unit,
                   f->bar.height * unit);

@@ -48,8 +48,8 @@ Rect TextExtents::inkIn(std::string_view utf8, double fontSize, const Rect& box,
   PangoLayout* layout = parts_->layouts.layout(cr, utf8, fontSize, wrapWidthFor(box));
   PangoRectangle ink, logical;
   pango_layout_get_pixel_extents(layout, &ink, &logical);
-  const Point at = textOrigin(box, {double(logical.x), double(logical.y), double(logical.width),
-                                    double(logical.height)});
+  const Point at = textOrigin(
+      box, {double(logical.x), double(logical.y), double(logical.width), double(logical.height)});
   return {at.x + ink.x, at.y + ink.y, double(ink.width), double(ink.height)};
 }
 

@@ -192,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "function on_tap(n) movie.button('b', 100, 100, 160, 80, '3/') end",
                   {"button \"b\" writes a fraction with an empty part: \"3/\""}},
         PanelCase{"fractions_with_the_unknown_and_a_date_are_sound",
-                  "movie.label('q', 400, 100, 'به جای ؟ چه عددی می‌آید؟ ۲/۳ = ?/۲۷') "
+                  "movie.label('q', 400, 100, 'به جای ؟ چه عددی می‌آید؟ ۲/۳ = "
+                  "?/۲۷') "
                   "movie.label('d', 400, 200, 'امروز ۱۴۰۳/۰۵/۱۲ است') "
                   "movie.button('m', 100, 300, 160, 90, '۲ ۱/۳')",
                   {}},
@@ -208,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "movie.button('t', 100, 100, 120, 40, '۳/۴')",
                   {"button \"t\" cannot hold its text \"۳/۴\" (it takes "}},
         PanelCase{"a_label_past_the_screen",
-                  "movie.label('h', 400, 300, 'دوباره امتحان کن. ' .. string.rep('زاویه‌ی قائمه ', 8))",
+                  "movie.label('h', 400, 300, 'دوباره امتحان کن. ' .. string.rep('زاویه‌ی قائمه "
+                  "', 8))",
                   {"label \"h\" reaches past the screen's edge with "}}),
     g6test::byName);
 

@@ -192,8 +192,7 @@ TEST_F(MathTextTest, AnExpressionIsNeverBrokenAcrossLines) {
     int firstLine = 0, lastLine = 0;
     pango_layout_index_to_line_x(l, static_cast<int>(shown.find("۱۲۳")), FALSE, &firstLine,
                                  nullptr);
-    pango_layout_index_to_line_x(l, static_cast<int>(shown.find("؟")), FALSE, &lastLine,
-                                 nullptr);
+    pango_layout_index_to_line_x(l, static_cast<int>(shown.find("؟")), FALSE, &lastLine, nullptr);
     EXPECT_EQ(firstLine, lastLine);
   }
   EXPECT_GT(wrapped, 10);
@@ -223,12 +222,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "\u2066(۳ + ۴) × ۲ = ؟\u2069 را حساب کن"},
         IsolateCase{"unknown_first", "□ + ۵ = ۸ است", "\u2066□ + ۵ = ۸\u2069 است"},
         IsolateCase{"negative_degrees", "دما -۵° است", "دما \u2066−۵°\u2069 است"},
-        IsolateCase{"decimal_and_percent", "عدد ۲.۵ و ۲۰٪ > ۱۰٪", "عدد ۲٫۵ و \u2066۲۰٪ > ۱۰٪\u2069"},
+        IsolateCase{"decimal_and_percent", "عدد ۲.۵ و ۲۰٪ > ۱۰٪",
+                    "عدد ۲٫۵ و \u2066۲۰٪ > ۱۰٪\u2069"},
         IsolateCase{"two_runs", "اگر ۳ × ۴ = ۱۲ باشد، ۱۲ ÷ ۴ چند است?",
                     "اگر \u2066۳ × ۴ = ۱۲\u2069 باشد، \u2066۱۲ ÷ ۴\u2069 چند است؟"},
         // A question mark that ends a sentence, a lone number, a time, a page in parentheses,
         // a hyphen after a number and operators with nothing on one side stay as they are.
-        IsolateCase{"sentence_question", "کدام عدد بزرگ‌تر است؟ ۳ یا ۵", "کدام عدد بزرگ‌تر است؟ ۳ یا ۵"},
+        IsolateCase{"sentence_question", "کدام عدد بزرگ‌تر است؟ ۳ یا ۵",
+                    "کدام عدد بزرگ‌تر است؟ ۳ یا ۵"},
         IsolateCase{"time_and_page", "ساعت ۱۰:۳۰ (صفحه ۱۲)", "ساعت ۱۰:۳۰ (صفحه ۱۲)"},
         IsolateCase{"hyphen_and_dangling_operators", "شکل ۵-ضلعی = ۵ ضلع +",
                     "شکل ۵-ضلعی = ۵ ضلع +"},
@@ -237,8 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Fractions drawn in both, so the isolated text goes through the layouts too.
 TEST_F(MathTextTest, AMixedNumberInASentenceIsDrawnAsIsolated) {
-  EXPECT_TRUE(draw("جواب ۳/۶ + ۵/۶ = ۱ ۱/۳ است") ==
-              draw("جواب \u2066۳/۶ + ۵/۶ = ۱ ۱/۳\u2069 است"));
+  EXPECT_TRUE(draw("جواب ۳/۶ + ۵/۶ = ۱ ۱/۳ است") == draw("جواب \u2066۳/۶ + ۵/۶ = ۱ ۱/۳\u2069 است"));
   EXPECT_TRUE(draw("عدد ۲ ۱/۳ را بنویس") == draw("عدد \u2066۲ ۱/۳\u2069 را بنویس"));
 }
 
@@ -283,7 +283,8 @@ TEST_F(MathTextTest, FractionsPastTheBoundAreDrawnAsWritten) {
   const std::string shown = pango_layout_get_text(layout(text));
   auto count = [&](const std::string& piece) {
     int n = 0;
-    for (std::size_t at = shown.find(piece); at != std::string::npos; at = shown.find(piece, at + 1))
+    for (std::size_t at = shown.find(piece); at != std::string::npos;
+         at = shown.find(piece, at + 1))
       ++n;
     return n;
   };

@@ -20,8 +20,7 @@ struct StillHost : platform::MovieHost {
 
 }  // namespace
 
-platform::Status shootModule(std::string_view bytes, int frames,
-                             const std::filesystem::path& png) {
+platform::Status shootModule(std::string_view bytes, int frames, const std::filesystem::path& png) {
   StillHost host;
   platform::ModuleShow show{host,
                             {art::kStageWidth, art::kStageHeight, player_layout::kModulePlacement}};

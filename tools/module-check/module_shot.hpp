@@ -11,7 +11,6 @@
 
 namespace grade6::tools {
 
-platform::Status shootModule(std::string_view bytes, int frames,
-                             const std::filesystem::path& png);
+platform::Status shootModule(std::string_view bytes, int frames, const std::filesystem::path& png);
 
 }  // namespace grade6::tools

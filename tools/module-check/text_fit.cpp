@@ -66,9 +66,11 @@ void TextFit::look() {
     const platform::Rect ink = extents_.inkIn(*text, size, box, scale);
     double wide = 0;
     for (const platform::MathRun& run : platform::mathRuns(*text))
-      wide = std::max(wide, extents_.inkIn(std::string_view(*text).substr(run.begin, run.end - run.begin),
-                                          size, {}, scale)
-                                .width);
+      wide =
+          std::max(wide, extents_
+                             .inkIn(std::string_view(*text).substr(run.begin, run.end - run.begin),
+                                    size, {}, scale)
+                             .width);
     if (wide > box.width + kSlack || ink.x < box.x - kSlack || ink.y < box.y - kSlack ||
         ink.x + ink.width > box.x + box.width + kSlack ||
         ink.y + ink.height > box.y + box.height + kSlack)
