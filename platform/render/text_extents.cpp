@@ -40,4 +40,17 @@ Rect TextExtents::centredBox(std::string_view utf8, double fontSize, double scal
           double(logical.height)};
 }
 
+Rect TextExtents::inkIn(std::string_view utf8, double fontSize, const Rect& box, double scale) {
+  if (utf8.empty() || !(fontSize > 0) || !(scale > 0)) return {};
+  cairo_t* cr = parts_->cr.get();
+  cairo_identity_matrix(cr);
+  cairo_scale(cr, scale, scale);
+  PangoLayout* layout = parts_->layouts.layout(cr, utf8, fontSize, wrapWidthFor(box));
+  PangoRectangle ink, logical;
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  const Point at = textOrigin(
+      box, {double(logical.x), double(logical.y), double(logical.width), double(logical.height)});
+  return {at.x + ink.x, at.y + ink.y, double(ink.width), double(ink.height)};
+}
+
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
-// The box a caption takes where the renderer draws it on one line, as it draws a label's text:
-// unwrapped and centred on its point. Laid out as the painter lays it out, so that a tool can
-// tell where a text lies without drawing it. One owner, one thread.
+// The box a caption takes where the renderer draws it: on one line, as it draws a label's text,
+// unwrapped and centred on its point, or in a control's box. Laid out as the painter lays it
+// out, so that a tool can tell where a text lies without drawing it. One owner, one thread.
 
 #include <memory>
 #include <string_view>
@@ -21,6 +21,10 @@ class TextExtents {
   // shows at `scale` (the scale changes a layout a little, through hinting). Empty for an empty
   // text.
   Rect centredBox(std::string_view utf8, double fontSize, double scale = 1);
+  // What the painter paints of `utf8` shown in `box` (wrapped within its width when it has one,
+  // centred on its middle when it has none), in the box's units: the text's ink. Empty for an
+  // empty text.
+  Rect inkIn(std::string_view utf8, double fontSize, const Rect& box, double scale = 1);
 
  private:
   struct Parts;

@@ -8,6 +8,9 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/render/math_text.hpp"
+#include "platform/render/stacked_fractions.hpp"
+
 namespace platform {
 
 namespace {
@@ -61,6 +64,7 @@ struct Entry {
   std::string text;
   Key key;  // its text views `text`
   std::unique_ptr<PangoContext, Unref> context;
+  std::unique_ptr<StackedFractions> fractions;  // drawn by the layout, so kept longer
   std::unique_ptr<PangoLayout, Unref> layout;
 };
 
@@ -78,18 +82,20 @@ struct TextLayouts::Kept {
   std::size_t textBytes = 0;
   std::list<Entry> scratch;  // the last layout that was not kept
 
-  // Lays the text out into a new first entry of `into`.
-  void make(std::list<Entry>& into, std::string_view utf8, double fontSize, int wrapWidth,
-            const cairo_matrix_t& ctm);
+  // Lays the text out into a new first entry of `into`, placed for `cr`.
+  void make(std::list<Entry>& into, cairo_t* cr, std::string_view utf8, double fontSize,
+            int wrapWidth, const cairo_matrix_t& ctm);
   void dropOldest();
 };
 
-void TextLayouts::Kept::make(std::list<Entry>& into, std::string_view utf8, double fontSize,
-                             int wrapWidth, const cairo_matrix_t& ctm) {
+void TextLayouts::Kept::make(std::list<Entry>& into, cairo_t* cr, std::string_view utf8,
+                             double fontSize, int wrapWidth, const cairo_matrix_t& ctm) {
   Entry& e = into.emplace_front();
   e.text.assign(utf8);
   e.key = {e.text, fontSize, wrapWidth, ctm};
   e.context.reset(pango_font_map_create_context(fonts));
+  // Fractions are measured as they will be drawn.
+  pango_cairo_update_context(cr, e.context.get());
   e.layout.reset(pango_layout_new(e.context.get()));
   PangoLayout* layout = e.layout.get();
   pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
@@ -111,7 +117,30 @@ void TextLayouts::Kept::make(std::list<Entry>& into, std::string_view utf8, doub
   pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
   pango_layout_set_font_description(layout, font);
   pango_layout_set_width(layout, wrapWidth);
-  pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
+  // Mathematics reads left to right, its fractions stacked, and the sentence about it in the
+  // direction of its words, whatever it begins with.
+  const MathText shown = mathText(valid);
+  if (const Reading reading = paragraphReading(valid); reading != Reading::Unknown) {
+    pango_context_set_base_dir(e.context.get(), reading == Reading::RightToLeft
+                                                    ? PANGO_DIRECTION_RTL
+                                                    : PANGO_DIRECTION_LTR);
+    pango_layout_set_auto_dir(layout, FALSE);
+  }
+  pango_layout_set_text(layout, shown.text.data(), static_cast<int>(shown.text.size()));
+  if (!shown.fractions.empty() || !shown.unbroken.empty()) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    for (const MathRun& run : shown.unbroken) {
+      PangoAttribute* unbroken = pango_attr_allow_breaks_new(FALSE);
+      unbroken->start_index = static_cast<guint>(run.begin);
+      unbroken->end_index = static_cast<guint>(run.end);
+      pango_attr_list_insert(attributes, unbroken);
+    }
+    if (!shown.fractions.empty())
+      e.fractions =
+          std::make_unique<StackedFractions>(e.context.get(), font, shown.fractions, attributes);
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
 }
 
 void TextLayouts::Kept::dropOldest() {
@@ -139,12 +168,12 @@ PangoLayout* TextLayouts::layout(cairo_t* cr, std::string_view utf8, double font
   } else if (k.limits.layouts > 0 && utf8.size() <= k.limits.textBytes) {
     while (k.recent.size() >= k.limits.layouts || k.textBytes + utf8.size() > k.limits.textBytes)
       k.dropOldest();
-    k.make(k.recent, utf8, fontSize, wrapWidth, ctm);
+    k.make(k.recent, cr, utf8, fontSize, wrapWidth, ctm);
     pango_cairo_update_layout(cr, k.recent.front().layout.get());
     k.index.emplace(k.recent.front().key, k.recent.begin());
     k.textBytes += utf8.size();
   } else {
-    k.make(k.scratch, utf8, fontSize, wrapWidth, ctm);
+    k.make(k.scratch, cr, utf8, fontSize, wrapWidth, ctm);
     pango_cairo_update_layout(cr, k.scratch.front().layout.get());
     home = &k.scratch;
   }

@@ -4,7 +4,10 @@
 // captions frame after frame. A layout is kept per text, font size, wrap width and the scale of
 // the transform, so that a kept one draws exactly as a fresh one would; once a limit is reached
 // the least recently drawn goes first. Text is laid out in "DejaVu Sans", and texts in the Arabic
-// script, in which Persian is written, in a Persian face. One owner, one thread.
+// script, in which Persian is written, in a Persian face. Mathematics in a caption is laid out
+// as a pupil's books write it (math_text.hpp): each expression left to right, its fractions
+// stacked (stacked_fractions.hpp), so whatever measures a caption through these layouts measures
+// what is drawn. One owner, one thread.
 
 #include <cstddef>
 #include <memory>

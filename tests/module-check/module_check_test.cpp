@@ -168,5 +168,51 @@ INSTANTIATE_TEST_SUITE_P(
                   {"button \"b\"", "label \"a\""}}),
     g6test::byName);
 
+// Texts the renderer cannot lay out as written: a fraction with an empty part, an expression
+// wider than its box (it would be broken across lines), stacked fractions taller than their box,
+// a label past the screen.
+class TextFitTest : public ::testing::TestWithParam<PanelCase> {};
+
+TEST_P(TextFitTest, WhatCannotBeLaidOutIsTold) {
+  const PanelCase& c = GetParam();
+  const auto problems = checkModule(module(c.script), false);
+  ASSERT_EQ(problems.size(), c.lines.size()) << testing::PrintToString(problems);
+  for (std::size_t i = 0; i < problems.size(); ++i)
+    EXPECT_TRUE(problems[i].starts_with(c.lines[i])) << problems[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, TextFitTest,
+    ::testing::Values(
+        PanelCase{"a_fraction_without_its_numerator",
+                  "movie.label('q', 400, 100, 'حاصل /۴ + ۱ را بنویس')",
+                  {"label \"q\" writes a fraction with an empty part: \"/۴\""}},
+        PanelCase{"a_fraction_without_its_denominator_on_a_later_tap",
+                  "movie.button('b', 100, 100, 160, 80, '۱') "
+                  "function on_tap(n) movie.button('b', 100, 100, 160, 80, '3/') end",
+                  {"button \"b\" writes a fraction with an empty part: \"3/\""}},
+        PanelCase{"fractions_with_the_unknown_and_a_date_are_sound",
+                  "movie.label('q', 400, 100, 'به جای ؟ چه عددی می‌آید؟ ۲/۳ = "
+                  "?/۲۷') "
+                  "movie.label('d', 400, 200, 'امروز ۱۴۰۳/۰۵/۱۲ است') "
+                  "movie.button('m', 100, 300, 160, 90, '۲ ۱/۳')",
+                  {}},
+        // Its lines would fit, but the expression would be broken across them.
+        PanelCase{"an_expression_wider_than_its_button",
+                  "movie.button('b', 100, 100, 120, 200, '۱۲۳۴ + ۵۶۷۸ = ؟')",
+                  {"button \"b\" cannot hold its text \"۱۲۳۴ + ۵۶۷۸ = ؟\" (it takes "}},
+        PanelCase{"a_sentence_that_wraps_about_its_expression",
+                  "movie.button('w', 100, 100, 240, 160, 'جمع این دو عدد را بنویس: ۱۲ + ۳۴')",
+                  {}},
+        PanelCase{"a_stacked_fraction_taller_than_its_button",
+                  "movie.button('s', 300, 100, 120, 40, '۳') "
+                  "movie.button('t', 100, 100, 120, 40, '۳/۴')",
+                  {"button \"t\" cannot hold its text \"۳/۴\" (it takes "}},
+        PanelCase{"a_label_past_the_screen",
+                  "movie.label('h', 400, 300, 'دوباره امتحان کن. ' .. string.rep('زاویه‌ی قائمه "
+                  "', 8))",
+                  {"label \"h\" reaches past the screen's edge with "}}),
+    g6test::byName);
+
 }  // namespace
 }  // namespace grade6::tools

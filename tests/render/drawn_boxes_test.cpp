@@ -43,6 +43,21 @@ TEST(DrawnBoxesTest, EveryPixelOfAnObjectIsInItsBox) {
          label->look().fontSize = 24;
          return *label;
        }},
+      {"a label with stacked fractions, scaled",
+       [](Container& root) -> DisplayObject& {
+         auto* label = scaled(root, kPlayer.scaleX, {kPlayer.x, kPlayer.y})
+                           .make<TextField>("sum", Rect{}, "حاصل ۳/۶ + ۵/۶ = ۱ ۱/۳ است");
+         label->setPosition(400, 200);
+         label->look().fontSize = 28;
+         return *label;
+       }},
+      {"a fraction on a tile",
+       [](Container& root) -> DisplayObject& {
+         auto* tile = root.make<Button>("tile", Rect{0, 0, 120, 90}, "12/25");
+         tile->setPosition(600, 300);
+         tile->look().fontSize = 30;
+         return *tile;
+       }},
       {"a caption wrapped in its box",
        [](Container& root) -> DisplayObject& {
          auto* text = root.make<TextField>("t", Rect{0, 0, 160, 120},

@@ -38,6 +38,7 @@ class TextLayoutsTest : public ::testing::Test {
     field("wrapped", "one two three four five six seven eight", {0, 0, 90, 80}, {200, 40}, 12)
         .setScale(1.2, 1.2);
     field("fraction", "۱۲۳ از ۴۵۶", {0, 0, 120, 30}, {10.3, 100.6}).setScale(0.9, 1);
+    field("stacked", "حاصل ۳/۴ + ۱ ۱/۲ = ؟", {0, 0, 0, 0}, {150.4, 170.2}, 14).setScale(1.1, 1.1);
     auto* b = screen.make<Button>("ok", Rect{0, 0, 100, 40}, "بازگشت");
     b->setPosition(300, 120);
     b->look().fill = Color{0xff4fc3e0};
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedTextTest,
     ::testing::Values(Change{"text", [](TextField& f) { f.setText("after"); }},
                       Change{"persian", [](TextField& f) { f.setText("پس از"); }},
+                      Change{"fraction", [](TextField& f) { f.setText("۲ ۱/۳"); }},
                       Change{"size", [](TextField& f) { f.look().fontSize = 24; }},
                       Change{"colour",
                              [](TextField& f) { f.look().textColor = Color{0xffff0000}; }},

@@ -8,6 +8,7 @@
 #include "platform/movie/module_show.hpp"
 #include "platform/movie/movie_document.hpp"
 #include "tools/module-check/panel_band.hpp"
+#include "tools/module-check/text_fit.hpp"
 
 namespace grade6::tools {
 
@@ -48,15 +49,20 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
   platform::MovieLayer* layer = &show.layer();
   platform::Stage& stage = show.stage;
   PanelBand panel{*layer};
+  TextFit texts{*layer};
+  auto look = [&] {
+    panel.look();
+    texts.look();
+  };
 
   show.loadReady(bytes, std::string(kName));
-  panel.look();
+  look();
   auto over = [&] { return host.evaluations > 0 || host.homes > 0 || !layer->ready(); };
 
   if (layer->ready()) {
     for (int f = 0; f < std::min(layer->frameCount(), ModuleCheck::kMaxFrames) && !over(); ++f) {
       show.frames(1);
-      panel.look();
+      look();
     }
     for (int round = 0; round < ModuleCheck::kRounds && !over() && layer->scriptRunning();
          ++round) {
@@ -69,13 +75,13 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
         platform::DisplayObject* object = layer->child(name);
         if (!object || !object->visibleOnDisplay()) continue;
         show.tap(*object);
-        panel.look();
+        look();
         if (layer->keypadOpen())
           for (const char* key : {"key_1", "key_ok"})
             if (platform::DisplayObject* k = stage.findVisible(key)) show.tap(*k);
-        panel.look();
+        look();
         show.frames(1);
-        panel.look();
+        look();
       }
     }
   }
@@ -99,6 +105,7 @@ std::vector<std::string> checkModule(std::string_view bytes, bool exercise) {
       problems.push_back("exercise never calls app.evaluate");
   }
   problems.insert(problems.end(), panel.problems().begin(), panel.problems().end());
+  problems.insert(problems.end(), texts.problems().begin(), texts.problems().end());
   return problems;
 }
 

@@ -11,6 +11,10 @@
 //   "KIND \"NAME\" lies under the player's panel (y TOP to BOTTOM; the panel covers y Y and
 //   below)"                        a button, label, picture or number field of the script reaches
 //                                  into the band the player's panel covers (panel_band.hpp)
+//   "KIND \"NAME\" writes a fraction with an empty part: \"3/\""
+//   "KIND \"NAME\" cannot hold its text \"TEXT\" (it takes W x H; the box is W x H)"
+//   "label \"NAME\" reaches past the screen's edge with \"TEXT\" (x A to B; the screen shows
+//   x C to D)"                     a text the renderer cannot lay out as written (text_fit.hpp)
 //
 // Playing: every frame of its timeline (at most kMaxFrames), then up to kRounds rounds in which
 // every button and picture of its script is tapped, with a frame between taps, and "1" typed
