@@ -1,8 +1,9 @@
 // A full frame of the app's busiest screens, drawn by the renderer onto a surface of the stage's
-// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays) and the
-// player with a sample Lottie module playing, whose frame tick is also measured alone. The anchor
-// is a clear and a copy of a surface of the same size, measured in the same run; `x_anchor` is the
-// frame's time over the anchor's.
+// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays), the subject
+// screen with the most lessons (24, each offered for download) and the player with a sample
+// Lottie module playing, whose frame tick is also measured alone. The anchor is a clear and a
+// copy of a surface of the same size, measured in the same run; `x_anchor` is the frame's time
+// over the anchor's.
 
 #include <benchmark/benchmark.h>
 
@@ -31,11 +32,12 @@ struct App {
   g6test::TempDir dir{"g6bench"};
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
+  // Before the stage: a module's layer hands its sounds back to the player when it goes.
+  platform::RecordingSoundPlayer sound;
   platform::Stage stage{loop, grade6::art::kStageWidth, grade6::art::kStageHeight};
   platform::Storage storage{dir.path() / "private", dir.path() / "install"};
   platform::DebugLog log;
   platform::ScriptedPermission permission{loop, platform::ScriptedPermission::Mode::Granted};
-  platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
   platform::RecordingBrowser browser;
   std::unique_ptr<platform::Network> network =
@@ -93,6 +95,18 @@ void BM_BusiestLessonPageFrame(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_BusiestLessonPageFrame);
+
+// The subject screen with the most lessons, every one of them offered for download.
+void BM_BusiestSubjectScreenFrame(benchmark::State& state) {
+  App app;
+  app.shell->tarnsationfxto("PLANET7");
+  if (app.shell->currentLabel() != "PLANET7") throw std::runtime_error("no subject screen");
+  measure(state, app, [&] {
+    app.loop.advanceOneFrame();
+    app.draw();
+  });
+}
+BENCHMARK(BM_BusiestSubjectScreenFrame);
 
 // The player with a sample module playing, on from the start whenever it has reached its last
 // frame: its frame tick alone (the module's timeline, its Lottie frame, the knob), and the tick
