@@ -143,8 +143,8 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   const int stride = cairo_image_surface_get_stride(target);
   // Many thin bands, so that the threads finish close together. Kept bands pay on one thread
   // too: a changed row costs its band's resampling, not the whole picture's.
-  const bool banded = static_cast<long>(x1 - x0) * (y1 - y0) >= kBandedPixels &&
-                      (workers.threads() > 0 || cache);
+  const bool banded =
+      static_cast<long>(x1 - x0) * (y1 - y0) >= kBandedPixels && (workers.threads() > 0 || cache);
   const int bands = banded ? std::min(kBands, y1 - y0) : 1;
   auto bandTop = [&](int band) { return y0 + (y1 - y0) * band / bands; };
   auto inBands = [&](const std::function<void(int)>& job) {
