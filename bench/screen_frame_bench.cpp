@@ -122,11 +122,18 @@ void playerFrame(benchmark::State& state, bool draw) {
   app.loop.advance(0);
   if (app.shell->currentLabel() != "loader") throw std::runtime_error("the player did not open");
   auto* layer = dynamic_cast<platform::MovieLayer*>(app.stage.root().child("loader"));
+  double resampled = 0;
   measure(state, app, [&] {
     if (layer && layer->frame() == layer->frameCount()) layer->go(1);
     app.loop.advanceOneFrame();
-    if (draw) app.draw();
+    if (!draw) return;
+    app.draw();
+    const platform::ScaledPictureCache& picture = app.renderer.scaledPicture();
+    const double area = static_cast<double>(picture.x1 - picture.x0) * (picture.y1 - picture.y0);
+    if (area > 0) resampled += static_cast<double>(picture.resampledPixels) / area;
   });
+  // The share of the scaled picture's pixels resampled in a frame.
+  if (draw) state.counters["resampled"] = resampled / static_cast<double>(state.iterations());
 }
 
 void BM_PlayerFrameTick(benchmark::State& state) {

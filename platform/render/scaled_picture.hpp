@@ -27,8 +27,10 @@ struct ScaledPictureCache {
   // Over a target of one colour: that pixel, and `scaled` holds the picture over it.
   bool overUniform = false;
   std::uint32_t under = 0;
-  // Bands resampled anew in the last draw, of how many (for tests and benchmarks).
+  // Bands resampled anew in the last draw, of how many, and the pixels resampled in them (for
+  // tests and benchmarks).
   int resampled = 0, bands = 0;
+  long resampledPixels = 0;
 };
 
 // Draws `image` with its top-left corner at `at` under the current transform of `cr`, as

@@ -35,8 +35,9 @@ struct Scene {
 struct Step {
   const char* name;
   std::function<void(Scene&)> change = {};
-  // Of the picture's bands: none resampled, some but under a quarter, or all of them.
-  enum class Bands { Any, None, Few, All } bands = Bands::Any;
+  // Of the picture's bands: none resampled, some but under a quarter, all of them, or a spot:
+  // fewer pixels than one band holds, in one band or two.
+  enum class Bands { Any, None, Few, All, Spot } bands = Bands::Any;
 };
 
 struct FramesCase {
@@ -65,20 +66,41 @@ void animation(Scene& s, bool overNoise) {
   grade6::player_layout::kModulePlacement.applyTo(*picture);
 }
 
-const std::vector<Step> kAnimationSteps = {
-    {"first frame", {}, Step::Bands::All},
-    {"unchanged", {}, Step::Bands::None},
-    {"five rows", [](Scene& s) { invertRows(*s.picture, 100, 105); }, Step::Bands::Few},
-    {"first and last rows",
-     [](Scene& s) {
-       s.picture->pixels.front() = 0xff00ff00;
-       s.picture->pixels.back() = 0xffff0000;
-     },
-     Step::Bands::Few},
-    {"one pixel mid-picture", [](Scene& s) { s.picture->pixels[150 * 300 + 77] = 0; },
-     Step::Bands::Few},
-    {"every row", [](Scene& s) { invertRows(*s.picture, 0, 220); }, Step::Bands::All},
-};
+// Frames that each change one pixel in every band, at columns that sweep the picture's width
+// over the frames: every column next to where one strip of columns ends and the next begins.
+std::vector<Step> columnSweep() {
+  std::vector<Step> steps;
+  for (int frame = 0; frame < 10; ++frame)
+    steps.push_back({"one pixel a band, columns swept", [frame](Scene& s) {
+                       for (int k = 0; k < 32 && 7 * k + 3 < 220; ++k)
+                         s.picture->pixels[(7 * k + 3) * 300 + (10 * k + frame) % 300] ^= 0xffffff;
+                     }});
+  return steps;
+}
+
+const std::vector<Step> kAnimationSteps = [] {
+  std::vector<Step> steps = {
+      {"first frame", {}, Step::Bands::All},
+      {"unchanged", {}, Step::Bands::None},
+      {"five rows", [](Scene& s) { invertRows(*s.picture, 100, 105); }, Step::Bands::Few},
+      {"first and last rows",
+       [](Scene& s) {
+         s.picture->pixels.front() = 0xff00ff00;
+         s.picture->pixels.back() = 0xffff0000;
+       },
+       Step::Bands::Few},
+      {"one pixel mid-picture", [](Scene& s) { s.picture->pixels[150 * 300 + 77] = 0; },
+       Step::Bands::Spot},
+      {"a spot at the right edge",
+       [](Scene& s) {
+         for (int y = 60; y < 64; ++y) s.picture->pixels[y * 300 + 299] ^= 0x00ffffff;
+       },
+       Step::Bands::Spot},
+      {"every row", [](Scene& s) { invertRows(*s.picture, 0, 220); }, Step::Bands::All},
+  };
+  for (Step& step : columnSweep()) steps.push_back(std::move(step));
+  return steps;
+}();
 
 // Round shapes whose edges fall between pixels at odd places, filled and stroked, opaque and
 // see-through; over noise, which shows any difference in blending, unless drawn over a scene.
@@ -156,6 +178,13 @@ TEST_P(KeptFramesTest, EveryFrameOnAnyThreadsIsAFreshDraw) {
           EXPECT_GT(cache.resampled, 0);
           EXPECT_LT(cache.resampled, cache.bands / 4);
           break;
+        case Step::Bands::Spot: {
+          const long area = static_cast<long>(cache.x1 - cache.x0) * (cache.y1 - cache.y0);
+          EXPECT_GT(cache.resampled, 0);
+          EXPECT_LE(cache.resampled, 2);
+          EXPECT_LT(cache.resampledPixels * cache.bands, area);
+          break;
+        }
         case Step::Bands::All:
           EXPECT_GT(cache.bands, 1);
           EXPECT_EQ(cache.resampled, cache.bands);
