@@ -1,6 +1,6 @@
 // A full frame of the app's busiest screens, drawn by the renderer onto a surface of the stage's
-// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays), the subject
-// screen with the most lessons (24, each offered for download) and the player with a sample
+// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays), the nine
+// subject screens (every lesson offered for download) and the player with a sample
 // Lottie module playing, whose frame tick is also measured alone. The anchor is a clear and a
 // copy of a surface of the same size, measured in the same run; `x_anchor` is the frame's time
 // over the anchor's.
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "art/art_kit.hpp"
@@ -96,17 +97,19 @@ void BM_BusiestLessonPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLessonPageFrame);
 
-// The subject screen with the most lessons, every one of them offered for download.
-void BM_BusiestSubjectScreenFrame(benchmark::State& state) {
+// The subject screens "PLANET1" to "PLANET9", every lesson offered for download; the seventh has
+// the most lessons (24).
+void BM_SubjectScreenFrame(benchmark::State& state) {
   App app;
-  app.shell->tarnsationfxto("PLANET7");
-  if (app.shell->currentLabel() != "PLANET7") throw std::runtime_error("no subject screen");
+  const std::string label = "PLANET" + std::to_string(state.range(0));
+  app.shell->tarnsationfxto(label);
+  if (app.shell->currentLabel() != label) throw std::runtime_error("no subject screen " + label);
   measure(state, app, [&] {
     app.loop.advanceOneFrame();
     app.draw();
   });
 }
-BENCHMARK(BM_BusiestSubjectScreenFrame);
+BENCHMARK(BM_SubjectScreenFrame)->DenseRange(1, 9);
 
 // The player with a sample module playing, on from the start whenever it has reached its last
 // frame: its frame tick alone (the module's timeline, its Lottie frame, the knob), and the tick

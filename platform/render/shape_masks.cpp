@@ -112,7 +112,15 @@ struct Entry {
   // channel, in whole blocks.
   std::vector<std::uint8_t> edgeCover;
   std::size_t edgePixels = 0;
-  std::size_t bytes() const { return mask.size() + runs.size() * sizeof(Run) + edgeCover.size(); }
+  // The target's partly covered pixels when last laid down in an opaque colour, before and after:
+  // a screen at rest lays the same shape in the same colour over the same pixels frame after
+  // frame, and the comparison costs less than the blending.
+  std::vector<std::uint32_t> under, over;
+  std::uint32_t overValue = 0;  // 0: none laid down yet, as no opaque colour is 0
+  std::size_t bytes() const {
+    return mask.size() + runs.size() * sizeof(Run) + edgeCover.size() +
+           (under.size() + over.size()) * sizeof(std::uint32_t);
+  }
 };
 
 }  // namespace
@@ -171,7 +179,7 @@ struct ShapeMasks::Kept {
   void keepWithin();
   void cover(Entry& e, const cairo_matrix_t& ctm, int width, int height);
   std::uint32_t pixel(Color color);
-  void layDown(cairo_surface_t* target, const Entry& e, Color color);
+  void layDown(cairo_surface_t* target, Entry& e, Color color);
 };
 
 void ShapeMasks::Kept::remember(const Key& key) {
@@ -287,6 +295,8 @@ void ShapeMasks::Kept::cover(Entry& e, const cairo_matrix_t& ctm, int width, int
   }
   // Coverage 0 leaves the padding's pixels as they are.
   e.edgeCover.resize((e.edgePixels + kBlockPixels - 1) / kBlockPixels * kBlockBytes, 0);
+  e.under.resize(e.edgeCover.size() / 4);
+  e.over.resize(e.edgeCover.size() / 4);
   cairo_surface_mark_dirty_rectangle(coverage.get(), e.x0, e.y0, e.width, e.height);
   e.state = Entry::State::Kept;
   bytes += e.bytes();
@@ -312,7 +322,7 @@ std::uint32_t ShapeMasks::Kept::pixel(Color color) {
   return value;
 }
 
-void ShapeMasks::Kept::layDown(cairo_surface_t* target, const Entry& e, Color color) {
+void ShapeMasks::Kept::layDown(cairo_surface_t* target, Entry& e, Color color) {
   const std::uint32_t value = pixel(color);
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
@@ -325,6 +335,10 @@ void ShapeMasks::Kept::layDown(cairo_surface_t* target, const Entry& e, Color co
                   e.y0 + run.row, run.length, run.rows, value);
     }
     // The edges' runs are short, a few pixels each: blended in one go, not run by run.
+    if (e.edgePixels == 0) {
+      cairo_surface_mark_dirty_rectangle(target, e.x0, e.y0, e.width, e.height);
+      return;
+    }
     edges.resize(e.edgeCover.size() / 4);
     auto edgeRun = [&](const Run& run) {
       return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(e.y0 + run.row) *
@@ -334,13 +348,19 @@ void ShapeMasks::Kept::layDown(cairo_surface_t* target, const Entry& e, Color co
     std::uint32_t* at = edges.data();
     for (std::size_t r = e.fullRuns; r < e.runs.size(); ++r)
       at = copyPixels(edgeRun(e.runs[r]), e.runs[r].length, at);
-    std::uint32_t block[kBlockPixels];
-    std::fill_n(block, kBlockPixels, value);
-    std::uint8_t src[kBlockBytes];
-    std::memcpy(src, block, sizeof src);
-    lerpBlocks(reinterpret_cast<std::uint8_t*>(edges.data()), e.edgeCover.data(), src,
-               e.edgeCover.size() / kBlockBytes);
-    at = edges.data();
+    const std::size_t edgeBytes = e.edgePixels * sizeof(std::uint32_t);
+    if (e.overValue != value || std::memcmp(edges.data(), e.under.data(), edgeBytes) != 0) {
+      std::memcpy(e.under.data(), edges.data(), edgeBytes);
+      std::uint32_t block[kBlockPixels];
+      std::fill_n(block, kBlockPixels, value);
+      std::uint8_t src[kBlockBytes];
+      std::memcpy(src, block, sizeof src);
+      lerpBlocks(reinterpret_cast<std::uint8_t*>(edges.data()), e.edgeCover.data(), src,
+                 e.edgeCover.size() / kBlockBytes);
+      std::memcpy(e.over.data(), edges.data(), edgeBytes);
+      e.overValue = value;
+    }
+    at = e.over.data();
     for (std::size_t r = e.fullRuns; r < e.runs.size(); ++r) {
       copyPixels(at, e.runs[r].length, edgeRun(e.runs[r]));
       at += e.runs[r].length;

@@ -28,7 +28,7 @@ struct Scene {
   ManualClock clock;
   EventLoop loop{clock};
   Stage stage{loop, 400, 300};
-  std::shared_ptr<Image> picture;
+  std::shared_ptr<Image> picture, backdrop;
   std::vector<DisplayObject*> shapes;
 };
 
@@ -105,7 +105,10 @@ const std::vector<Step> kAnimationSteps = [] {
 // Round shapes whose edges fall between pixels at odd places, filled and stroked, opaque and
 // see-through; over noise, which shows any difference in blending, unless drawn over a scene.
 void oddShapes(Scene& s, bool overNoise = true) {
-  if (overNoise) s.stage.screen().make<Picture>("backdrop", g6test::noise(400, 300, 5));
+  if (overNoise) {
+    s.backdrop = std::const_pointer_cast<Image>(g6test::noise(400, 300, 5));
+    s.stage.screen().make<Picture>("backdrop", s.backdrop);
+  }
   struct Odd {
     Shape shape;
     Rect box;
@@ -142,6 +145,8 @@ const std::vector<Step> kShapeSteps = {
      }},
     {"one moves a quarter pixel", [](Scene& s) { s.shapes[2]->setPosition(34, 201.3); }},
     {"moved, kept"},
+    {"what lies under them changes", [](Scene& s) { invertRows(*s.backdrop, 0, 300); }},
+    {"and again, in part", [](Scene& s) { invertRows(*s.backdrop, 90, 91); }},
 };
 
 void PrintTo(const FramesCase& c, std::ostream* os) {
