@@ -156,8 +156,7 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   };
   // Each band has images of its own: the pixel library caches what it learns about an image.
   auto resample = [&](pixman_op_t op, std::uint32_t* into, int intoWidth, int intoHeight,
-                      int intoStride, int dx, int dy, int r0, int r1, int c0 = 0, int c1 = 0) {
-    if (c0 == c1) c0 = x0, c1 = x1;
+                      int intoStride, int dx, int dy, int r0, int r1, int c0, int c1) {
     if (r0 >= r1 || c0 >= c1) return;
     PixmanImage source(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
                                                 const_cast<std::uint32_t*>(image.pixels.data()),
@@ -174,7 +173,7 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   if (!cache) {
     inBands([&](int band) {
       resample(PIXMAN_OP_OVER, pixels, width, height, stride, 0, 0, bandTop(band),
-               bandTop(band + 1));
+               bandTop(band + 1), x0, x1);
     });
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;

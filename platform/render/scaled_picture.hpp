@@ -14,9 +14,10 @@ typedef struct _cairo cairo_t;
 namespace platform {
 
 // What the last scaled picture left for the next frame: the picture's pixels as they were and
-// their resampling, in bands of rows. An animation redraws only some of its picture from one
-// frame to the next, so only the bands whose source rows changed are resampled again; the rest
-// are composited from here. One picture at a time: another picture, place or scale starts anew.
+// their resampling, in bands of rows cut into strips of columns. An animation redraws only some
+// of its picture from one frame to the next, so only the pieces whose source pixels changed are
+// resampled again, on the workers or without them; the rest are composited from here. One
+// picture at a time: another picture, place or scale starts anew.
 struct ScaledPictureCache {
   const Image* image = nullptr;
   int width = 0, height = 0;
