@@ -222,6 +222,27 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   for (int strip = 0; strip < strips; ++strip)
     sampled(toPicture.xx, toPicture.x0, stripLeft(strip), stripLeft(strip + 1), image.width,
             stripLeftColumn[strip], stripRightColumn[strip]);
+  // Bands share the rows at their borders. With no workers the picture's rows are compared once
+  // each, before the bands, a few at a time; with workers each band compares its own rows, so
+  // that one run of the workers does all.
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * sizeof(std::uint32_t);
+  std::vector<char> changedRows;
+  if (kept && bands > 1 && workers.threads() == 0) {
+    changedRows.assign(static_cast<std::size_t>(image.height), 0);
+    constexpr int kRowsAtOnce = 16;
+    for (int y = 0; y < image.height; y += kRowsAtOnce) {
+      const int end = std::min(y + kRowsAtOnce, image.height);
+      const std::size_t from = static_cast<std::size_t>(y) * image.width;
+      if (std::memcmp(image.pixels.data() + from, cache->source.data() + from,
+                      (end - y) * rowBytes) == 0)
+        continue;
+      for (int row = y; row < end; ++row)
+        changedRows[row] =
+            std::memcmp(image.pixels.data() + static_cast<std::size_t>(row) * image.width,
+                        cache->source.data() + static_cast<std::size_t>(row) * image.width,
+                        rowBytes) != 0;
+    }
+  }
   // One run of the workers compares, resamples and composites each band: every band reads the
   // picture's rows as the cache held them before this draw, which is updated only after.
   std::vector<char> stale(static_cast<std::size_t>(bands) * strips, !kept);
@@ -236,10 +257,14 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
           image.pixels.data() + static_cast<std::ptrdiff_t>(top) * image.width;
       const std::uint32_t* was =
           cache->source.data() + static_cast<std::ptrdiff_t>(top) * image.width;
-      const std::size_t rowBytes = static_cast<std::size_t>(image.width) * sizeof(std::uint32_t);
-      if (std::memcmp(now, was, (bottom - top) * rowBytes) != 0)
+      const bool changed = changedRows.empty()
+                               ? std::memcmp(now, was, (bottom - top) * rowBytes) != 0
+                               : std::find(changedRows.begin() + top, changedRows.begin() + bottom,
+                                           1) != changedRows.begin() + bottom;
+      if (changed)
         for (int y = top; y < bottom; ++y, now += image.width, was += image.width) {
-          if (std::memcmp(now, was, rowBytes) == 0) continue;
+          if (changedRows.empty() ? std::memcmp(now, was, rowBytes) == 0 : !changedRows[y])
+            continue;
           for (int strip = 0; strip < strips; ++strip)
             staleStrips[strip] =
                 staleStrips[strip] ||
