@@ -1,8 +1,9 @@
 // A full frame of the app's busiest screens, drawn by the renderer onto a surface of the stage's
-// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays) and the
-// player with a sample Lottie module playing, whose frame tick is also measured alone. The anchor
-// is a clear and a copy of a surface of the same size, measured in the same run; `x_anchor` is the
-// frame's time over the anchor's.
+// size: the main menu, the busiest Riazi lesson page (14 items and 10 star displays), the nine
+// subject screens (every lesson offered for download) and the player with a sample
+// Lottie module playing, whose frame tick is also measured alone. The anchor is a clear and a
+// copy of a surface of the same size, measured in the same run; `x_anchor` is the frame's time
+// over the anchor's.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "art/art_kit.hpp"
@@ -31,11 +33,12 @@ struct App {
   g6test::TempDir dir{"g6bench"};
   platform::ManualClock clock;
   platform::EventLoop loop{clock};
+  // Before the stage: a module's layer hands its sounds back to the player when it goes.
+  platform::RecordingSoundPlayer sound;
   platform::Stage stage{loop, grade6::art::kStageWidth, grade6::art::kStageHeight};
   platform::Storage storage{dir.path() / "private", dir.path() / "install"};
   platform::DebugLog log;
   platform::ScriptedPermission permission{loop, platform::ScriptedPermission::Mode::Granted};
-  platform::RecordingSoundPlayer sound;
   platform::ManualNetworkWatch networkWatch;
   platform::RecordingBrowser browser;
   std::unique_ptr<platform::Network> network =
@@ -94,6 +97,20 @@ void BM_BusiestLessonPageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusiestLessonPageFrame);
 
+// The subject screens "PLANET1" to "PLANET9", every lesson offered for download; the seventh has
+// the most lessons (24).
+void BM_SubjectScreenFrame(benchmark::State& state) {
+  App app;
+  const std::string label = "PLANET" + std::to_string(state.range(0));
+  app.shell->tarnsationfxto(label);
+  if (app.shell->currentLabel() != label) throw std::runtime_error("no subject screen " + label);
+  measure(state, app, [&] {
+    app.loop.advanceOneFrame();
+    app.draw();
+  });
+}
+BENCHMARK(BM_SubjectScreenFrame)->DenseRange(1, 9);
+
 // The player with a sample module playing, on from the start whenever it has reached its last
 // frame: its frame tick alone (the module's timeline, its Lottie frame, the knob), and the tick
 // with the whole frame drawn.
@@ -108,11 +125,18 @@ void playerFrame(benchmark::State& state, bool draw) {
   app.loop.advance(0);
   if (app.shell->currentLabel() != "loader") throw std::runtime_error("the player did not open");
   auto* layer = dynamic_cast<platform::MovieLayer*>(app.stage.root().child("loader"));
+  double resampled = 0;
   measure(state, app, [&] {
     if (layer && layer->frame() == layer->frameCount()) layer->go(1);
     app.loop.advanceOneFrame();
-    if (draw) app.draw();
+    if (!draw) return;
+    app.draw();
+    const platform::ScaledPictureCache& picture = app.renderer.scaledPicture();
+    const double area = static_cast<double>(picture.x1 - picture.x0) * (picture.y1 - picture.y0);
+    if (area > 0) resampled += static_cast<double>(picture.resampledPixels) / area;
   });
+  // The share of the scaled picture's pixels resampled in a frame.
+  if (draw) state.counters["resampled"] = resampled / static_cast<double>(state.iterations());
 }
 
 void BM_PlayerFrameTick(benchmark::State& state) {

@@ -23,7 +23,11 @@ BandWorkers::~BandWorkers() {
 }
 
 void BandWorkers::run(int bands, const std::function<void(int)>& job) {
-  if (threads_ > 0 && workers_.empty())
+  if (threads_ == 0) {
+    for (int band = 0; band < bands; ++band) job(band);
+    return;
+  }
+  if (workers_.empty())
     for (int i = 0; i < threads_; ++i) workers_.emplace_back([this] { work(); });
   {
     std::lock_guard lock(mutex_);

@@ -30,10 +30,15 @@ class Renderer {
   // How a picture under a scale is drawn; both give the same pixels.
   enum class ScaledPictures { InBands, InOneGo };
 
+  // `bandThreads`: the threads that share a scaled picture's bands with the caller's.
   explicit Renderer(Color background = kDefaultBackground, TextLayouts::Limits limits = {},
                     ScaledPictures pictures = ScaledPictures::InBands,
-                    ShapeMasks::Limits shapes = {})
-      : background_(background), layouts_(fonts_, limits), pictures_(pictures), shapes_(shapes) {}
+                    ShapeMasks::Limits shapes = {}, int bandThreads = BandWorkers::defaultThreads())
+      : background_(background),
+        layouts_(fonts_, limits),
+        pictures_(pictures),
+        workers_(bandThreads),
+        shapes_(shapes) {}
 
   // A new surface of the stage's size (rounded up to whole pixels) with the tree drawn on it.
   Result<std::unique_ptr<Surface>> render(const Stage& stage) const;

@@ -21,6 +21,7 @@ constexpr double kMinScale = 0.75;
 // Smaller pictures are not worth waking the workers for.
 constexpr long kBandedPixels = 256 * 256;
 constexpr int kBands = 32;
+constexpr int kStrips = 16;
 // Device coordinates well inside the pixel library's 16.16 fixed point.
 constexpr double kMaxDevice = 1 << 14;
 
@@ -141,9 +142,10 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   cairo_surface_flush(target);
   auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(target));
   const int stride = cairo_image_surface_get_stride(target);
+  // Many thin bands, so that the threads finish close together. Kept bands pay on one thread
+  // too: a changed row costs its band's resampling, not the whole picture's.
   const bool banded =
-      static_cast<long>(x1 - x0) * (y1 - y0) >= kBandedPixels && workers.threads() > 0;
-  // Many thin bands, so that the threads finish close together.
+      static_cast<long>(x1 - x0) * (y1 - y0) >= kBandedPixels && (workers.threads() > 0 || cache);
   const int bands = banded ? std::min(kBands, y1 - y0) : 1;
   auto bandTop = [&](int band) { return y0 + (y1 - y0) * band / bands; };
   auto inBands = [&](const std::function<void(int)>& job) {
@@ -154,8 +156,8 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
   };
   // Each band has images of its own: the pixel library caches what it learns about an image.
   auto resample = [&](pixman_op_t op, std::uint32_t* into, int intoWidth, int intoHeight,
-                      int intoStride, int dx, int dy, int r0, int r1) {
-    if (r0 >= r1) return;
+                      int intoStride, int dx, int dy, int r0, int r1, int c0, int c1) {
+    if (r0 >= r1 || c0 >= c1) return;
     PixmanImage source(pixman_image_create_bits(PIXMAN_a8r8g8b8, image.width, image.height,
                                                 const_cast<std::uint32_t*>(image.pixels.data()),
                                                 image.width * 4));
@@ -165,13 +167,13 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
     pixman_image_set_transform(source.get(), &transform);
     pixman_image_set_filter(source.get(), PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(source.get(), PIXMAN_REPEAT_NONE);
-    pixman_image_composite32(op, source.get(), nullptr, dest.get(), x0 + ix, r0 + iy, 0, 0, x0 - dx,
-                             r0 - dy, x1 - x0, r1 - r0);
+    pixman_image_composite32(op, source.get(), nullptr, dest.get(), c0 + ix, r0 + iy, 0, 0, c0 - dx,
+                             r0 - dy, c1 - c0, r1 - r0);
   };
   if (!cache) {
     inBands([&](int band) {
       resample(PIXMAN_OP_OVER, pixels, width, height, stride, 0, 0, bandTop(band),
-               bandTop(band + 1));
+               bandTop(band + 1), x0, x1);
     });
     cairo_surface_mark_dirty_rectangle(target, x0, y0, x1 - x0, y1 - y0);
     return true;
@@ -199,37 +201,104 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
     cache->source.assign(pictureSize, 0);
     cache->scaled.assign(static_cast<std::size_t>(columns) * (y1 - y0), 0);
   }
-  // The picture's rows a band samples, with a row to spare on each side: bilinear sampling
-  // reads the rows on both sides of a pixel's centre.
-  auto sourceRows = [&](int band, int& top, int& bottom) {
-    const double a = toPicture.yy * (bandTop(band) + 0.5) + toPicture.y0;
-    const double b = toPicture.yy * (bandTop(band + 1) - 0.5) + toPicture.y0;
-    top = std::clamp(static_cast<int>(std::floor(std::min(a, b))) - 2, 0, image.height);
-    bottom = std::clamp(static_cast<int>(std::ceil(std::max(a, b))) + 2, 0, image.height);
+  // The picture's rows a band samples, and the columns a strip of columns samples, with one to
+  // spare on each side: bilinear sampling reads the pixels on both sides of a pixel's centre.
+  auto sampled = [](double scale, double offset, int from, int to, int size, int& first,
+                    int& last) {
+    const double a = scale * (from + 0.5) + offset, b = scale * (to - 0.5) + offset;
+    first = std::clamp(static_cast<int>(std::floor(std::min(a, b))) - 2, 0, size);
+    last = std::clamp(static_cast<int>(std::ceil(std::max(a, b))) + 2, 0, size);
   };
+  auto sourceRows = [&](int band, int& top, int& bottom) {
+    sampled(toPicture.yy, toPicture.y0, bandTop(band), bandTop(band + 1), image.height, top,
+            bottom);
+  };
+  // A band changed in a few columns is resampled in the strips of columns that changed: an
+  // animation moves a small part of its picture at a time.
+  const int strips = bands > 1 ? std::min(kStrips, columns) : 1;
+  auto stripLeft = [&](int strip) { return x0 + columns * strip / strips; };
+  std::vector<int> stripLeftColumn(static_cast<std::size_t>(strips)),
+      stripRightColumn(static_cast<std::size_t>(strips));
+  for (int strip = 0; strip < strips; ++strip)
+    sampled(toPicture.xx, toPicture.x0, stripLeft(strip), stripLeft(strip + 1), image.width,
+            stripLeftColumn[strip], stripRightColumn[strip]);
+  // Bands share the rows at their borders. With no workers the picture's rows are compared once
+  // each, before the bands, a few at a time; with workers each band compares its own rows, so
+  // that one run of the workers does all.
+  const std::size_t rowBytes = static_cast<std::size_t>(image.width) * sizeof(std::uint32_t);
+  std::vector<char> changedRows;
+  if (kept && bands > 1 && workers.threads() == 0) {
+    changedRows.assign(static_cast<std::size_t>(image.height), 0);
+    constexpr int kRowsAtOnce = 16;
+    for (int y = 0; y < image.height; y += kRowsAtOnce) {
+      const int end = std::min(y + kRowsAtOnce, image.height);
+      const std::size_t from = static_cast<std::size_t>(y) * image.width;
+      if (std::memcmp(image.pixels.data() + from, cache->source.data() + from,
+                      (end - y) * rowBytes) == 0)
+        continue;
+      for (int row = y; row < end; ++row)
+        changedRows[row] =
+            std::memcmp(image.pixels.data() + static_cast<std::size_t>(row) * image.width,
+                        cache->source.data() + static_cast<std::size_t>(row) * image.width,
+                        rowBytes) != 0;
+    }
+  }
   // One run of the workers compares, resamples and composites each band: every band reads the
   // picture's rows as the cache held them before this draw, which is updated only after.
-  std::vector<char> stale(static_cast<std::size_t>(bands), !kept);
+  std::vector<char> stale(static_cast<std::size_t>(bands) * strips, !kept);
+  std::vector<long> resampledPixels(static_cast<std::size_t>(bands), 0);
   inBands([&](int band) {
     const int r0 = bandTop(band), r1 = bandTop(band + 1);
+    char* staleStrips = stale.data() + static_cast<std::ptrdiff_t>(band) * strips;
     if (kept) {
       int top, bottom;
       sourceRows(band, top, bottom);
-      const std::size_t from = static_cast<std::size_t>(top) * image.width;
-      const std::size_t count = static_cast<std::size_t>(bottom - top) * image.width;
-      stale[band] = std::memcmp(image.pixels.data() + from, cache->source.data() + from,
-                                count * sizeof(std::uint32_t)) != 0;
+      const std::uint32_t* now =
+          image.pixels.data() + static_cast<std::ptrdiff_t>(top) * image.width;
+      const std::uint32_t* was =
+          cache->source.data() + static_cast<std::ptrdiff_t>(top) * image.width;
+      const bool changed = changedRows.empty()
+                               ? std::memcmp(now, was, (bottom - top) * rowBytes) != 0
+                               : std::find(changedRows.begin() + top, changedRows.begin() + bottom,
+                                           1) != changedRows.begin() + bottom;
+      if (changed)
+        for (int y = top; y < bottom; ++y, now += image.width, was += image.width) {
+          if (changedRows.empty() ? std::memcmp(now, was, rowBytes) == 0 : !changedRows[y])
+            continue;
+          for (int strip = 0; strip < strips; ++strip)
+            staleStrips[strip] =
+                staleStrips[strip] ||
+                std::memcmp(
+                    now + stripLeftColumn[strip], was + stripLeftColumn[strip],
+                    static_cast<std::size_t>(stripRightColumn[strip] - stripLeftColumn[strip]) *
+                        sizeof(std::uint32_t)) != 0;
+        }
     }
     if (r0 >= r1) return;
+    // Runs of changed strips, resampled each in one go.
+    auto eachStale = [&](const std::function<void(int, int)>& redo) {
+      for (int strip = 0; strip < strips;) {
+        if (!staleStrips[strip]) {
+          ++strip;
+          continue;
+        }
+        int end = strip + 1;
+        while (end < strips && staleStrips[end]) ++end;
+        redo(stripLeft(strip), stripLeft(end));
+        resampledPixels[band] += static_cast<long>(stripLeft(end) - stripLeft(strip)) * (r1 - r0);
+        strip = end;
+      }
+    };
     std::uint32_t* rows = cache->scaled.data() + static_cast<std::ptrdiff_t>(r0 - y0) * columns;
-    const std::size_t count = static_cast<std::size_t>(r1 - r0) * columns;
     if (uniform) {
       // The picture over the target's one value, written row by row as it is.
-      if (stale[band]) {
-        std::fill_n(rows, count, uniform->pixel);
+      eachStale([&](int c0, int c1) {
+        for (int y = r0; y < r1; ++y)
+          std::fill_n(rows + static_cast<std::ptrdiff_t>(y - r0) * columns + (c0 - x0), c1 - c0,
+                      uniform->pixel);
         resample(PIXMAN_OP_OVER, cache->scaled.data(), columns, y1 - y0, columns * 4, x0, y0, r0,
-                 r1);
-      }
+                 r1, c0, c1);
+      });
       for (int y = r0; y < r1; ++y)
         std::memcpy(reinterpret_cast<unsigned char*>(pixels) +
                         static_cast<std::ptrdiff_t>(y) * stride + x0 * 4,
@@ -237,8 +306,10 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
                     static_cast<std::size_t>(columns) * 4);
       return;
     }
-    if (stale[band])
-      resample(PIXMAN_OP_SRC, cache->scaled.data(), columns, y1 - y0, columns * 4, x0, y0, r0, r1);
+    eachStale([&](int c0, int c1) {
+      resample(PIXMAN_OP_SRC, cache->scaled.data(), columns, y1 - y0, columns * 4, x0, y0, r0, r1,
+               c0, c1);
+    });
     PixmanImage from(pixman_image_create_bits(PIXMAN_a8r8g8b8, columns, y1 - y0,
                                               cache->scaled.data(), columns * 4));
     PixmanImage dest(pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels, stride));
@@ -247,8 +318,11 @@ bool drawScaledPicture(cairo_t* cr, const Image& image, Point at, BandWorkers& w
                              r0, columns, r1 - r0);
   });
   cache->resampled = 0;
+  cache->resampledPixels = 0;
   for (int band = 0; band < bands; ++band) {
-    if (!stale[band]) continue;
+    cache->resampledPixels += resampledPixels[band];
+    const char* staleStrips = stale.data() + static_cast<std::ptrdiff_t>(band) * strips;
+    if (std::find(staleStrips, staleStrips + strips, 1) == staleStrips + strips) continue;
     ++cache->resampled;
     int top, bottom;
     sourceRows(band, top, bottom);

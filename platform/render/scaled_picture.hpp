@@ -14,9 +14,10 @@ typedef struct _cairo cairo_t;
 namespace platform {
 
 // What the last scaled picture left for the next frame: the picture's pixels as they were and
-// their resampling, in bands of rows. An animation redraws only some of its picture from one
-// frame to the next, so only the bands whose source rows changed are resampled again; the rest
-// are composited from here. One picture at a time: another picture, place or scale starts anew.
+// their resampling, in bands of rows cut into strips of columns. An animation redraws only some
+// of its picture from one frame to the next, so only the pieces whose source pixels changed are
+// resampled again, on the workers or without them; the rest are composited from here. One
+// picture at a time: another picture, place or scale starts anew.
 struct ScaledPictureCache {
   const Image* image = nullptr;
   int width = 0, height = 0;
@@ -27,8 +28,10 @@ struct ScaledPictureCache {
   // Over a target of one colour: that pixel, and `scaled` holds the picture over it.
   bool overUniform = false;
   std::uint32_t under = 0;
-  // Bands resampled anew in the last draw, of how many (for tests and benchmarks).
+  // Bands resampled anew in the last draw, of how many, and the pixels resampled in them (for
+  // tests and benchmarks).
   int resampled = 0, bands = 0;
+  long resampledPixels = 0;
 };
 
 // Draws `image` with its top-left corner at `at` under the current transform of `cr`, as

@@ -35,21 +35,38 @@ struct UnrefImage {
 };
 using PixmanImage = std::unique_ptr<pixman_image_t, UnrefImage>;
 
-// The drawing library lays a solid colour of full opacity down with these: every channel of
-// src * a + dst * (255 - a), each product divided by 255 as it rounds them.
-std::uint32_t mul8x2(std::uint32_t x, std::uint32_t a) {
-  std::uint32_t t = (x & 0xff00ff) * a + 0x7f007f;
-  return ((t + ((t >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+// The drawing library lays a solid colour of full opacity down as every channel of
+// src * a + dst * (255 - a), each product divided by 255 as it rounds them and the sum held at
+// 255. Pixels gathered into one row are blended a block at a time, each channel on its own in
+// lanes of 16 bits, which compilers vectorise on their own.
+constexpr std::size_t kBlockPixels = 4;
+constexpr std::size_t kBlockBytes = kBlockPixels * 4;
+
+// `pixels` holds whole blocks, `cover` each pixel's coverage once for every channel, and `src`
+// the colour's pixel once for every pixel of a block.
+void lerpBlocks(std::uint8_t* __restrict pixels, const std::uint8_t* __restrict cover,
+                const std::uint8_t* __restrict src, std::size_t blocks) {
+  for (std::size_t b = 0; b < blocks; ++b, pixels += kBlockBytes, cover += kBlockBytes)
+    for (std::size_t i = 0; i < kBlockBytes; ++i) {
+      const std::uint16_t a = cover[i];
+      const std::uint16_t s = static_cast<std::uint16_t>(src[i] * a + 0x7f);
+      const std::uint16_t d = static_cast<std::uint16_t>(pixels[i] * (255 - a) + 0x7f);
+      const std::uint16_t sum =
+          static_cast<std::uint16_t>(((s + (s >> 8)) >> 8) + ((d + (d >> 8)) >> 8));
+      pixels[i] = static_cast<std::uint8_t>(std::min<std::uint16_t>(sum, 255));
+    }
 }
-std::uint32_t add8x2(std::uint32_t x, std::uint32_t y) {
-  std::uint32_t t = x + y;
-  t |= 0x1000100 - ((t >> 8) & 0xff00ff);
-  return t & 0xff00ff;
-}
-std::uint32_t lerp(std::uint32_t src, std::uint32_t a, std::uint32_t dst) {
-  const std::uint32_t rest = 255 - a;
-  return add8x2(mul8x2(src, a), mul8x2(dst, rest)) |
-         add8x2(mul8x2(src >> 8, a), mul8x2(dst >> 8, rest)) << 8;
+
+// Copies the pixels of a run. Most runs of partly covered pixels are a few pixels long, for
+// which a call to the library's copy costs more than the copy.
+std::uint32_t* copyPixels(const std::uint32_t* from, int count, std::uint32_t* to) {
+  constexpr int kShort = 8;
+  if (count > kShort) return std::copy_n(from, count, to);
+  for (int i = 0; i < kShort; ++i) {
+    if (i == count) break;
+    to[i] = from[i];
+  }
+  return to + count;
 }
 
 // Everything that decides where the outline's points land on the target's pixels.
@@ -77,7 +94,7 @@ struct KeyHash {
 };
 
 // Pixels of the same kind in a row: fully covered (in `rows` rows from `row` on), or partly
-// (their coverage in the mask).
+// (their coverage in the mask, and in `edgeCover`).
 struct Run {
   std::uint16_t row, x, length, rows;
   bool full;
@@ -89,8 +106,21 @@ struct Entry {
   State state = State::Seen;
   int x0 = 0, y0 = 0, width = 0, height = 0, stride = 0;
   std::vector<std::uint8_t> mask;  // coverage, `stride` bytes a row
-  std::vector<Run> runs;
-  std::size_t bytes() const { return mask.size() + runs.size() * sizeof(Run); }
+  std::vector<Run> runs;           // the fully covered first, then the partly covered by rows
+  std::size_t fullRuns = 0;
+  // The partly covered pixels' coverage in the order of their runs, each byte once for every
+  // channel, in whole blocks.
+  std::vector<std::uint8_t> edgeCover;
+  std::size_t edgePixels = 0;
+  // The target's partly covered pixels when last laid down in an opaque colour, before and after:
+  // a screen at rest lays the same shape in the same colour over the same pixels frame after
+  // frame, and the comparison costs less than the blending.
+  std::vector<std::uint32_t> under, over;
+  std::uint32_t overValue = 0;  // 0: none laid down yet, as no opaque colour is 0
+  std::size_t bytes() const {
+    return mask.size() + runs.size() * sizeof(Run) + edgeCover.size() +
+           (under.size() + over.size()) * sizeof(std::uint32_t);
+  }
 };
 
 }  // namespace
@@ -141,13 +171,15 @@ struct ShapeMasks::Kept {
   // outline exactly as it does on the target; it is all zero between draws.
   SurfacePtr coverage;
   std::unordered_map<std::uint32_t, std::uint32_t> colours;
+  // The target's partly covered pixels of one shape, gathered into one row while they blend.
+  std::vector<std::uint32_t> edges;
 
   void remember(const Key& key);
   void drop(std::list<Entry>::iterator entry);
   void keepWithin();
   void cover(Entry& e, const cairo_matrix_t& ctm, int width, int height);
   std::uint32_t pixel(Color color);
-  void layDown(cairo_surface_t* target, const Entry& e, Color color);
+  void layDown(cairo_surface_t* target, Entry& e, Color color);
 };
 
 void ShapeMasks::Kept::remember(const Key& key) {
@@ -252,6 +284,19 @@ void ShapeMasks::Kept::cover(Entry& e, const cairo_matrix_t& ctm, int width, int
       merged.push_back(run);
   }
   e.runs = std::move(merged);
+  for (const Run& run : e.runs) {
+    if (run.full) {
+      ++e.fullRuns;
+      continue;
+    }
+    const std::uint8_t* a = e.mask.data() + static_cast<std::ptrdiff_t>(run.row) * e.stride + run.x;
+    for (int i = 0; i < run.length; ++i) e.edgeCover.insert(e.edgeCover.end(), 4, a[i]);
+    e.edgePixels += run.length;
+  }
+  // Coverage 0 leaves the padding's pixels as they are.
+  e.edgeCover.resize((e.edgePixels + kBlockPixels - 1) / kBlockPixels * kBlockBytes, 0);
+  e.under.resize(e.edgeCover.size() / 4);
+  e.over.resize(e.edgeCover.size() / 4);
   cairo_surface_mark_dirty_rectangle(coverage.get(), e.x0, e.y0, e.width, e.height);
   e.state = Entry::State::Kept;
   bytes += e.bytes();
@@ -277,25 +322,48 @@ std::uint32_t ShapeMasks::Kept::pixel(Color color) {
   return value;
 }
 
-void ShapeMasks::Kept::layDown(cairo_surface_t* target, const Entry& e, Color color) {
+void ShapeMasks::Kept::layDown(cairo_surface_t* target, Entry& e, Color color) {
   const std::uint32_t value = pixel(color);
   cairo_surface_flush(target);
   unsigned char* data = cairo_image_surface_get_data(target);
   const int stride = cairo_image_surface_get_stride(target);
   if (value >> 24 == 0xff) {
     // A colour of full opacity replaces what it covers fully and is mixed in where it does not.
-    for (const Run& run : e.runs) {
-      auto* d = reinterpret_cast<std::uint32_t*>(
-                    data + static_cast<std::ptrdiff_t>(e.y0 + run.row) * stride) +
-                e.x0 + run.x;
-      if (run.full) {
-        pixman_fill(reinterpret_cast<std::uint32_t*>(data), stride / 4, 32, e.x0 + run.x,
-                    e.y0 + run.row, run.length, run.rows, value);
-        continue;
-      }
-      const std::uint8_t* a =
-          e.mask.data() + static_cast<std::ptrdiff_t>(run.row) * e.stride + run.x;
-      for (int i = 0; i < run.length; ++i) d[i] = lerp(value, a[i], d[i]);
+    for (std::size_t r = 0; r < e.fullRuns; ++r) {
+      const Run& run = e.runs[r];
+      pixman_fill(reinterpret_cast<std::uint32_t*>(data), stride / 4, 32, e.x0 + run.x,
+                  e.y0 + run.row, run.length, run.rows, value);
+    }
+    // The edges' runs are short, a few pixels each: blended in one go, not run by run.
+    if (e.edgePixels == 0) {
+      cairo_surface_mark_dirty_rectangle(target, e.x0, e.y0, e.width, e.height);
+      return;
+    }
+    edges.resize(e.edgeCover.size() / 4);
+    auto edgeRun = [&](const Run& run) {
+      return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(e.y0 + run.row) *
+                                                         stride) +
+             e.x0 + run.x;
+    };
+    std::uint32_t* at = edges.data();
+    for (std::size_t r = e.fullRuns; r < e.runs.size(); ++r)
+      at = copyPixels(edgeRun(e.runs[r]), e.runs[r].length, at);
+    const std::size_t edgeBytes = e.edgePixels * sizeof(std::uint32_t);
+    if (e.overValue != value || std::memcmp(edges.data(), e.under.data(), edgeBytes) != 0) {
+      std::memcpy(e.under.data(), edges.data(), edgeBytes);
+      std::uint32_t block[kBlockPixels];
+      std::fill_n(block, kBlockPixels, value);
+      std::uint8_t src[kBlockBytes];
+      std::memcpy(src, block, sizeof src);
+      lerpBlocks(reinterpret_cast<std::uint8_t*>(edges.data()), e.edgeCover.data(), src,
+                 e.edgeCover.size() / kBlockBytes);
+      std::memcpy(e.over.data(), edges.data(), edgeBytes);
+      e.overValue = value;
+    }
+    at = e.over.data();
+    for (std::size_t r = e.fullRuns; r < e.runs.size(); ++r) {
+      copyPixels(at, e.runs[r].length, edgeRun(e.runs[r]));
+      at += e.runs[r].length;
     }
   } else {
     // A see-through colour goes over through its coverage, as the pixel library composites it.
