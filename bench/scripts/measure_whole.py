@@ -369,6 +369,8 @@ def measure(args):
                 os.remove(downloaded)
             times[name].append(sum(timed(step) for step in steps))
         if args.ready_only:
+            # Start-up over the same link: the banner step's probe and picture go over it.
+            times["headless"].append(headless_start(args, pin, storage, log))
             continue
         times["help"].append(timed(pin + [args.app, "--help"]))
         times["headless"].append(headless_start(args, pin, storage, log))
@@ -387,7 +389,8 @@ def measure(args):
     }
     if args.ready_only:
         result.update({"ready_only": True, "link": args.link, "lesson": args.lesson,
-                       "ready_runs": times["ready"], "curl_runs": times["curl"]})
+                       "ready_runs": times["ready"], "curl_runs": times["curl"],
+                       "start_runs": times["headless"]})
     with open(args.json, "w") as out:
         json.dump(result, out)
 
@@ -417,6 +420,9 @@ def ready_table(r):
     print(f"| grade6 ÷ (curl, bsdtar, sync) | {ratio('ready', 'curl_bsdtar_sync')} |")
     print(f"| grade6 ÷ (curl piped into bsdtar) | {ratio('ready', 'curl_pipe_bsdtar')} |")
     print(f"| grade6 peak less rest | {r['over_rest'] / mib:.0f} MiB |")
+    if r.get("start_runs"):
+        each = ", ".join(f"{t:,.0f}" for t in r["start_runs"])
+        print(f"| grade6 headless: start to maina | {ms('headless')} ({each}) |")
 
 
 def table(files):
