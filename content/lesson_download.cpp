@@ -7,11 +7,17 @@
 
 namespace grade6 {
 
-LessonDownloads::LessonDownloads(platform::Network& network, const platform::Storage& storage,
-                                 platform::DebugLog& log, const ServerSettings& servers,
-                                 const Catalogue& catalogue, HandlerRegistry& handlers,
-                                 SubjectScreens& screens, ShowMessage showForAWhile)
+namespace {
+constexpr const char* kOnNetworkChange = "renewContentConnection";
+}
+
+LessonDownloads::LessonDownloads(platform::Network& network, platform::NetworkWatch& networkWatch,
+                                 const platform::Storage& storage, platform::DebugLog& log,
+                                 const ServerSettings& servers, const Catalogue& catalogue,
+                                 HandlerRegistry& handlers, SubjectScreens& screens,
+                                 ShowMessage showForAWhile)
     : network_(network),
+      networkWatch_(networkWatch),
       storage_(storage),
       log_(log),
       servers_(servers),
@@ -25,7 +31,23 @@ LessonDownloads::LessonDownloads(platform::Network& network, const platform::Sto
     });
 }
 
-LessonDownloads::~LessonDownloads() = default;
+LessonDownloads::~LessonDownloads() {
+  networkWatch_.changed().disconnect(kOnNetworkChange);
+}
+
+void LessonDownloads::keepConnected(bool on) {
+  if (on == (warm_ != nullptr)) return;
+  if (!on) {
+    networkWatch_.changed().disconnect(kOnNetworkChange);
+    warm_.reset();
+    return;
+  }
+  // The probe's address: its HEAD is the one request a tap would send first.
+  warm_ = network_.warm(servers_.contentBase() + "/");
+  networkWatch_.changed().connect(kOnNetworkChange, [this] {
+    if (warm_) warm_->renew();
+  });
+}
 
 void LessonDownloads::startDownload(const std::string& url, LessonId book_id,
                                     const std::string& folder, const std::string& zipFileName) {
@@ -112,8 +134,8 @@ void LessonDownloads::showFailure(Downloads::iterator download) {
   screens_.dlSwitchAll(download->book_id, true);
   screens_.progSwitchAll(download->book_id, false);
   const StreamedUnpack* unpack = download->unpack.get();
-  const bool full =
-      unpack && unpack->failed() && !unpack->lines().empty() && platform::saysNoSpace(unpack->lines().back());
+  const bool full = unpack && unpack->failed() && !unpack->lines().empty() &&
+                    platform::saysNoSpace(unpack->lines().back());
   showForAWhile_(full ? kNoSpace : kFailed);
   finish(download);
 }

@@ -20,6 +20,9 @@ struct NetworkSettings {
   // closes with its answer, so at rest the app holds none: one kept idle for long is closed by
   // the server anyway.
   std::chrono::milliseconds keptConnectionLife{3'000};
+  // A connection held warm (WarmConnection) closes this long after the last request on it
+  // ended, or after it was opened when none came.
+  std::chrono::milliseconds warmConnectionLife{60'000};
 };
 
 }  // namespace platform

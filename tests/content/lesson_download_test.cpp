@@ -59,7 +59,8 @@ TEST_F(LessonDownloadTest, DownloadsUnpacksAndDeletesTheArchiveAndTheLessonOpens
   EXPECT_TRUE(app->log.contains("The file is written."));
   tap("o_f3");
   EXPECT_EQ(app->label(), "p5_3");
-  EXPECT_EQ(server->requestCount("/"), 2);  // the banner step's probe, then the lesson's
+  // The banner step's probe, the subject screen's held connection opening, the lesson's probe.
+  EXPECT_EQ(server->requestCount("/"), 3);
 }
 
 TEST_F(LessonDownloadTest, ExtraModuleIsUnpackedIntoTheSherFolderAndItsFileIsItsMarker) {
