@@ -90,9 +90,11 @@ def tap_to_ready(args, pin, storage, log, fresh=True):
         remove_leftovers(storage)
     app = Headless(pin, args.app, storage, log)
     try:
-        # The subject screen fetches its banner as it opens; a person taps once it is shown,
-        # and on a slow link that fetch would otherwise hold up the probe.
-        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "print dl_613")
+        # A person taps a second or so after the screen shows, by when the connection it
+        # holds to the content server is open; on a slow link the tap would otherwise find
+        # it still in its handshake.
+        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "sleep 1000",
+                             "print dl_613")
         if not shows(printed, "dl_613", "visible"):
             raise RuntimeError(f"olum lesson 3 shows no download control: {printed}")
         rest = app.memory("VmRSS")
