@@ -76,9 +76,11 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
 void LessonDownloads::fetch(Downloads::iterator download) {
   // The unpack before goes first: the staging folder is the next one's to keep.
   download->unpack.reset();
+  UnpackLimits limits;
+  limits.findEnds = download->findEnds;
   download->unpack = std::make_unique<StreamedUnpack>(
       storage_, download->zipFile, download->folder,
-      catalogue_.lessonById(download->book_id)->marker, UnpackLimits{}, download->url);
+      catalogue_.lessonById(download->book_id)->marker, limits, download->url);
   StreamedUnpack* unpack = download->unpack.get();
   platform::TransferHandlers handlers;
   handlers.body = platform::BodyStream{
@@ -90,7 +92,10 @@ void LessonDownloads::fetch(Downloads::iterator download) {
   handlers.onFailed = [this, download](const platform::TransferError& error) {
     // The body thread is done by now. The rest of another body than the one kept: the same
     // download asks for the whole body, once, since nothing is kept to ask the rest of.
-    if (download->unpack->startsOver()) return fetch(download);
+    if (download->unpack->startsOver()) {
+      download->findEnds = download->findEnds && !download->unpack->mistookAnEnd();
+      return fetch(download);
+    }
     if (error.httpStatus == 416) download->unpack->forgetKept();
     httpRequestError(download, error.text);
   };
@@ -106,6 +111,11 @@ void LessonDownloads::logUnpack(Downloads::iterator download) {
 }
 
 void LessonDownloads::loaded(Downloads::iterator download) {
+  // The body came whole, and the unpack cut an entry where its data did not end.
+  if (!download->unpacked && download->findEnds && download->unpack->mistookAnEnd()) {
+    download->findEnds = false;
+    return fetch(download);
+  }
   logUnpack(download);
   if (!download->unpacked) {
     showFailure(download);  // the unpack has logged why

@@ -62,6 +62,9 @@ class LessonDownloads {
     // Fed on the transfer's body thread; outlives the stream, which waits for that thread.
     std::unique_ptr<StreamedUnpack> unpack;
     platform::Status unpacked;  // set on the body thread before the stream's last event
+    // Cleared once an unpack mistook where an entry ended: the body is then taken again
+    // without looking ahead for ends.
+    bool findEnds = true;
     std::unique_ptr<platform::Probe> monitor;
     std::unique_ptr<platform::Transfer> urlStream;
   };
