@@ -558,13 +558,12 @@ std::optional<ZipStream::State::FoundEnd> ZipStream::State::findEnd() {
   const std::size_t size = seek.size();
   const std::size_t sizes = zip64Sizes ? 16 : 8;
   std::uint64_t compressed = 0, inflated = 0;
-  // Deflate makes at most about 1,032 bytes of one.
   auto claims = [&](std::size_t at, std::size_t sizesAt) {
     compressed = zip64Sizes ? le64(bytes + sizesAt) : le32(bytes + sizesAt);
     inflated = zip64Sizes ? le64(bytes + sizesAt + 8) : le32(bytes + sizesAt + 4);
-    return compressed == at && at >= 2 && inflated <= std::uint64_t{1032} * at;
+    return compressed == at;
   };
-  std::size_t at = std::max<std::size_t>(searched, 2);
+  std::size_t at = searched;
   for (; at + 4 <= size; ++at) {
     const void* mark = std::memchr(bytes + at, 'P', size - 3 - at);
     if (!mark) {
@@ -578,7 +577,7 @@ std::optional<ZipStream::State::FoundEnd> ZipStream::State::findEnd() {
       if (claims(at, at + 8)) return FoundEnd{at, at + 8 + sizes, le32(bytes + at + 4), inflated};
     } else if (signature == kLocalSignature || signature == kRecordSignature ||
                signature == kEndSignature || signature == kZip64EndSignature) {
-      if (at >= 4 + sizes + 2) {
+      if (at >= 4 + sizes) {
         const std::size_t unsigned_ = at - 4 - sizes;
         if (claims(unsigned_, unsigned_ + 4))
           return FoundEnd{unsigned_, at, le32(bytes + unsigned_), inflated};
