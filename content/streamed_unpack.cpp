@@ -172,7 +172,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
         reason = first->why;
         if (auto line = lineOf.find(first->offset); line != lineOf.end())
           lines.resize(line->second + 1);
-        mistakenEnd = foundEnds.contains(first->offset);
+        mistakenEnd = mistakenEnd || foundEnds.contains(first->offset);
       }
       writers.reset();
     }
@@ -414,10 +414,13 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     lineOf[entry.offset] = lines.size();
     lines.push_back(unpack::entryLine(entry.name, entry.compressionRate()));
     if (entry.sizeKnown) {
-      if (auto counted = count(entry.size); !counted) return counted;
-      if (entry.size > limits.maxEntryBytes)
-        return platform::Error{entry.name + ": entry of " + std::to_string(entry.size) +
+      platform::Status fits = count(entry.size);
+      if (fits && entry.size > limits.maxEntryBytes)
+        fits = platform::Error{entry.name + ": entry of " + std::to_string(entry.size) +
                                " bytes, more than " + std::to_string(limits.maxEntryBytes)};
+      // A size found ahead may be a descriptor's spelt inside the data, not the entry's.
+      if (!fits && entry.endFound) mistakenEnd = true;
+      if (!fits) return fits;
     }
     const std::string folder = path.substr(0, path.rfind('/'));
     if (folder != lastFolder) {

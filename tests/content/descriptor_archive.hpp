@@ -84,7 +84,7 @@ inline std::vector<std::uint8_t> storedBlockArchive(
     const std::uint16_t flags = folder ? 0 : 0x08, method = folder ? 0 : 8;
     const std::size_t offset = out.size();
     put(out, 0x04034b50, 4), put(out, 20, 2), put(out, flags, 2), put(out, method, 2);
-    put(out, 0, 4);   // time and date
+    put(out, 0, 4);                                  // time and date
     put(out, 0, 4), put(out, 0, 4), put(out, 0, 4);  // CRC and sizes: behind the data
     put(out, name.size(), 2), put(out, 0, 2);
     out.insert(out.end(), name.begin(), name.end());
@@ -111,14 +111,15 @@ inline std::vector<std::uint8_t> storedBlockArchive(
 // Bytes that, inside an entry of storedBlockArchive at `at` of its content, read as that
 // entry's data descriptor at that spot followed by a local header's signature: its compressed
 // size (when `sizeMatches`) is what came before it of the compressed data.
-inline std::string falseDescriptor(std::size_t at, bool sizeMatches) {
+inline std::string falseDescriptor(std::size_t at, bool sizeMatches,
+                                   std::uint32_t inflatedSize = 100) {
   std::string bytes = "PK\x07\x08";
   auto put = [&](std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>(value >> (8 * i));
   };
   put(0x12345678);                                                  // a CRC
   put(static_cast<std::uint32_t>(5 + at + (sizeMatches ? 0 : 1)));  // 5: the block's header
-  put(100);                                                         // an inflated size
+  put(inflatedSize);
   bytes += "PK\x03\x04";
   return bytes;
 }

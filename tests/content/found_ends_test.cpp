@@ -157,13 +157,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 // An entry whose compressed data spells a descriptor and a header behind it: with a compressed
 // size that is not the bytes before it, it is passed over; with one that is, the entry is cut
-// there, its writer finds it does not end there, and nothing of that unpack stays: the body is
-// taken again without looking ahead, and unpacks as a fresh unpack does.
+// there, its writer finds it does not end there (or the size it claims is past the limit), and
+// nothing of that unpack stays: the body is taken again without looking ahead, and unpacks as
+// a fresh unpack does.
 TEST_F(FoundEndsTest, ADescriptorSpeltInsideTheCompressedDataCutsNothing) {
-  for (bool sizeMatches : {false, true}) {
+  struct Case {
+    bool sizeMatches;
+    std::uint32_t claims;
+  };
+  for (const Case c : {Case{false, 100}, Case{true, 100}, Case{true, 0xF0000000}}) {
+    const bool sizeMatches = c.sizeMatches;
+    SCOPED_TRACE(c.claims);
     SCOPED_TRACE(sizeMatches);
     const std::string before = "module text before ", after = " and the rest of the module";
-    const std::string tricky = before + g6test::falseDescriptor(before.size(), sizeMatches) + after;
+    const std::string tricky =
+        before + g6test::falseDescriptor(before.size(), sizeMatches, c.claims) + after;
     const Bytes zip = g6test::storedBlockArchive({{"f3/", ""},
                                                   {"f3/a.movie", "first module"},
                                                   {"f3/tricky.movie", tricky},

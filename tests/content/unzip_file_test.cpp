@@ -793,10 +793,7 @@ TEST_F(UnzipFileTest, StreamedAnEntryWhoseSizesFollowItsDataStopsAtTheLimit) {
     ASSERT_TRUE(storage.writeFile("orvin/grd06/olum/f3.zip", bsdtar));
     auto arrived = streamed("orvin/grd06/olum/f3.zip", limits, 100);
     ASSERT_FALSE(arrived);
-    // With writers its descriptor is found ahead, and its size told before any of it is inflated.
-    EXPECT_EQ(arrived.error(), workers == 1
-                                   ? "f3/o_f3_a1.movie: entry of more than 5599 bytes"
-                                   : "f3/o_f3_a1.movie: entry of 5600 bytes, more than 5599");
+    EXPECT_EQ(arrived.error(), "f3/o_f3_a1.movie: entry of more than 5599 bytes");
     EXPECT_EQ(log.lines().back(), "unzip failed: orvin/grd06/olum/f3.zip: " + arrived.error());
     EXPECT_EQ(tree(), treeWith({}));
   }
