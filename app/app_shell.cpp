@@ -36,8 +36,9 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
       subjectScreens_(std::make_unique<SubjectScreens>(
           platform.stage, platform.storage, platform.log, *catalogue_, handlers_, *this)),
       downloads_(std::make_unique<LessonDownloads>(
-          platform.network, platform.storage, platform.log, servers_, *catalogue_, handlers_,
-          *subjectScreens_, [this](const std::string& text) { messageBox_->showForAWhile(text); })),
+          platform.network, platform.networkWatch, platform.storage, platform.log, servers_,
+          *catalogue_, handlers_, *subjectScreens_,
+          [this](const std::string& text) { messageBox_->showForAWhile(text); })),
       packs_(std::make_unique<SharedPacks>(platform.loop, platform.stage, platform.storage,
                                            platform.log, platform.network, platform.networkWatch,
                                            servers_, *catalogue_, *this)),
@@ -69,10 +70,9 @@ AppShell::AppShell(platform::Platform& platform, ServerSettings servers)
           timeline_, state_, handlers_, servers_, *catalogue_, *database_, *banner_, *player_,
           StartUp::Exits{[this] { exitApp(); },
                          [this](platform::KeyEvent& event) { onKey(event); }})),
-      screens_(std::make_unique<ScreenGraph>(timeline_, handlers_, *catalogue_, *items_, *startUp_,
-                                             *mainMenu_, *subjectScreens_, *lessonScreens_,
-                                             *player_, *reportScreens_,
-                                             *reportSubmission_)) {
+      screens_(std::make_unique<ScreenGraph>(
+          timeline_, handlers_, *catalogue_, *items_, *startUp_, *mainMenu_, *subjectScreens_,
+          *downloads_, *lessonScreens_, *player_, *reportScreens_, *reportSubmission_)) {
   registerHandlers();
   subjectScreens_->setReadyCaption([this](const LessonRecord& item) {
     return art::readyCaption(lessonScreens_->starsOf(item.lessonId));

@@ -2,13 +2,14 @@
 
 #include "app/main_menu.hpp"
 #include "app/start_up.hpp"
+#include "content/lesson_download.hpp"
 #include "content/subject_screens.hpp"
 #include "lessons/lesson_pages.hpp"
 #include "lessons/lesson_screens.hpp"
 #include "lessons/module_player.hpp"
 #include "report/report_screens.hpp"
-#include "report/report_submission.hpp"
 #include "report/report_subjects.hpp"
+#include "report/report_submission.hpp"
 
 namespace grade6 {
 
@@ -18,13 +19,15 @@ using art::ScreenKind;
 ScreenGraph::ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& handlers,
                          const Catalogue& catalogue, const LessonItems& items, StartUp& startUp,
                          MainMenu& mainMenu, SubjectScreens& subjectScreens,
-                         LessonScreens& lessonScreens, ModulePlayer& player,
-                         ReportScreens& reportScreens, ReportSubmission& reportSubmission)
+                         LessonDownloads& downloads, LessonScreens& lessonScreens,
+                         ModulePlayer& player, ReportScreens& reportScreens,
+                         ReportSubmission& reportSubmission)
     : timeline_(timeline),
       catalogue_(catalogue),
       startUp_(startUp),
       mainMenu_(mainMenu),
       subjectScreens_(subjectScreens),
+      downloads_(downloads),
       lessonScreens_(lessonScreens),
       player_(player),
       reportScreens_(reportScreens),
@@ -65,7 +68,14 @@ ScreenGraph::ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& ha
             action = [this, &subject] { reportScreens_.enterReport(subject); };
         break;
     }
-    if (action) timeline_.setEntryAction(screen.position, std::move(action));
+    // Only a subject screen with a download control holds the content server's connection;
+    // every other screen lets it go.
+    if (screen.kind != ScreenKind::Subject)
+      action = [this, action = std::move(action)] {
+        downloads_.keepConnected(false);
+        if (action) action();
+      };
+    timeline_.setEntryAction(screen.position, std::move(action));
   }
   for (const LessonPage& page : pagedLessonPages()) {
     if (page.next && !handlers.has(page.next->handler))
@@ -85,8 +95,9 @@ const ScreenInfo* ScreenGraph::currentScreen() const {
 }
 
 void ScreenGraph::enterSubject(const ScreenInfo& screen) {
-  if (const SubjectRecord* subject = catalogue_.subjectByLabel(screen.label))
-    subjectScreens_.enter(*subject);
+  const SubjectRecord* subject = catalogue_.subjectByLabel(screen.label);
+  if (subject) subjectScreens_.enter(*subject);
+  downloads_.keepConnected(subject && subjectScreens_.showsDownloadControl(*subject));
 }
 
 void ScreenGraph::enterPlayer() {

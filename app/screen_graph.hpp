@@ -17,6 +17,7 @@ namespace grade6 {
 class StartUp;
 class MainMenu;
 class SubjectScreens;
+class LessonDownloads;
 class LessonScreens;
 class ModulePlayer;
 class ReportScreens;
@@ -28,8 +29,8 @@ class ScreenGraph {
   // handlers of the paged lesson screens.
   ScreenGraph(platform::ScreenTimeline& timeline, HandlerRegistry& handlers,
               const Catalogue& catalogue, const LessonItems& items, StartUp& startUp,
-              MainMenu& mainMenu, SubjectScreens& subjectScreens, LessonScreens& lessonScreens,
-              ModulePlayer& player, ReportScreens& reportScreens,
+              MainMenu& mainMenu, SubjectScreens& subjectScreens, LessonDownloads& downloads,
+              LessonScreens& lessonScreens, ModulePlayer& player, ReportScreens& reportScreens,
               ReportSubmission& reportSubmission);
 
   const std::vector<art::ScreenInfo>& screens() const { return screens_; }
@@ -50,6 +51,7 @@ class ScreenGraph {
   StartUp& startUp_;
   MainMenu& mainMenu_;
   SubjectScreens& subjectScreens_;
+  LessonDownloads& downloads_;
   LessonScreens& lessonScreens_;
   ModulePlayer& player_;
   ReportScreens& reportScreens_;

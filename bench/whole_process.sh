@@ -16,6 +16,9 @@
 #
 #   bench/whole_process.sh [--runs N] [--port PORT]      (defaults: 5 runs, port 28443)
 #
+# --cpus LIST measures on that CPU set alone (taskset -c LIST) instead of all, three and two
+# cores, for a machine shared with other work. A slow link's runs also time the start-up.
+#
 # The same time to ready on a slower link, or for a small lesson (5 MB, 36 entries), on all cores
 # with the anchors curl, curl then bsdtar then sync, and curl piped into bsdtar:
 #
@@ -43,7 +46,8 @@ link=loopback
 lesson=big
 cut=""
 writer=python
-usage="usage: bench/whole_process.sh [--runs N] [--port PORT] [--link loopback|25MB/s|4MB/s|4MB/s+50ms] [--lesson big|small] [--writer python|infozip] [--cut PCT]"
+core_sets=("" "0,1,2" "0,1")
+usage="usage: bench/whole_process.sh [--runs N] [--port PORT] [--link loopback|25MB/s|4MB/s|4MB/s+50ms] [--lesson big|small] [--writer python|infozip] [--cut PCT] [--cpus LIST]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
@@ -52,6 +56,7 @@ while [ $# -gt 0 ]; do
     --lesson) lesson="$2"; shift 2 ;;
     --cut) cut="$2"; shift 2 ;;
     --writer) writer="$2"; shift 2 ;;
+    --cpus) core_sets=("$2"); shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
@@ -270,7 +275,7 @@ done
 display=":$(head -n1 "$work/display")"
 
 results=()
-for cpus in "" "0,1,2" "0,1"; do
+for cpus in "${core_sets[@]}"; do
   label="${cpus:-all}"
   echo "whole_process: measuring on ${label} cores" >&2
   start_nginx "$cpus"

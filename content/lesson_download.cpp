@@ -7,11 +7,17 @@
 
 namespace grade6 {
 
-LessonDownloads::LessonDownloads(platform::Network& network, const platform::Storage& storage,
-                                 platform::DebugLog& log, const ServerSettings& servers,
-                                 const Catalogue& catalogue, HandlerRegistry& handlers,
-                                 SubjectScreens& screens, ShowMessage showForAWhile)
+namespace {
+constexpr const char* kOnNetworkChange = "renewContentConnection";
+}
+
+LessonDownloads::LessonDownloads(platform::Network& network, platform::NetworkWatch& networkWatch,
+                                 const platform::Storage& storage, platform::DebugLog& log,
+                                 const ServerSettings& servers, const Catalogue& catalogue,
+                                 HandlerRegistry& handlers, SubjectScreens& screens,
+                                 ShowMessage showForAWhile)
     : network_(network),
+      networkWatch_(networkWatch),
       storage_(storage),
       log_(log),
       servers_(servers),
@@ -25,7 +31,23 @@ LessonDownloads::LessonDownloads(platform::Network& network, const platform::Sto
     });
 }
 
-LessonDownloads::~LessonDownloads() = default;
+LessonDownloads::~LessonDownloads() {
+  networkWatch_.changed().disconnect(kOnNetworkChange);
+}
+
+void LessonDownloads::keepConnected(bool on) {
+  if (on == (warm_ != nullptr)) return;
+  if (!on) {
+    networkWatch_.changed().disconnect(kOnNetworkChange);
+    warm_.reset();
+    return;
+  }
+  // The probe's address: its HEAD is the one request a tap would send first.
+  warm_ = network_.warm(servers_.contentBase() + "/");
+  networkWatch_.changed().connect(kOnNetworkChange, [this] {
+    if (warm_) warm_->renew();
+  });
+}
 
 void LessonDownloads::startDownload(const std::string& url, LessonId book_id,
                                     const std::string& folder, const std::string& zipFileName) {
@@ -54,9 +76,11 @@ void LessonDownloads::announceStatus(Downloads::iterator download, platform::Rea
 void LessonDownloads::fetch(Downloads::iterator download) {
   // The unpack before goes first: the staging folder is the next one's to keep.
   download->unpack.reset();
+  UnpackLimits limits;
+  limits.findEnds = download->findEnds;
   download->unpack = std::make_unique<StreamedUnpack>(
       storage_, download->zipFile, download->folder,
-      catalogue_.lessonById(download->book_id)->marker, UnpackLimits{}, download->url);
+      catalogue_.lessonById(download->book_id)->marker, limits, download->url);
   StreamedUnpack* unpack = download->unpack.get();
   platform::TransferHandlers handlers;
   handlers.body = platform::BodyStream{
@@ -68,7 +92,10 @@ void LessonDownloads::fetch(Downloads::iterator download) {
   handlers.onFailed = [this, download](const platform::TransferError& error) {
     // The body thread is done by now. The rest of another body than the one kept: the same
     // download asks for the whole body, once, since nothing is kept to ask the rest of.
-    if (download->unpack->startsOver()) return fetch(download);
+    if (download->unpack->startsOver()) {
+      download->findEnds = download->findEnds && !download->unpack->mistookAnEnd();
+      return fetch(download);
+    }
     if (error.httpStatus == 416) download->unpack->forgetKept();
     httpRequestError(download, error.text);
   };
@@ -84,6 +111,11 @@ void LessonDownloads::logUnpack(Downloads::iterator download) {
 }
 
 void LessonDownloads::loaded(Downloads::iterator download) {
+  // The body came whole, and the unpack cut an entry where its data did not end.
+  if (!download->unpacked && download->findEnds && download->unpack->mistookAnEnd()) {
+    download->findEnds = false;
+    return fetch(download);
+  }
   logUnpack(download);
   if (!download->unpacked) {
     showFailure(download);  // the unpack has logged why
@@ -112,8 +144,8 @@ void LessonDownloads::showFailure(Downloads::iterator download) {
   screens_.dlSwitchAll(download->book_id, true);
   screens_.progSwitchAll(download->book_id, false);
   const StreamedUnpack* unpack = download->unpack.get();
-  const bool full =
-      unpack && unpack->failed() && !unpack->lines().empty() && platform::saysNoSpace(unpack->lines().back());
+  const bool full = unpack && unpack->failed() && !unpack->lines().empty() &&
+                    platform::saysNoSpace(unpack->lines().back());
   showForAWhile_(full ? kNoSpace : kFailed);
   finish(download);
 }

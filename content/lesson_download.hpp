@@ -5,6 +5,8 @@
 // tap on the item asks only for the rest (Range, If-Range); the item stays Missing until then.
 // Every download owns its own probe, stream and unpack; several run side by side, each changing
 // only its own item's controls, and a download outlives the visit of its subject screen.
+// While a subject screen shows a download control, a connection to the content server is held
+// open (keepConnected), so that a tap's probe, and the GET after it, go out at once.
 
 #include <functional>
 #include <list>
@@ -16,6 +18,7 @@
 #include "content/streamed_unpack.hpp"
 #include "platform/log/debug_log.hpp"
 #include "platform/net/network.hpp"
+#include "platform/net/network_watch.hpp"
 #include "platform/storage/storage.hpp"
 #include "shell/handler_registry.hpp"
 #include "shell/server_settings.hpp"
@@ -35,15 +38,19 @@ class LessonDownloads {
   using ShowMessage = std::function<void(const std::string& text)>;
 
   // Registers each item's download handler ("o_f3_download", ...).
-  LessonDownloads(platform::Network& network, const platform::Storage& storage,
-                  platform::DebugLog& log, const ServerSettings& servers,
-                  const Catalogue& catalogue, HandlerRegistry& handlers, SubjectScreens& screens,
-                  ShowMessage showForAWhile);
+  LessonDownloads(platform::Network& network, platform::NetworkWatch& networkWatch,
+                  const platform::Storage& storage, platform::DebugLog& log,
+                  const ServerSettings& servers, const Catalogue& catalogue,
+                  HandlerRegistry& handlers, SubjectScreens& screens, ShowMessage showForAWhile);
   ~LessonDownloads();
 
   // Returns at once; the rest happens in announceStatus, loaded and httpRequestError.
   void startDownload(const std::string& url, LessonId book_id, const std::string& folder,
                      const std::string& zipFileName);
+
+  // Holds a connection to the content server open, or lets it close: on while a subject screen
+  // with a download control shows. A network change while it is held opens a fresh one.
+  void keepConnected(bool on);
 
  private:
   struct Download {
@@ -55,6 +62,9 @@ class LessonDownloads {
     // Fed on the transfer's body thread; outlives the stream, which waits for that thread.
     std::unique_ptr<StreamedUnpack> unpack;
     platform::Status unpacked;  // set on the body thread before the stream's last event
+    // Cleared once an unpack mistook where an entry ended: the body is then taken again
+    // without looking ahead for ends.
+    bool findEnds = true;
     std::unique_ptr<platform::Probe> monitor;
     std::unique_ptr<platform::Transfer> urlStream;
   };
@@ -72,6 +82,7 @@ class LessonDownloads {
   void finish(Downloads::iterator download);
 
   platform::Network& network_;
+  platform::NetworkWatch& networkWatch_;
   const platform::Storage& storage_;
   platform::DebugLog& log_;
   const ServerSettings& servers_;
@@ -79,6 +90,7 @@ class LessonDownloads {
   SubjectScreens& screens_;
   ShowMessage showForAWhile_;
   Downloads downloads_;
+  std::unique_ptr<platform::WarmConnection> warm_;
 };
 
 }  // namespace grade6

@@ -123,7 +123,9 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
   std::string marker;   // relative to the target: "f3"
   std::optional<std::string> failed;
   bool abandoned = false;
-  bool overAgain = false;  // the rest was of another body: the whole is to be asked for
+  bool overAgain = false;    // the rest was of another body: the whole is to be asked for
+  bool mistakenEnd = false;  // a writer failed an entry cut where a descriptor seemed to be
+  std::set<std::uint64_t> foundEnds;  // the entries handed over so, by offset
   bool begun = false;
   std::vector<std::string> lines;
 
@@ -170,6 +172,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
         reason = first->why;
         if (auto line = lineOf.find(first->offset); line != lineOf.end())
           lines.resize(line->second + 1);
+        mistakenEnd = mistakenEnd || foundEnds.contains(first->offset);
       }
       writers.reset();
     }
@@ -374,6 +377,10 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     return writers != nullptr;
   }
 
+  bool findsEnd(const platform::StreamedEntry& entry) override {
+    return limits.findEnds && writersTake(entry);
+  }
+
   platform::Status entryCompressed(std::span<const std::uint8_t> bytes) override {
     if (!writers->add(bytes)) return platform::Error{kWriterFailed};
     return {};
@@ -407,10 +414,13 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
     lineOf[entry.offset] = lines.size();
     lines.push_back(unpack::entryLine(entry.name, entry.compressionRate()));
     if (entry.sizeKnown) {
-      if (auto counted = count(entry.size); !counted) return counted;
-      if (entry.size > limits.maxEntryBytes)
-        return platform::Error{entry.name + ": entry of " + std::to_string(entry.size) +
+      platform::Status fits = count(entry.size);
+      if (fits && entry.size > limits.maxEntryBytes)
+        fits = platform::Error{entry.name + ": entry of " + std::to_string(entry.size) +
                                " bytes, more than " + std::to_string(limits.maxEntryBytes)};
+      // A size found ahead may be a descriptor's spelt inside the data, not the entry's.
+      if (!fits && entry.endFound) mistakenEnd = true;
+      if (!fits) return fits;
     }
     const std::string folder = path.substr(0, path.rfind('/'));
     if (folder != lastFolder) {
@@ -418,6 +428,7 @@ struct StreamedUnpack::State final : platform::ZipStreamEvents {
       lastFolder = folder;
     }
     if (handedOver) {
+      if (entry.endFound) foundEnds.insert(entry.offset);
       const std::string key = pathKey(entry.name);
       writing[entry.offset] = key;
       writingFiles.insert(key);
@@ -664,11 +675,19 @@ void StreamedUnpack::forgetKept() {
 }
 
 bool StreamedUnpack::startsOver() const {
-  return state_->overAgain;
+  return state_->overAgain || state_->mistakenEnd;
+}
+
+std::size_t StreamedUnpack::endsFoundAhead() const {
+  return state_->foundEnds.size();
+}
+
+bool StreamedUnpack::mistookAnEnd() const {
+  return state_->mistakenEnd;
 }
 
 bool StreamedUnpack::failed() const {
-  return state_->failed && !state_->abandoned && !state_->overAgain;
+  return state_->failed && !state_->abandoned && !startsOver();
 }
 
 const std::vector<std::string>& StreamedUnpack::lines() const {
@@ -679,13 +698,26 @@ platform::Status unpackArriving(const platform::Storage& storage, platform::Debu
                                 std::string_view archive, std::span<const std::uint8_t> bytes,
                                 std::string_view targetFolder, std::string_view readyMarker,
                                 const UnpackLimits& limits, std::size_t piece) {
-  StreamedUnpack unpack(storage, std::string(archive), targetFolder, readyMarker, limits);
+  auto unpack = std::make_unique<StreamedUnpack>(storage, std::string(archive), targetFolder,
+                                                 readyMarker, limits);
   platform::Status status;
-  for (std::size_t at = 0; status && at < bytes.size(); at += piece)
-    status = unpack.take(bytes.subspan(at, std::min(piece, bytes.size() - at)));
-  if (status) status = unpack.finish();
+  for (bool again = true; again;) {
+    status = {};
+    for (std::size_t at = 0; status && at < bytes.size(); at += piece)
+      status = unpack->take(bytes.subspan(at, std::min(piece, bytes.size() - at)));
+    if (status) status = unpack->finish();
+    // As a download takes the body again.
+    again = !status && unpack->mistookAnEnd();
+    if (again) {
+      UnpackLimits plain = limits;
+      plain.findEnds = false;
+      unpack.reset();
+      unpack = std::make_unique<StreamedUnpack>(storage, std::string(archive), targetFolder,
+                                                readyMarker, plain);
+    }
+  }
   log.write("The file is written.");
-  for (const std::string& line : unpack.lines()) log.write(line);
+  for (const std::string& line : unpack->lines()) log.write(line);
   return status;
 }
 

@@ -16,7 +16,8 @@
 // lines an unpack one entry after the other would write are kept, for the caller to write on its
 // own thread once it is done. Entries whose headers give their sizes are inflated and written on
 // writer threads of the unpack's own (streamed_unpack_writers.hpp); those whose sizes follow
-// their data are inflated here and written there. The writers are done before
+// their data go over to them too once their data descriptor is found ahead (or, failing that,
+// are inflated here and written there). The writers are done before
 // finish(), abandon() or a failure returns; what is logged and which failure is told stay as one
 // entry after the other would have them.
 
@@ -74,6 +75,14 @@ class StreamedUnpack {
   // ETag or Last-Modified not the one If-Range named): the parts are not combined, nothing of
   // either stays, and the whole body is to be asked for again, by a new unpack.
   bool startsOver() const;
+  // Whether an entry was cut where a data descriptor seemed to end it, and inflating it showed
+  // it did not (or the entry was broken): nothing of it stays, and the whole body is to be
+  // taken again by a new unpack that does not look ahead for ends (UnpackLimits::findEnds),
+  // which tells the archive's failure if it has one. startsOver() is true then too.
+  bool mistookAnEnd() const;
+  // The entries whose sizes followed their data that went to the writers whole, their end found
+  // ahead: for tests and benchmarks.
+  std::size_t endsFoundAhead() const;
 
   // "DIR  --->", "FILE --->", "SKIP --->" lines in archive order, and "unzip failed: ..." last
   // when it failed.

@@ -184,6 +184,13 @@ void SubjectScreens::progSwitchAll(LessonId id, bool visible,
   for (const SubjectRecord& s : catalogue_.subjects()) progSwitch(s.family, id, visible, stream);
 }
 
+bool SubjectScreens::showsDownloadControl(const SubjectRecord& subject) const {
+  for (const LessonRecord& item : subject.lessons)
+    if (auto* control = shownControl(item, item.downloadControl); control && control->visible())
+      return true;
+  return false;
+}
+
 void SubjectScreens::checkStatus(const std::string& downloadControl, const std::string& progressBar,
                                  const std::string& label) {
   platform::Container& screen = stage_.screen();

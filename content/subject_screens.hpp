@@ -52,6 +52,9 @@ class SubjectScreens {
   void progSwitchAll(LessonId id, bool visible,
                      std::shared_ptr<const platform::TransferProgress> stream = nullptr);
 
+  // Whether the shown screen is `subject`'s and shows a download control of one of its items.
+  bool showsDownloadControl(const SubjectRecord& subject) const;
+
   // Goes to `label` when both controls are hidden.
   void checkStatus(const std::string& downloadControl, const std::string& progressBar,
                    const std::string& label);

@@ -32,6 +32,9 @@ struct UnpackLimits {
   // With one, the calling thread does it all.
   unsigned workers = 0;
   static constexpr unsigned kMaxWorkers = 8;
+  // Streamed: an entry whose sizes follow its data goes to the writers whole once its data
+  // descriptor is found ahead of the reading; false: the reading thread inflates it.
+  bool findEnds = true;
 };
 
 // `archive` is a storage path ("orvin/grd06/olum/f3.zip"); `targetFolder` is relative to the

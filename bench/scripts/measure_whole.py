@@ -90,9 +90,11 @@ def tap_to_ready(args, pin, storage, log, fresh=True):
         remove_leftovers(storage)
     app = Headless(pin, args.app, storage, log)
     try:
-        # The subject screen fetches its banner as it opens; a person taps once it is shown,
-        # and on a slow link that fetch would otherwise hold up the probe.
-        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "print dl_613")
+        # A person taps a second or so after the screen shows, by when the connection it
+        # holds to the content server is open; on a slow link the tap would otherwise find
+        # it still in its handshake.
+        printed, _ = app.run("settle", "goto PLANET5", "wait", "settle", "sleep 1000",
+                             "print dl_613")
         if not shows(printed, "dl_613", "visible"):
             raise RuntimeError(f"olum lesson 3 shows no download control: {printed}")
         rest = app.memory("VmRSS")
@@ -369,6 +371,8 @@ def measure(args):
                 os.remove(downloaded)
             times[name].append(sum(timed(step) for step in steps))
         if args.ready_only:
+            # Start-up over the same link: the banner step's probe and picture go over it.
+            times["headless"].append(headless_start(args, pin, storage, log))
             continue
         times["help"].append(timed(pin + [args.app, "--help"]))
         times["headless"].append(headless_start(args, pin, storage, log))
@@ -387,7 +391,8 @@ def measure(args):
     }
     if args.ready_only:
         result.update({"ready_only": True, "link": args.link, "lesson": args.lesson,
-                       "ready_runs": times["ready"], "curl_runs": times["curl"]})
+                       "ready_runs": times["ready"], "curl_runs": times["curl"],
+                       "start_runs": times["headless"]})
     with open(args.json, "w") as out:
         json.dump(result, out)
 
@@ -417,6 +422,9 @@ def ready_table(r):
     print(f"| grade6 ÷ (curl, bsdtar, sync) | {ratio('ready', 'curl_bsdtar_sync')} |")
     print(f"| grade6 ÷ (curl piped into bsdtar) | {ratio('ready', 'curl_pipe_bsdtar')} |")
     print(f"| grade6 peak less rest | {r['over_rest'] / mib:.0f} MiB |")
+    if r.get("start_runs"):
+        each = ", ".join(f"{t:,.0f}" for t in r["start_runs"])
+        print(f"| grade6 headless: start to maina | {ms('headless')} ({each}) |")
 
 
 def table(files):

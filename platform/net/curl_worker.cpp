@@ -22,6 +22,7 @@
 #include <optional>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -149,6 +150,8 @@ struct Job {
   curl_off_t reportedTotal = -1;
   char errorText[CURL_ERROR_SIZE] = {};
   bool retried = false;
+  bool kept = false;     // its connection stays open after the answer
+  bool warming = false;  // opens a held connection; nobody hears its answer
 };
 
 // Connections are kept, so the probe's carries the download after it. One the server closed
@@ -294,6 +297,30 @@ int progressed(void* user, curl_off_t total, curl_off_t loaded, curl_off_t, curl
   return 0;
 }
 
+// "https://host:port" of an address, the port given even where it is the scheme's own, so that
+// two spellings of one server are one.
+std::string originOf(std::string_view url) {
+  const auto scheme = url.find("://");
+  if (scheme == std::string_view::npos) return {};
+  std::string origin;
+  for (char c : url.substr(0, url.find_first_of("/?#", scheme + 3)))
+    origin += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string_view host = std::string_view(origin).substr(scheme + 3);
+  const auto at = host.rfind('@');
+  const std::string_view hostPort = at == std::string_view::npos ? host : host.substr(at + 1);
+  if (hostPort.find(':', hostPort.starts_with('[') ? hostPort.find(']') : 0) ==
+      std::string_view::npos)
+    origin += origin.starts_with("https") ? ":443" : ":80";
+  return origin;
+}
+
+// What a warming request reports to: nobody.
+class Unheard final : public RequestEvents {
+ public:
+  void progressed(std::uint64_t, std::uint64_t) override {}
+  void finished(RequestOutcome) override {}
+};
+
 std::string formBody(CURL* easy, const std::vector<FormField>& fields) {
   std::string body;
   for (const auto& field : fields) {
@@ -323,13 +350,27 @@ struct CurlWorker::Impl {
   std::mutex mutex;
   bool stopping = false;
   std::uint64_t lastId = 0;
+  std::uint64_t lastWarmId = std::uint64_t{1} << 62;  // network thread only
   std::vector<std::unique_ptr<Job>> toStart;
   std::vector<std::uint64_t> toCancel;
   std::vector<std::uint64_t> toResume;
+  std::vector<std::pair<std::uint64_t, std::string>> toHold;
+  std::vector<std::uint64_t> toRelease;
+  std::vector<std::uint64_t> toRenew;
 
   std::map<std::uint64_t, std::unique_ptr<Job>> running;  // network thread only
   // When the connections kept for a next request are closed, once nothing is in flight.
   std::optional<Clock::time_point> closeKeptAt;  // network thread only
+  // Network thread only: the connections held warm, by hold, with the address each opens with;
+  // until when a probe's connection is kept for the download after it; whether the held ones
+  // are to be closed and opened afresh once nothing is in flight.
+  struct Held {
+    std::string origin;
+    std::string url;
+  };
+  std::map<std::uint64_t, Held> holds;
+  std::optional<Clock::time_point> probeKeptUntil;
+  bool renewDue = false;
 
   ~Impl() {
     running.clear();
@@ -345,16 +386,46 @@ struct CurlWorker::Impl {
   void finish(CURL* easy, CURLcode result);
   bool configure(Job& job);
   void closeKeptConnectionsWhenDue();
+  bool isHeld(const std::string& url) const;
+  void warm(const std::string& url);
+  void keepUntil(Clock::time_point until);
 };
+
+bool CurlWorker::Impl::isHeld(const std::string& url) const {
+  const std::string origin = originOf(url);
+  return !origin.empty() && std::any_of(holds.begin(), holds.end(), [&](const auto& held) {
+    return held.second.origin == origin;
+  });
+}
+
+// A HEAD whose answer nobody hears: what is left of it is its open connection.
+void CurlWorker::Impl::warm(const std::string& url) {
+  auto job = std::make_unique<Job>();
+  job->id = ++lastWarmId;
+  job->request.method = HttpRequest::Method::Head;
+  job->request.connection = HttpRequest::Connection::KeptForTheNext;
+  job->request.url = url;
+  job->request.timeout = std::chrono::seconds(10);
+  job->events = std::make_shared<Unheard>();
+  job->warming = true;
+  begin(std::move(job));
+}
+
+void CurlWorker::Impl::keepUntil(Clock::time_point until) {
+  if (!closeKeptAt || *closeKeptAt < until) closeKeptAt = until;
+}
 
 // Only with nothing in flight: a transfer's easy handle holds on to the cache it was given.
 // Should a new cache not be made, the old one stays, and with it its connections.
 void CurlWorker::Impl::closeKeptConnectionsWhenDue() {
-  if (!closeKeptAt || Clock::now() < *closeKeptAt || !running.empty()) return;
-  if (ConnectionCache fresh = newConnectionCache()) {
-    connections = std::move(fresh);
-    closeKeptAt.reset();
-  }
+  if (!running.empty()) return;
+  if (!renewDue && (!closeKeptAt || Clock::now() < *closeKeptAt)) return;
+  ConnectionCache fresh = newConnectionCache();
+  if (!fresh) return;
+  connections = std::move(fresh);
+  closeKeptAt.reset();
+  if (std::exchange(renewDue, false))
+    for (const auto& [id, held] : holds) warm(held.url);
 }
 
 bool CurlWorker::Impl::configure(Job& job) {
@@ -374,9 +445,10 @@ bool CurlWorker::Impl::configure(Job& job) {
   // A connection left open after its answer is worth keeping only for a request that follows
   // at once; one kept idle for long is closed by the server and fails the next request sent on
   // it. The probe's is kept for the download after it, and closed after a while when none
-  // comes (closeKeptConnectionsWhenDue).
-  set(CURLOPT_FORBID_REUSE,
-      job.request.connection == HttpRequest::Connection::KeptForTheNext ? 0L : 1L);
+  // comes (closeKeptConnectionsWhenDue); so is every one to a server held warm.
+  job.kept =
+      job.request.connection == HttpRequest::Connection::KeptForTheNext || isHeld(job.request.url);
+  set(CURLOPT_FORBID_REUSE, job.kept ? 0L : 1L);
   set(CURLOPT_MAXREDIRS, 5L);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
@@ -441,6 +513,8 @@ void CurlWorker::Impl::begin(std::unique_ptr<Job> job) {
         {TransferError{TransferErrorKind::Other, "cannot set up the request"}, 0, {}, {}});
     return;
   }
+  // The request a probe's connection was kept for has come.
+  if (job->request.connection != HttpRequest::Connection::KeptForTheNext) probeKeptUntil.reset();
   std::uint64_t id = job->id;
   running.emplace(id, std::move(job));
 }
@@ -481,8 +555,18 @@ void CurlWorker::Impl::finish(CURL* easy, CURLcode result) {
     outcome.body = std::move(job->body);
   }
   auto events = job->events;
-  if (job->request.connection == HttpRequest::Connection::KeptForTheNext)
-    closeKeptAt = Clock::now() + settings.keptConnectionLife;
+  if (job->kept) {
+    const auto now = Clock::now();
+    if (isHeld(job->request.url)) {
+      keepUntil(now + settings.warmConnectionLife);
+    } else if (job->request.connection == HttpRequest::Connection::KeptForTheNext &&
+               !job->warming) {
+      probeKeptUntil = now + settings.keptConnectionLife;
+      keepUntil(*probeKeptUntil);
+    } else {
+      keepUntil(now);  // held when it began, no longer
+    }
+  }
   end(job->id);
   events->finished(std::move(outcome));
 }
@@ -498,13 +582,31 @@ void CurlWorker::Impl::run() {
     std::vector<std::unique_ptr<Job>> starting;
     std::vector<std::uint64_t> cancelling;
     std::vector<std::uint64_t> resuming;
+    std::vector<std::pair<std::uint64_t, std::string>> holding;
+    std::vector<std::uint64_t> releasing;
+    std::vector<std::uint64_t> renewing;
     {
       std::lock_guard lock(mutex);
       if (stopping) return;
       starting.swap(toStart);
       cancelling.swap(toCancel);
       resuming.swap(toResume);
+      holding.swap(toHold);
+      releasing.swap(toRelease);
+      renewing.swap(toRenew);
     }
+    for (auto& [id, url] : holding) {
+      holds[id] = {originOf(url), url};
+      warm(url);
+    }
+    for (std::uint64_t id : releasing)
+      if (holds.erase(id) > 0 && holds.empty()) {
+        // What is kept now goes once nothing is in flight, but for a probe's connection,
+        // which its download may still want.
+        closeKeptAt = std::max(Clock::now(), probeKeptUntil.value_or(Clock::time_point{}));
+      }
+    for (std::uint64_t id : renewing)
+      if (holds.contains(id)) renewDue = true;
     for (auto& job : starting) begin(std::move(job));
     for (std::uint64_t id : cancelling) end(id);
     for (std::uint64_t id : resuming)
@@ -516,8 +618,15 @@ void CurlWorker::Impl::run() {
     int queued = 0;
     while (CURLMsg* message = curl_multi_info_read(multi, &queued))
       if (message->msg == CURLMSG_DONE) finish(message->easy_handle, message->data.result);
-    closeKeptConnectionsWhenDue();  // on time to within the poll's second
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    closeKeptConnectionsWhenDue();
+    // Awake for a closing that comes due, and at least once a second. One due already waits
+    // for what is in flight, whose end wakes the poll.
+    int wait = 1000;
+    if (closeKeptAt) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*closeKeptAt - Clock::now());
+      if (left.count() > 0) wait = static_cast<int>(std::min<std::int64_t>(left.count(), 1000));
+    }
+    curl_multi_poll(multi, nullptr, 0, wait, nullptr);
   }
 }
 
@@ -571,6 +680,33 @@ void CurlWorker::resume(std::uint64_t id) {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->toResume.push_back(id);
+  }
+  impl_->wake();
+}
+
+std::uint64_t CurlWorker::hold(const std::string& url) {
+  std::uint64_t id;
+  {
+    std::lock_guard lock(impl_->mutex);
+    id = ++impl_->lastId;
+    impl_->toHold.emplace_back(id, url);
+  }
+  impl_->wake();
+  return id;
+}
+
+void CurlWorker::release(std::uint64_t hold) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->toRelease.push_back(hold);
+  }
+  impl_->wake();
+}
+
+void CurlWorker::renew(std::uint64_t hold) {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->toRenew.push_back(hold);
   }
   impl_->wake();
 }

@@ -28,6 +28,12 @@ class CurlWorker {
   // A transfer paused because its body pipe was full goes on.
   void resume(std::uint64_t id);
 
+  // A connection to the server of `url` held open (see WarmConnection): hold() opens it with a
+  // HEAD of `url`, release() lets it close, renew() closes it and opens a fresh one.
+  std::uint64_t hold(const std::string& url);
+  void release(std::uint64_t hold);
+  void renew(std::uint64_t hold);
+
  private:
   struct Impl;
   explicit CurlWorker(std::unique_ptr<Impl> impl);

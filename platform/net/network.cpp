@@ -41,4 +41,8 @@ std::unique_ptr<Probe> Network::probe(const std::string& url,
   return Probe::start(loop_, worker_, url, timeLimit, std::move(onReport));
 }
 
+std::unique_ptr<WarmConnection> Network::warm(const std::string& url) {
+  return std::make_unique<WarmConnection>(worker_, worker_->hold(url));
+}
+
 }  // namespace platform

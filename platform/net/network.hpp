@@ -17,6 +17,7 @@
 #include "platform/net/network_settings.hpp"
 #include "platform/net/probe.hpp"
 #include "platform/net/transfer.hpp"
+#include "platform/net/warm_connection.hpp"
 #include "platform/result.hpp"
 
 namespace platform {
@@ -47,6 +48,9 @@ class Network {
                                  TransferHandlers handlers);
   std::unique_ptr<Probe> probe(const std::string& url, std::function<void(Reachability)> onReport,
                                std::chrono::milliseconds timeLimit = kProbeTimeLimit);
+  // Holds a connection to the server of `url` open and handshaken until the result is dropped
+  // (see WarmConnection); `url` is what its opening HEAD asks for.
+  std::unique_ptr<WarmConnection> warm(const std::string& url);
 
  private:
   Network(EventLoop& loop, std::shared_ptr<CurlWorker> worker);

@@ -16,10 +16,13 @@ struct NetworkSettings {
   // seconds, at least one. There is no limit on the whole transfer.
   std::chrono::seconds idleTimeout{60};
   // A probe's connection is kept this long after its answer, for the download that follows it;
-  // then, once nothing is in flight, it is closed (within a second). Every other connection
-  // closes with its answer, so at rest the app holds none: one kept idle for long is closed by
-  // the server anyway.
+  // then, once nothing is in flight, it is closed. Every other connection closes with its
+  // answer, but those to a server held warm (WarmConnection), so at rest the app holds none
+  // other: one kept idle for long is closed by the server anyway.
   std::chrono::milliseconds keptConnectionLife{3'000};
+  // A connection held warm (WarmConnection) closes this long after the last request on it
+  // ended, or after it was opened when none came.
+  std::chrono::milliseconds warmConnectionLife{60'000};
 };
 
 }  // namespace platform

@@ -30,6 +30,8 @@ constexpr std::uint16_t kSizesFollow = 0x0008;
 constexpr std::uint16_t kStored = 0;
 constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint32_t kMore32 = 0xFFFFFFFF;
+// Bytes taken at a time while an entry's end is looked for.
+constexpr std::size_t kSeekStep = 4096;
 // The extensible data of a zip64 end record is skipped; more than this is no real archive.
 constexpr std::uint64_t kMaxZip64Extra = 65536;
 
@@ -177,6 +179,7 @@ struct ZipStream::State {
     LocalHeader,
     LocalNames,
     Data,
+    Seeking,  // the compressed bytes of an entry whose end is looked for ahead
     Descriptor,
     Record,
     RecordNames,
@@ -215,6 +218,11 @@ struct ZipStream::State {
   };
   bool passOn = false;       // its compressed bytes go to the events
   std::uint64_t passed = 0;  // of them
+  // While Seeking: its compressed bytes so far, where its data starts, how far they were
+  // searched for the header behind a descriptor.
+  std::vector<std::uint8_t> seek;
+  std::uint64_t dataStart = 0;
+  std::size_t searched = 0;
 
   std::vector<StreamedEntry> entries;
   std::vector<DirectoryRecord> records;
@@ -263,6 +271,17 @@ struct ZipStream::State {
   // Takes compressed bytes of the entry under way; `done` is set at its end.
   Status takeData(std::span<const std::uint8_t>& in, bool& done);
   Status endEntry();
+  // A descriptor found ahead: where it starts in `seek`, where the next header starts, and
+  // what it says.
+  struct FoundEnd {
+    std::size_t at = 0;
+    std::size_t next = 0;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+  };
+  std::optional<FoundEnd> findEnd();
+  Status endFound(const FoundEnd& found);
+  Status inflateHeld();
   Status descriptor();
   Status record();
   Status end();
@@ -280,7 +299,11 @@ Status ZipStream::State::feed(std::span<const std::uint8_t> in) {
         if (auto kept = events.held(in); !kept) return fail(kept.error());
         return {};
       case Phase::Done:
-        return fail(name + ": data after the end of the archive");
+        // A writer into a pipe may pad its last block with zeros (bsdtar to 10,240 bytes).
+        if (std::any_of(in.begin(), in.end(), [](std::uint8_t byte) { return byte != 0; }))
+          return fail(name + ": data after the end of the archive");
+        position += in.size();
+        return {};
       case Phase::Signature:
         if (pending.empty()) start = position;
         wanted = 4;
@@ -305,6 +328,32 @@ Status ZipStream::State::feed(std::span<const std::uint8_t> in) {
           } else if (auto ended = endEntry(); !ended) {
             return ended;
           }
+        }
+        break;
+      }
+      case Phase::Seeking: {
+        // Small steps, so that what lies past a descriptor found is little and mostly still
+        // in `in`, to be read from there as if it had not been taken.
+        const std::size_t take =
+            std::min({in.size(), kSeekStep, ZipStream::kSeekBytes - seek.size()});
+        seek.insert(seek.end(), in.begin(), in.begin() + static_cast<std::ptrdiff_t>(take));
+        in = in.subspan(take);
+        position += take;
+        if (auto found = findEnd()) {
+          const std::size_t past = seek.size() - found->next;
+          const std::size_t back = std::min(past, take);
+          in = {in.data() - back, in.size() + back};
+          position -= past;
+          std::vector<std::uint8_t> early(seek.begin() + static_cast<std::ptrdiff_t>(found->next),
+                                          seek.end() - static_cast<std::ptrdiff_t>(back));
+          seek.resize(found->at);
+          if (auto ended = endFound(*found); !ended) return ended;
+          // The next header's first bytes that came before this step.
+          start = position;
+          position += early.size();
+          pending = std::move(early);
+        } else if (seek.size() == ZipStream::kSeekBytes) {
+          if (auto inflated = inflateHeld(); !inflated) return inflated;
         }
         break;
       }
@@ -437,6 +486,14 @@ Status ZipStream::State::localNames() {
   if (!entry.sizeKnown && entry.method == kStored) return hold();
   if (!entry.sizeKnown) entry.compressedSize = entry.size = 0;
   pending.clear();
+  if (!entry.sizeKnown && entry.method == kDeflated && !(flags & kEncrypted) &&
+      events.findsEnd(entry)) {
+    seek.clear();
+    searched = 0;
+    dataStart = position;
+    phase = Phase::Seeking;
+    return {};
+  }
   if (auto begun = beginData(); !begun) return begun;
   phase = Phase::Data;
   return {};
@@ -492,6 +549,76 @@ Status ZipStream::State::endEntry() {
   phase = Phase::Signature;
   if (auto ended = events.entryEnded(entries.back()); !ended) return fail(ended.error());
   return {};
+}
+
+// The first spot in `seek` where a data descriptor gives as compressed size the bytes before it:
+// one with its signature, or one without it that a header's signature follows.
+std::optional<ZipStream::State::FoundEnd> ZipStream::State::findEnd() {
+  const std::uint8_t* bytes = seek.data();
+  const std::size_t size = seek.size();
+  const std::size_t sizes = zip64Sizes ? 16 : 8;
+  std::uint64_t compressed = 0, inflated = 0;
+  auto claims = [&](std::size_t at, std::size_t sizesAt) {
+    compressed = zip64Sizes ? le64(bytes + sizesAt) : le32(bytes + sizesAt);
+    inflated = zip64Sizes ? le64(bytes + sizesAt + 8) : le32(bytes + sizesAt + 4);
+    return compressed == at;
+  };
+  std::size_t at = searched;
+  for (; at + 4 <= size; ++at) {
+    const void* mark = std::memchr(bytes + at, 'P', size - 3 - at);
+    if (!mark) {
+      at = size - 3;
+      break;
+    }
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - bytes);
+    const std::uint32_t signature = le32(bytes + at);
+    if (signature == kDescriptorSignature) {
+      if (at + 8 + sizes > size) break;  // looked at again once the rest of it is here
+      if (claims(at, at + 8)) return FoundEnd{at, at + 8 + sizes, le32(bytes + at + 4), inflated};
+    } else if (signature == kLocalSignature || signature == kRecordSignature ||
+               signature == kEndSignature || signature == kZip64EndSignature) {
+      if (at >= 4 + sizes) {
+        const std::size_t unsigned_ = at - 4 - sizes;
+        if (claims(unsigned_, unsigned_ + 4))
+          return FoundEnd{unsigned_, at, le32(bytes + unsigned_), inflated};
+      }
+    }
+  }
+  searched = std::max(searched, at);
+  return std::nullopt;
+}
+
+Status ZipStream::State::endFound(const FoundEnd& found) {
+  entry.compressedSize = found.at;
+  entry.size = found.size;
+  entry.crc = expectedCrc = found.crc;
+  entry.sizeKnown = true;
+  entry.endFound = true;
+  if (auto begun = beginData(); !begun) return begun;
+  std::span<const std::uint8_t> data(seek);
+  if (passOn) {
+    if (auto taken = events.entryCompressed(data); !taken) return fail(taken.error());
+    passed = data.size();
+  } else {
+    // Taken here after all: inflated with the sizes found, which it must bear out.
+    bool done = false;
+    if (auto taken = inflater.take(data, done, toEvents); !taken) return fail(taken.error());
+    if (!done) return failEntry("damaged compressed data");
+  }
+  seek.clear();
+  position = dataStart + found.next;
+  return endEntry();
+}
+
+// No end found within the bytes held: the entry is inflated here from its start, as one whose
+// end only its data tells, and whatever came behind it is read on from there.
+Status ZipStream::State::inflateHeld() {
+  std::vector<std::uint8_t> held;
+  held.swap(seek);
+  position = dataStart;
+  if (auto begun = beginData(); !begun) return begun;
+  phase = Phase::Data;
+  return feed(held);
 }
 
 Status ZipStream::State::descriptor() {
@@ -691,7 +818,8 @@ Result<std::vector<DirectoryRecord>> ZipStream::finish(const HeldBytes* held) {
     if (auto read = s.readHeld(*held); !read) return Error{read.error()};
   }
   if (s.phase == State::Phase::Failed) return Error{s.name + ": the archive failed before"};
-  if (s.phase == State::Phase::Data || s.phase == State::Phase::Descriptor)
+  if (s.phase == State::Phase::Data || s.phase == State::Phase::Seeking ||
+      s.phase == State::Phase::Descriptor)
     return Error{s.entry.name + ": the archive ends inside the entry"};
   if (s.phase != State::Phase::Done) {
     s.phase = State::Phase::Failed;

@@ -33,6 +33,9 @@ struct StreamedEntry {
   bool sizeKnown = true;  // false until it ends, for an entry whose sizes follow its data
   // Where the next entry starts: its data and any descriptor behind it, once ended.
   std::uint64_t end = 0;
+  // Its sizes and CRC are those of a data descriptor found behind its compressed bytes, which
+  // only inflating them proves to be its own: one spelt by chance inside its data would cut it.
+  bool endFound = false;
 
   bool isFolder() const { return !name.empty() && name.back() == '/'; }
   // Stored size over inflated size, 1 for an empty entry.
@@ -64,6 +67,12 @@ class ZipStreamEvents {
   // entryEnded then comes with the CRC and sizes its header claims, for the events to check
   // (with an EntryInflater); the stream has not.
   virtual bool takesCompressed(const StreamedEntry&) { return false; }
+  // Asked at the header of a deflated entry whose sizes follow its data: whether to look ahead
+  // for its data descriptor, so that it can come to entryCompressed whole, with the sizes and
+  // CRC found (entryBegun then comes once they are; see StreamedEntry::endFound). Its bytes wait
+  // here meanwhile, at most kSeekBytes; an entry whose end is not found within them is inflated
+  // here as it would have been.
+  virtual bool findsEnd(const StreamedEntry&) { return false; }
   virtual Status entryCompressed(std::span<const std::uint8_t>) {
     return Error{"no compressed bytes are taken"};
   }
@@ -129,6 +138,8 @@ class ZipStream {
     std::size_t maxNameBytes = std::size_t{8} << 20;
   };
   static constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+  // The compressed bytes held while an entry's data descriptor is looked for.
+  static constexpr std::size_t kSeekBytes = std::size_t{4} << 20;
 
   // `name` stands for the archive in error texts.
   ZipStream(ZipStreamEvents& events, std::string name, Limits limits);

@@ -121,6 +121,7 @@ TEST_P(BannerNameTest, TheFetchedPictureIsStoredAndShownAboveTheStartUpScreens) 
   EXPECT_EQ(server->requestCount("/"), 1);
   EXPECT_EQ(server->requestCount(kPortalPath), 1);
   EXPECT_EQ(server->requests().size(), 2u);
+  EXPECT_EQ(server->connections(), 1);  // the probe's connection carries the picture's GET
   EXPECT_EQ(stored(), served);
   EXPECT_FALSE(app->storage.exists("x"));
   ASSERT_TRUE(shows(kServed));

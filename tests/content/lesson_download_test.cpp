@@ -11,6 +11,7 @@
 #include "../app/online_harness.hpp"
 #include "app/message_box.hpp"
 #include "platform/display/controls.hpp"
+#include "tests/content/descriptor_archive.hpp"
 #include "tests/store/full_filesystem.hpp"
 #include "tests/support/row_names.hpp"
 
@@ -59,8 +60,44 @@ TEST_F(LessonDownloadTest, DownloadsUnpacksAndDeletesTheArchiveAndTheLessonOpens
   EXPECT_TRUE(app->log.contains("The file is written."));
   tap("o_f3");
   EXPECT_EQ(app->label(), "p5_3");
-  EXPECT_EQ(server->requestCount("/"), 2);  // the banner step's probe, then the lesson's
+  // The banner step's probe, the subject screen's held connection opening, the lesson's probe.
+  EXPECT_EQ(server->requestCount("/"), 3);
 }
+
+// An entry whose compressed data spells a data descriptor where it does not end: the unpack
+// that cut it there keeps nothing, and the same download takes the body again without looking
+// ahead for ends; the lesson arrives, and no failure is shown or logged.
+// Served whole, the mistake is found once the body is in; served slowly, while it comes.
+class MistakenEndTest : public LessonDownloadTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MistakenEndTest, ADescriptorSpeltInsideAnEntryCostsOneMoreFetchNotTheLesson) {
+  const std::string before = "module text before ";
+  const std::string tricky = before + g6test::falseDescriptor(before.size(), true) + " the rest";
+  std::vector<std::pair<std::string, std::string>> entries{
+      {"f3/", ""}, {"f3/o_f3_a1.movie", tricky}, {"f3/o_f3_i1.movie", "last"}};
+  // Slowly, with more behind it that is still to come when the writer finds the mistake.
+  if (GetParam()) entries.push_back({"f3/big.movie", std::string(60'000, 'b')});
+  const platform::Bytes zip = g6test::storedBlockArchive(entries);
+  server->route(
+      "/quillora/grd06/olum/f3.zip",
+      GetParam() ? Route::slow(zip, 2048, std::chrono::milliseconds(5)) : Route::bytes(zip));
+  tap("dl_613");
+  ASSERT_TRUE(deliverUntilQuiet());
+  EXPECT_EQ(server->requestCount("/quillora/grd06/olum/f3.zip"), 2);
+  ASSERT_TRUE(app->storage.exists("orvin/grd06/olum/f3"));
+  EXPECT_EQ(*app->storage.readFile("orvin/grd06/olum/f3/o_f3_a1.movie"),
+            platform::Bytes(tricky.begin(), tricky.end()));
+  EXPECT_FALSE(shown("dl_613"));
+  EXPECT_FALSE(shown("prog_613"));
+  EXPECT_EQ(message(), "<hidden>");
+  for (const auto& line : app->log.lines()) {
+    EXPECT_EQ(line.rfind("unzip failed: ", 0), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("An error occured: ", 0), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Download, MistakenEndTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Slowly" : "Whole"; });
 
 TEST_F(LessonDownloadTest, ExtraModuleIsUnpackedIntoTheSherFolderAndItsFileIsItsMarker) {
   server->route("/quillora/grd06/olum/sher/sh_olum2.movie.zip",

@@ -88,6 +88,7 @@ Route Route::endlessBody(int code) {
 struct TestServer::State {
   std::unique_ptr<httplib::Server> server;
   std::string scheme;
+  int keepAliveSeconds = 1;
   int port = 0;
   std::thread thread;
 
@@ -259,7 +260,7 @@ TestServer::TestServer(std::unique_ptr<State> state, int port) : state_(std::mov
                               });
                               s->handle(whole, response);
                             }));
-  s->server->set_keep_alive_timeout(1);
+  s->server->set_keep_alive_timeout(s->keepAliveSeconds);
   s->server->set_tcp_nodelay(true);
   if (port == 0) {
     s->port = s->server->bind_to_any_port("127.0.0.1");
@@ -274,8 +275,10 @@ TestServer::TestServer(std::unique_ptr<State> state, int port) : state_(std::mov
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-std::unique_ptr<TestServer> TestServer::https(const TestCertificates& certificates, int port) {
+std::unique_ptr<TestServer> TestServer::https(const TestCertificates& certificates, int port,
+                                              int keepAliveSeconds) {
   auto state = std::make_unique<State>();
+  state->keepAliveSeconds = keepAliveSeconds;
   state->server = std::make_unique<httplib::SSLServer>(certificates.serverCertFile.c_str(),
                                                        certificates.serverKeyFile.c_str());
   if (!state->server->is_valid()) throw std::runtime_error("test server: bad certificate files");

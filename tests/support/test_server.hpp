@@ -86,7 +86,9 @@ struct RecordedRequest {
 class TestServer {
  public:
   // Port 0 takes a free port; a given port lets a test bring a stopped server back.
-  static std::unique_ptr<TestServer> https(const TestCertificates& certificates, int port = 0);
+  // `keepAliveSeconds`: how long an idle connection stays open before the server closes it.
+  static std::unique_ptr<TestServer> https(const TestCertificates& certificates, int port = 0,
+                                           int keepAliveSeconds = 1);
   static std::unique_ptr<TestServer> http(int port = 0);
   ~TestServer();
   TestServer(const TestServer&) = delete;
