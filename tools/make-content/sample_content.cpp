@@ -6,8 +6,8 @@
 
 #include "content/storage_layout.hpp"
 #include "platform/storage/storage.hpp"
-#include "platform/zip/zip_writer.hpp"
 #include "tools/make-content/banner_picture.hpp"
+#include "tools/make-content/lesson_archive.hpp"
 #include "tools/make-content/lesson_modules.hpp"
 #include "tools/make-content/movie_document.hpp"
 
@@ -20,7 +20,7 @@ using platform::Error;
 using platform::Status;
 
 // An entry name ending in "/" is a folder.
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = ArchiveEntries;
 
 platform::Bytes bytesOf(const std::string& text) {
   return platform::Bytes(text.begin(), text.end());
@@ -30,26 +30,6 @@ platform::Bytes bytesOf(const std::string& text) {
 fs::path below(const fs::path& folder, std::string_view serverPath) {
   while (!serverPath.empty() && serverPath.front() == '/') serverPath.remove_prefix(1);
   return folder / serverPath;
-}
-
-Status makeParent(const fs::path& file) {
-  std::error_code error;
-  fs::create_directories(file.parent_path(), error);
-  if (error) return Error{file.parent_path().string() + ": " + error.message()};
-  return {};
-}
-
-Status writeArchive(const fs::path& file, const Entries& entries) {
-  if (auto made = makeParent(file); !made) return made;
-  auto writer = platform::ZipWriter::create(file);
-  if (!writer) return Error{file.string() + ": " + writer.error()};
-  for (const auto& [name, content] : entries) {
-    Status added =
-        name.ends_with('/') ? writer->addFolder(name) : writer->addFile(name, bytesOf(content));
-    if (!added) return Error{file.string() + ": " + added.error()};
-  }
-  if (auto closed = writer->close(); !closed) return Error{file.string() + ": " + closed.error()};
-  return {};
 }
 
 std::string moduleFile(const std::string& name) {
