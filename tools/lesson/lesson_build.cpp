@@ -32,8 +32,9 @@ constexpr double kPlayerScale = 1.2;
 
 // Where a page's parts stand, in module units.
 constexpr double kTextTop = 116, kLineStep = 34, kParagraphGap = 10;
-constexpr double kWideText = 720, kWideCentre = 400;
-constexpr double kNarrowText = 470, kNarrowCentre = 538;
+// Paragraphs are set flush right, as Persian is: each line ends at the right edge.
+constexpr double kWideText = 720, kRightEdge = 760;
+constexpr double kNarrowText = 450;
 constexpr double kPictureX = 24, kPictureY = 112;
 // A question's lines, its hint's (the listen button on their right), and the boxes of options.
 constexpr double kQuestionWidth = 700, kHintWidth = 460;
@@ -46,12 +47,11 @@ const nlohmann::ordered_json& backdrop() {
   return kBackdrop;
 }
 
-std::string document(std::string script, const nlohmann::ordered_json& assets) {
-  nlohmann::ordered_json doc = {{"movie", 1},
-                                {"width", 800},
-                                {"height", 600},
-                                {"frames", kFrames},
-                                {"animation", backdrop()}};
+// An exercise shows its questions on the exercises' card; a page stands on the plain stage, which
+// leaves its text and picture the whole module.
+std::string document(std::string script, const nlohmann::ordered_json& assets, bool card) {
+  nlohmann::ordered_json doc = {{"movie", 1}, {"width", 800}, {"height", 600}, {"frames", kFrames}};
+  if (card) doc["animation"] = backdrop();
   if (!assets.empty()) doc["assets"] = assets;
   doc["script"] = std::move(script);
   return doc.dump(2) + "\n";
@@ -155,12 +155,11 @@ platform::Result<std::string> LessonBuilder::pageModule(const LessonFile& lesson
       return Error{where(lesson.file, page.line, "the page's title is too long for one line")};
     const bool pictured = !page.picture.empty();
     const double limit = pictured ? kNarrowText : kWideText;
-    const double centre = pictured ? kNarrowCentre : kWideCentre;
     double y = kTextTop;
     int count = 0;
     for (const std::string& paragraph : page.texts) {
       for (const std::string& line : wrap(paragraph, limit)) {
-        layout.lines.push_back({centre, y, line});
+        layout.lines.push_back({kRightEdge - width(line) / 2, y, line});
         y += kLineStep;
         ++count;
       }
@@ -192,7 +191,7 @@ platform::Result<std::string> LessonBuilder::pageModule(const LessonFile& lesson
     assets[layout.voice] = *voice;
     layouts.push_back(std::move(layout));
   }
-  return document(pageScript(layouts), assets);
+  return document(pageScript(layouts), assets, false);
 }
 
 platform::Result<std::vector<tools::Question>> LessonBuilder::questionsOf(const LessonFile& lesson,
@@ -287,7 +286,8 @@ platform::Result<std::string> LessonBuilder::taskModule(const LessonFile& lesson
   }
   tools::TaskOptions options;
   options.shuffled = true;
-  return document(tools::taskScript(lesson.title, taskHeading(module), *questions, options), assets);
+  return document(tools::taskScript(lesson.title, taskHeading(module), *questions, options), assets,
+                  true);
 }
 
 platform::Result<BuiltLesson> LessonBuilder::build(const LessonFile& lesson, const fs::path& pictures) {

@@ -231,16 +231,27 @@ void numberLine(Canvas& c, DrawnPicture& out, const std::vector<std::string>& w)
   const double left = 0.07 * out.width, right = 0.93 * out.width, y = 0.45 * out.height;
   const double step = (right - left) / (to - from);
   c.line({left - 8, y}, {right + 8, y}, 4, kLine);
-  // Every tick is drawn; with many, only every other or fifth is numbered, and 0 always.
-  const int every = to - from <= 10 ? 1 : 2;
+  // Every tick is drawn; the numbers under them as often as they fit side by side (a digit of
+  // the app's text is about 16 pixels wide here), and always the ends and the marked points,
+  // which are also named above the line.
+  const int digits = static_cast<int>(std::max(std::to_string(from).size(), std::to_string(to).size()));
+  int every = 1;
+  for (int e : {1, 2, 5, 10}) {
+    every = e;
+    if (e * step >= 16.0 * digits + 14) break;
+  }
+  std::vector<int> marks;
+  for (std::size_t i = 4; i < w.size(); ++i) marks.push_back(static_cast<int>(*wholeNumber(w[i])));
   for (int k = from; k <= to; ++k) {
     const double x = left + (k - from) * step;
     c.line({x, y - 12}, {x, y + 12}, 3, kLine);
-    if (k % every == 0 || k == 0) text(out, x, y + 40, persianDigits(std::to_string(k)));
+    if (k == from || k == to || (k % every == 0 && to - k >= every && k - from >= every / 2.0))
+      text(out, x, y + 40, persianDigits(std::to_string(k)));
   }
-  for (std::size_t i = 4; i < w.size(); ++i) {
-    const double x = left + (*wholeNumber(w[i]) - from) * step;
+  for (int m : marks) {
+    const double x = left + (m - from) * step;
     c.disc({x, y}, 10, kMark);
+    text(out, x, y - 42, persianDigits(std::to_string(m)));
   }
 }
 

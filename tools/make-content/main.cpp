@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
   std::filesystem::path copies;
   cli.add_option("--module-copies", copies,
                  "a folder to write every lesson module into, unpacked, for the module checker");
+  std::filesystem::path lessons;
+  cli.add_option("--lessons", lessons,
+                 "a folder of lesson files SUBJECT/fN.lesson, built in place of the generated "
+                 "modules of their lessons");
   CLI11_PARSE(cli, argc, argv);
 
   // The catalogue's items do not depend on storage; it is only asked about readiness.
@@ -27,6 +31,7 @@ int main(int argc, char** argv) {
   const grade6::Catalogue catalogue(storage);
   grade6::tools::SampleContent content(catalogue, narrations);
   if (!copies.empty()) content.copyModulesTo(copies);
+  if (!lessons.empty()) content.buildLessonsFrom(lessons);
   if (auto written = content.write(folder); !written) {
     std::cerr << "g6_make_content: " << written.error() << '\n';
     return 1;

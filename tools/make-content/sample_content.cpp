@@ -6,10 +6,12 @@
 
 #include "content/storage_layout.hpp"
 #include "platform/storage/storage.hpp"
+#include "tools/lesson/lesson_build.hpp"
 #include "tools/make-content/banner_picture.hpp"
 #include "tools/make-content/lesson_archive.hpp"
 #include "tools/make-content/lesson_modules.hpp"
 #include "tools/make-content/movie_document.hpp"
+#include "tools/make-content/persian_words.hpp"
 
 namespace grade6::tools {
 
@@ -104,6 +106,8 @@ Status SampleContent::write(const fs::path& folder) const {
     fs::remove_all(copies_, error);
     if (error) return Error{copies_.string() + ": " + error.message()};
   }
+  // Spoken on every core first; the items then read their narrations from the cache.
+  if (auto spoken = narrator_.speakAll(narrations()); !spoken) return spoken;
   for (const LessonRecord* item : catalogue_.items())
     if (auto written = writeItem(folder, *item); !written) return written;
   if (auto written = writePacks(folder); !written) return written;
@@ -113,7 +117,63 @@ Status SampleContent::write(const fs::path& folder) const {
 // A folder lesson's archive holds its folder "fN/" with the modules inside; a module lesson's
 // or an extra module's holds the module file alone. Unpacked in the item's folder, either
 // creates the item's marker.
+std::optional<fs::path> SampleContent::lessonFile(const LessonRecord& item) const {
+  if (lessons_.empty() || item.kind != LessonKind::Folder) return std::nullopt;
+  fs::path file = lessons_ / item.subject->folder / ("f" + std::to_string(item.number) + ".lesson");
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  return file;
+}
+
+std::vector<std::string> SampleContent::narrations() const {
+  std::vector<std::string> texts;
+  for (const LessonRecord* item : catalogue_.items()) {
+    if (auto file = lessonFile(*item)) {
+      if (auto lesson = lesson::readLesson(*file)) {
+        const auto spoken = lesson::LessonBuilder::narrations(*lesson);
+        texts.insert(texts.end(), spoken.begin(), spoken.end());
+      }
+      continue;
+    }
+    for (const LessonModule& module : lessonModules(*item)) {
+      if (module.kind != ModuleKind::Unscored) continue;
+      if (module.subject == "talebox") {
+        for (const StoryPage& page : storyPages(module)) texts.emplace_back(page.text);
+      } else {
+        texts.push_back(narrationOf(module));
+      }
+    }
+  }
+  return texts;
+}
+
+Status SampleContent::copyModule(const std::string& name, bool scored,
+                                 const std::string& document) const {
+  if (copies_.empty()) return {};
+  const fs::path copy = copies_ / (scored ? "exercise" : "other") / moduleFile(name);
+  if (auto written = platform::writeWholeFile(copy, bytesOf(document)); !written)
+    return Error{copy.string() + ": " + written.error()};
+  return {};
+}
+
+// A lesson file's modules, checked as every module of the tree is, by the module checker over
+// the copies.
+Status SampleContent::writeLessonFile(const fs::path& folder, const LessonRecord& item,
+                                      const fs::path& file) const {
+  auto lesson = lesson::readLesson(file);
+  if (!lesson) return Error{lesson.error()};
+  lesson::LessonBuilder builder(narrator_);
+  auto built = builder.build(*lesson, file.parent_path() / "pictures");
+  if (!built) return Error{built.error()};
+  for (const auto& module : built->modules)
+    if (auto copied = copyModule(module.name, module.kind != ModuleKind::Unscored, module.document);
+        !copied)
+      return copied;
+  return writeArchive(below(folder, item.serverPath), lesson::archiveEntries(*built));
+}
+
 Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item) const {
+  if (auto file = lessonFile(item)) return writeLessonFile(folder, item, *file);
   const auto modules = lessonModules(item);
   if (modules.empty()) return Error{"no modules for item " + std::to_string(item.lessonId)};
   Entries entries;
@@ -125,12 +185,9 @@ Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item
   for (const auto& module : modules) {
     auto document = movieDocument(module, narrator_);
     if (!document) return Error{document.error()};
-    if (!copies_.empty()) {
-      const fs::path copy = copies_ / (module.kind == ModuleKind::Unscored ? "other" : "exercise") /
-                            moduleFile(module.name);
-      if (auto written = platform::writeWholeFile(copy, bytesOf(*document)); !written)
-        return Error{copy.string() + ": " + written.error()};
-    }
+    if (auto copied = copyModule(module.name, module.kind != ModuleKind::Unscored, *document);
+        !copied)
+      return copied;
     entries.emplace_back(inside + moduleFile(module.name), std::move(*document));
   }
   return writeArchive(below(folder, item.serverPath), entries);
