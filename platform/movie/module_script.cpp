@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-#include <random>
 #include <utility>
 
 #include "platform/movie/library_charges.hpp"
@@ -295,11 +294,6 @@ struct ModuleScript::Access {
   static constexpr std::pair<const char*, const luaL_Reg*> kTables[] = {{"movie", kMovie},
                                                                         {"app", kApp}};
 
-  static lua_Integer freshSeed() {
-    std::random_device entropy;
-    return static_cast<lua_Integer>((std::uint64_t{entropy()} << 32) | entropy());
-  }
-
   static int openSandbox(lua_State* state) {
     auto* script = static_cast<ModuleScript*>(lua_touserdata(state, 1));
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
@@ -307,16 +301,6 @@ struct ModuleScript::Access {
     luaL_requiref(state, LUA_TABLIBNAME, luaopen_table, 1);
     luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1);
     luaL_requiref(state, LUA_UTF8LIBNAME, luaopen_utf8, 1);
-    lua_settop(state, 1);
-
-    // math.random draws anew at every opening: seeded from the system's entropy rather than
-    // from the clock's second and the state's address, which two openings may share.
-    const lua_Integer seeds[2] = {freshSeed(), freshSeed()};
-    lua_getglobal(state, LUA_MATHLIBNAME);
-    lua_getfield(state, -1, "randomseed");
-    lua_pushinteger(state, seeds[0]);
-    lua_pushinteger(state, seeds[1]);
-    lua_call(state, 2, 0);
     lua_settop(state, 1);
 
     lua_pushglobaltable(state);

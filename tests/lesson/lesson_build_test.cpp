@@ -18,6 +18,7 @@
 #include "tests/support/temp_dir.hpp"
 #include "tools/lesson/lesson_build.hpp"
 #include "tools/lesson/lesson_pictures.hpp"
+#include "tools/lesson/lesson_table.hpp"
 
 namespace grade6::lesson {
 namespace {
@@ -259,6 +260,40 @@ TEST(LessonBuild, WhatDoesNotFitIsRefusedAtItsLine) {
     ASSERT_FALSE(built);
     EXPECT_EQ(built.error(), row.line);
   }
+}
+
+}  // namespace
+}  // namespace grade6::lesson
+
+namespace grade6::lesson {
+namespace {
+
+// The table of docs/LESSONS.md is the one the tool makes of the lesson files there.
+TEST(CoverageTable, TheDocsShowTheFiles) {
+  auto table = coverageTable(g6test::sourceFile("tools/make-content/lessons"));
+  ASSERT_TRUE(table) << table.error();
+  const std::string docs = g6test::fileText(g6test::sourceFile("docs/LESSONS.md"));
+  EXPECT_EQ(g6test::between(docs, "<!-- coverage table begin -->", "<!-- coverage table end -->"), *table)
+      << "run grade6-lesson table tools/make-content/lessons and put its output in docs/LESSONS.md";
+}
+
+// One row a lesson, by subject and number, from what each file says.
+TEST(CoverageTable, HasARowForEachLessonFile) {
+  g6test::TempDir folder("g6-lesson-table");
+  write(folder.path() / "Riazi" / "f7.lesson", g6test::exampleLesson());
+  write(folder.path() / "Riazi" / "notes.txt", "not a lesson");
+  auto table = coverageTable(folder.path());
+  ASSERT_TRUE(table) << table.error();
+  EXPECT_EQ(*table,
+            "### Riazi\n\n"
+            "| lesson | title | book lesson | topics | pages | questions |\n"
+            "|---|---|---|---|---|---|\n"
+            "| 7 | تقریب | فصل ۷ کتاب ریاضی ششم: تقریب | گرد کردن به نزدیک‌ترین ده، گرد کردن عددهای "
+            "اعشاری، تخمین حاصل جمع | 3 | 8 |\n\n");
+  write(folder.path() / "olum" / "f2.lesson", "lesson: x\n");
+  auto broken = coverageTable(folder.path());
+  ASSERT_FALSE(broken);
+  EXPECT_THAT(broken.error(), StartsWith((folder.path() / "olum" / "f2.lesson").string() + ":1: "));
 }
 
 }  // namespace
