@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   cli.add_option("--lessons", lessons,
                  "a folder of lesson files SUBJECT/fN.lesson, built in place of the generated "
                  "modules of their lessons");
+  unsigned jobs = 0;
+  cli.add_option("--jobs", jobs, "narrations spoken at once (0, the default: one per core)");
   CLI11_PARSE(cli, argc, argv);
 
   // The catalogue's items do not depend on storage; it is only asked about readiness.
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
   grade6::tools::SampleContent content(catalogue, narrations);
   if (!copies.empty()) content.copyModulesTo(copies);
   if (!lessons.empty()) content.buildLessonsFrom(lessons);
+  content.speakOn(jobs);
   if (auto written = content.write(folder); !written) {
     std::cerr << "g6_make_content: " << written.error() << '\n';
     return 1;

@@ -107,7 +107,7 @@ Status SampleContent::write(const fs::path& folder) const {
     if (error) return Error{copies_.string() + ": " + error.message()};
   }
   // Spoken on every core first; the items then read their narrations from the cache.
-  if (auto spoken = narrator_.speakAll(narrations()); !spoken) return spoken;
+  if (auto spoken = narrator_.speakAll(narrations(), threads_); !spoken) return spoken;
   for (const LessonRecord* item : catalogue_.items())
     if (auto written = writeItem(folder, *item); !written) return written;
   if (auto written = writePacks(folder); !written) return written;

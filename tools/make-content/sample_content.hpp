@@ -32,6 +32,10 @@ class SampleContent {
   // (its pictures in `folder`/SUBJECT/pictures/), in place of the generated modules.
   void buildLessonsFrom(std::filesystem::path folder) { lessons_ = std::move(folder); }
 
+  // How many narrations are spoken at once; 0, the default: one per core. The tree written is
+  // the same whatever the number.
+  void speakOn(unsigned threads) { threads_ = threads; }
+
   // The lesson file of a folder lesson, when there is one.
   std::optional<std::filesystem::path> lessonFile(const LessonRecord& item) const;
 
@@ -56,6 +60,7 @@ class SampleContent {
 
   std::filesystem::path copies_;
   std::filesystem::path lessons_;
+  unsigned threads_ = 0;
 };
 
 }  // namespace grade6::tools

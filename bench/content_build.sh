@@ -1,0 +1,45 @@
+#!/bin/sh
+# The sample content's build, timed as the build runs it: g6_make_content writes the tree (its
+# narrations spoken into an empty cache for "cold", into the cache of the cold run for "warm"),
+# then every module is checked. Pinned to the cores given (default 0,1,2), the median of RUNS.
+#   bench/content_build.sh BUILD_DIR [CORES] [RUNS]
+# Then, where the source has --jobs, compares the tree with a serial build from scratch.
+# BUILD_DIR is a build of the tree whose source is this checkout, or a build of an older source
+# with SOURCE=that source's folder; where the source has no tools/make-content/check-modules,
+# the modules are checked as that source's build did, by one checker for all.
+set -eu
+build=$(cd "$1" && pwd) cores=${2:-0,1,2} runs=${3:-3}
+source=${SOURCE:-$(cd "$(dirname "$0")/.." && pwd)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+lessons=""
+if grep -q -- --lessons "$source/tools/make-content/main.cpp"; then
+  lessons="--lessons $source/tools/make-content/lessons"
+fi
+one() {  # one build: $1 the narration cache
+  rm -rf "$work/tree" "$work/copies"
+  start=$(date +%s.%N)
+  taskset -c "$cores" "$build/tools/make-content/g6_make_content" "$work/tree" \
+    --narration-cache "$1" --module-copies "$work/copies" $lessons >&2
+  if [ -x "$source/tools/make-content/check-modules" ]; then
+    taskset -c "$cores" "$source/tools/make-content/check-modules" \
+      "$build/tools/module-check/grade6-module" "$work/copies" >&2
+  else
+    (cd "$work/copies" && taskset -c "$cores" "$build/tools/module-check/grade6-module" check \
+      --exercise exercise/*.movie && taskset -c "$cores" "$build/tools/module-check/grade6-module" \
+      check other/*.movie) >&2
+  fi
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+cold=$(for r in $(seq "$runs"); do rm -rf "$work/cache"; one "$work/cache"; done | median)
+warm=$(for r in $(seq "$runs"); do one "$work/cache"; done | median)
+echo "content build on cores $cores: cold ${cold} s, warm ${warm} s (median of $runs)"
+# The tree of the parallel build against one spoken a text at a time into a cache of its own.
+if grep -q -- --jobs "$source/tools/make-content/main.cpp"; then
+  mv "$work/tree" "$work/parallel"
+  "$build/tools/make-content/g6_make_content" "$work/serial" --narration-cache "$work/serial-cache" \
+    --jobs 1 $lessons >&2
+  diff -r "$work/parallel" "$work/serial" >/dev/null && echo "the tree is byte for byte the one of a serial build"
+fi
