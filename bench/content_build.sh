@@ -36,10 +36,16 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 cold=$(for r in $(seq "$runs"); do rm -rf "$work/cache"; one "$work/cache"; done | median)
 warm=$(for r in $(seq "$runs"); do one "$work/cache"; done | median)
 echo "content build on cores $cores: cold ${cold} s, warm ${warm} s (median of $runs)"
-# The tree of the parallel build against one spoken a text at a time into a cache of its own.
+# The modules of the parallel build against those of one that speaks a text at a time into a
+# cache of its own: every module, as its archive holds it, byte for byte (the archives' own
+# bytes differ by the time they were written).
 if grep -q -- --jobs "$source/tools/make-content/main.cpp"; then
-  mv "$work/tree" "$work/parallel"
+  mv "$work/copies" "$work/parallel"
   "$build/tools/make-content/g6_make_content" "$work/serial" --narration-cache "$work/serial-cache" \
-    --jobs 1 $lessons >&2
-  diff -r "$work/parallel" "$work/serial" >/dev/null && echo "the tree is byte for byte the one of a serial build"
+    --module-copies "$work/copies" --jobs 1 $lessons >&2
+  if diff -r "$work/parallel" "$work/copies" >/dev/null; then
+    echo "every module is byte for byte the one of a serial build"
+  else
+    echo "the modules differ from a serial build's" && exit 1
+  fi
 fi

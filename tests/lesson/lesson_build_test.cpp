@@ -252,6 +252,47 @@ TEST(LessonBuild, WhatDoesNotFitIsRefusedAtItsLine) {
       {std::string(example).replace(example.find(right), right.size(), "right: ۷۰ که از همه نزدیک‌تر است\n"),
        "example.lesson:" + std::to_string(choice) + ": the option «۷۰ که از همه نزدیک‌تر است» is too wide for its button"},
   };
+  // A page beside its picture holds fewer characters than 300 when its words are long.
+  const std::string page = "text: ۴۷ فقط ۳ واحد با ۵۰ فاصله دارد؛ پس ۴۷ ≈ ۵۰.";
+  const std::string tiles = "tiles: ۲٫۵ | ۰٫۲۵ | ۲۵ | ۲٫۰۵";
+  const std::string pair = "pair: نزدیک به صفر = fraction-bars 1/8";
+  ASSERT_NE(example.find(page), std::string::npos);
+  const std::vector<std::pair<std::string, std::string>> kMore = {
+      {std::string(example).replace(example.find(page), page.size(),
+                                    "text: این جمله را کمی بلند می‌نویسیم تا در دو سطر کنار شکل جا بگیرد.\n"
+                                    "text: جملهٔ دوم را هم بلند می‌نویسیم تا باز در دو سطر کنار شکل بنشیند.\n"
+                                    "text: جملهٔ سوم نیز همین‌قدر بلند است و دو سطر کنار شکل را می‌گیرد."),
+       "example.lesson:" + std::to_string(lineOf("page: گرد کردن به نزدیک‌ترین ده")) +
+           ": the page's text does not fit: it takes 8 lines and a page holds 7 beside its "
+           "picture; shorten it or split the page"},
+      // A run of mathematics stays on one line, and this one is wider than a line.
+      {std::string(example).replace(example.find(page), page.size(),
+                                    "text: ۱ + ۲ + ۳ + ۴ + ۵ + ۶ + ۷ + ۸ + ۹ + ۱۰ + ۱۱ + ۱۲ + ۱۳ + ۱۴ + ۱۵ = ۱۲۰"),
+       "example.lesson:" + std::to_string(lineOf("page: گرد کردن به نزدیک‌ترین ده")) +
+           ": «۱ + ۲ + ۳ + ۴ + ۵ + ۶ + ۷ + ۸ + ۹ + ۱۰ + ۱۱ + ۱۲ + ۱۳ + ۱۴ + ۱۵ = ۱۲۰» is too wide for a "
+           "line of the page"},
+      {[&] {
+         std::string text = example;
+         for (const std::string line : {tiles, std::string("order: ۰٫۲۵ | ۲٫۰۵ | ۲٫۵ | ۲۵")}) {
+           const auto at = text.find(line);
+           std::string wide = line;
+           wide.replace(wide.find("۲٫۰۵"), std::string("۲٫۰۵").size(), "۲٫۰۵۰۰۰۰۰۰۰۰");
+           if (at != std::string::npos) text.replace(at, line.size(), wide);
+         }
+         return text;
+       }(),
+       "example.lesson:" + std::to_string(lineOf(tiles) - 2) + ": the tile «۲٫۰۵۰۰۰۰۰۰۰۰» is too wide for its box"},
+      {std::string(example).replace(example.find(pair), pair.size(), "pair: نزدیک به صفر صفر صفر = fraction-bars 1/8"),
+       "example.lesson:" + std::to_string(lineOf(pair) - 4) + ": the word «نزدیک به صفر صفر صفر» is too wide for its box"},
+  };
+  for (const auto& [text, line] : kMore) {
+    auto lesson = parseLesson(text, "example.lesson");
+    ASSERT_TRUE(lesson) << lesson.error();
+    LessonBuilder builder(g6test::narrator());
+    auto built = builder.build(*lesson, "");
+    ASSERT_FALSE(built) << line;
+    EXPECT_EQ(built.error(), line);
+  }
   for (const auto& row : kTooBig) {
     auto lesson = parseLesson(row.text, "example.lesson");
     ASSERT_TRUE(lesson) << lesson.error();

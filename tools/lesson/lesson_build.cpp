@@ -37,7 +37,7 @@ constexpr double kWideText = 720, kRightEdge = 760;
 constexpr double kNarrowText = 450;
 constexpr double kPictureX = 24, kPictureY = 112;
 // A question's lines, its hint's (the listen button on their right), and the boxes of options.
-constexpr double kQuestionWidth = 700, kHintWidth = 460;
+constexpr double kQuestionWidth = 700, kHintWidth = 540;
 constexpr double kChoiceText = 184, kTileText = 118, kWordText = 138;
 // A match picture.
 constexpr int kMatchPixels = 130;
@@ -159,6 +159,9 @@ platform::Result<std::string> LessonBuilder::pageModule(const LessonFile& lesson
     int count = 0;
     for (const std::string& paragraph : page.texts) {
       for (const std::string& line : wrap(paragraph, limit)) {
+        // A line of one word wider than the page's lines: a word, or a run of mathematics.
+        if (width(line) > limit)
+          return Error{where(lesson.file, page.line, "«" + line + "» is too wide for a line of the page")};
         layout.lines.push_back({kRightEdge - width(line) / 2, y, line});
         y += kLineStep;
         ++count;
