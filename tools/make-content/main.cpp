@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
                  "a folder of lesson files SUBJECT/fN.lesson, built in place of the generated "
                  "modules of their lessons");
   unsigned jobs = 0;
-  cli.add_option("--jobs", jobs, "narrations spoken at once (0, the default: one per core)");
+  cli.add_option("--jobs", jobs, "narrations spoken and items written at once (0, the default: one per core)");
   CLI11_PARSE(cli, argc, argv);
 
   // The catalogue's items do not depend on storage; it is only asked about readiness.

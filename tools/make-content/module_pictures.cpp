@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -56,7 +57,10 @@ void angle(Canvas& canvas, double degrees) {
 }  // namespace
 
 platform::Result<std::string> shapePicture(std::string_view shape) {
+  // Items are written on several threads: one draws a shape while the others wait for it.
+  static std::mutex drawing;
   static std::map<std::string, std::string, std::less<>> drawn;
+  const std::lock_guard lock(drawing);
   if (auto found = drawn.find(shape); found != drawn.end()) return found->second;
   Canvas canvas(kShapePictureSide, kShapePictureSide, kPaper);
   const double c = kShapePictureSide / 2.0;

@@ -1,6 +1,9 @@
 #include "tools/make-content/sample_content.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -106,10 +109,32 @@ Status SampleContent::write(const fs::path& folder) const {
     fs::remove_all(copies_, error);
     if (error) return Error{copies_.string() + ": " + error.message()};
   }
-  // Spoken on every core first; the items then read their narrations from the cache.
+  // Spoken on every core first; the items then read their narrations from the cache, and are
+  // written on every core too, each into an archive of its own. The first failure in catalogue
+  // order is the one told, as a serial build would tell it.
   if (auto spoken = narrator_.speakAll(narrations(), threads_); !spoken) return spoken;
-  for (const LessonRecord* item : catalogue_.items())
-    if (auto written = writeItem(folder, *item); !written) return written;
+  const auto items = catalogue_.items();
+  for (const LessonRecord* item : items) {
+    fs::create_directories(below(folder, item->serverPath).parent_path(), error);
+    if (error) return Error{below(folder, item->serverPath).parent_path().string() + ": " + error.message()};
+  }
+  if (!copies_.empty())
+    for (const char* kind : {"exercise", "other"}) {
+      fs::create_directories(copies_ / kind, error);
+      if (error) return Error{(copies_ / kind).string() + ": " + error.message()};
+    }
+  std::vector<Status> written(items.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < items.size();) written[i] = writeItem(folder, *items[i]);
+  };
+  const unsigned threads = threads_ ? threads_ : std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
+  for (const Status& status : written)
+    if (!status) return status;
   if (auto written = writePacks(folder); !written) return written;
   return writePortal(folder);
 }

@@ -32,8 +32,8 @@ class SampleContent {
   // (its pictures in `folder`/SUBJECT/pictures/), in place of the generated modules.
   void buildLessonsFrom(std::filesystem::path folder) { lessons_ = std::move(folder); }
 
-  // How many narrations are spoken at once; 0, the default: one per core. The tree written is
-  // the same whatever the number.
+  // How many narrations are spoken, and items written, at once; 0, the default: one per core.
+  // The modules written are the same whatever the number.
   void speakOn(unsigned threads) { threads_ = threads; }
 
   // The lesson file of a folder lesson, when there is one.
