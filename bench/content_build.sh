@@ -2,7 +2,7 @@
 # The sample content's build, timed as the build runs it: g6_make_content writes the tree (its
 # narrations spoken into an empty cache for "cold", into the cache of the cold run for "warm"),
 # then every module is checked. Pinned to the cores given (default 0,1,2), the median of RUNS.
-#   bench/content_build.sh BUILD_DIR [CORES] [RUNS]
+#   [SOURCE=FOLDER] [LESSONS=FOLDER] bench/content_build.sh BUILD_DIR [CORES] [RUNS]
 # Then, where the source has --jobs, compares the tree with a serial build from scratch.
 # BUILD_DIR is a build of the tree whose source is this checkout, or a build of an older source
 # with SOURCE=that source's folder; where the source has no tools/make-content/check-modules,
@@ -12,9 +12,10 @@ build=$(cd "$1" && pwd) cores=${2:-0,1,2} runs=${3:-3}
 source=${SOURCE:-$(cd "$(dirname "$0")/.." && pwd)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The lesson files built: the source's own, or LESSONS=FOLDER's.
 lessons=""
 if grep -q -- --lessons "$source/tools/make-content/main.cpp"; then
-  lessons="--lessons $source/tools/make-content/lessons"
+  lessons="--lessons ${LESSONS:-$source/tools/make-content/lessons}"
 fi
 one() {  # one build: $1 the narration cache
   rm -rf "$work/tree" "$work/copies"
