@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
   std::filesystem::path copies;
   cli.add_option("--module-copies", copies,
                  "a folder to write every lesson module into, unpacked, for the module checker");
+  std::filesystem::path lessons;
+  cli.add_option("--lessons", lessons,
+                 "a folder of lesson files SUBJECT/fN.lesson, built in place of the generated "
+                 "modules of their lessons");
+  unsigned jobs = 0;
+  cli.add_option("--jobs", jobs, "narrations spoken and items written at once (0, the default: one per core)");
   CLI11_PARSE(cli, argc, argv);
 
   // The catalogue's items do not depend on storage; it is only asked about readiness.
@@ -27,6 +33,8 @@ int main(int argc, char** argv) {
   const grade6::Catalogue catalogue(storage);
   grade6::tools::SampleContent content(catalogue, narrations);
   if (!copies.empty()) content.copyModulesTo(copies);
+  if (!lessons.empty()) content.buildLessonsFrom(lessons);
+  content.speakOn(jobs);
   if (auto written = content.write(folder); !written) {
     std::cerr << "g6_make_content: " << written.error() << '\n';
     return 1;

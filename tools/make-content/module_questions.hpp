@@ -47,6 +47,13 @@ struct Question {
   std::vector<std::string> words{};
   std::vector<std::string> pictures{};
   std::vector<int> wordPicture{};
+  // A lesson file's question (all empty otherwise): further accepted numbers, the sound asset
+  // that reads it aloud, and its prompt and its hint (after the words that say try again) as
+  // the lines they are shown on.
+  std::vector<std::string> moreAnswers{};
+  std::string voice{};
+  std::vector<std::string> promptLines{};
+  std::vector<std::string> hintLines{};
 };
 
 // Empty for an unscored module.

@@ -40,7 +40,13 @@ std::string questionTable(const std::vector<Question>& questions) {
     if (q.kind == AnswerKind::Choice)
       table += ",\n   right = " + std::to_string(q.right + 1) +
                ", choices = " + luaList({q.choices.begin(), q.choices.end()});
-    if (q.kind == AnswerKind::Number) table += ", answer = " + luaString(q.answer);
+    if (q.kind == AnswerKind::Number) {
+      table += ", answer = " + luaString(q.answer);
+      if (!q.moreAnswers.empty()) table += ", more = " + luaList(q.moreAnswers);
+    }
+    if (!q.voice.empty()) table += ",\n   voice = " + luaString(q.voice);
+    if (!q.promptLines.empty()) table += ",\n   lines = " + luaList(q.promptLines);
+    if (!q.hintLines.empty()) table += ",\n   hint_lines = " + luaList(q.hintLines);
     if (q.kind == AnswerKind::Order)
       table += ",\n   tiles = " + luaList(q.tiles) + ", order = " + luaNumbers(q.order, 1);
     if (q.kind == AnswerKind::Match) {
@@ -113,10 +119,25 @@ local function same(typed, answer)
   return a ~= nil and c ~= nil and a * d == c * b
 end
 
+local function accepted(typed, q)
+  if same(typed, q.answer) then return true end
+  for _, other in ipairs(q.more or {}) do
+    if same(typed, other) then return true end
+  end
+  return false
+end
+
 local function wrong(name)
   movie.mark(name, "wrong")
   missed = true
-  movie.label("hint", 400, 420, words.try_again .. " " .. questions[current].hint)
+  local q = questions[current]
+  if q.hint_lines then
+    for i, line in ipairs(q.hint_lines) do
+      movie.label(i == 1 and "hint" or ("hint_" .. i), layout.hint_x, layout.hint_y + (i - 1) * layout.line_step, line)
+    end
+  else
+    movie.label("hint", 400, 420, words.try_again .. " " .. q.hint)
+  end
 end
 
 -- The praise, and "next" on its left, both clear of the player's panel below them; the ends of
@@ -124,6 +145,7 @@ end
 local function right(name)
   movie.mark(name, "right")
   movie.remove("hint")
+  movie.remove("hint_2")
   movie.remove("smallest")
   movie.remove("largest")
   answered = true
@@ -134,7 +156,7 @@ end
 
 local function clear(k)
   local q = questions[k]
-  for _, name in ipairs({"question", "hint", "praise", "next", "type_here", "entry_" .. k, "answer_" .. k}) do
+  for _, name in ipairs({"question", "question_2", "hint", "hint_2", "praise", "next", "type_here", "entry_" .. k, "answer_" .. k}) do
     movie.remove(name)
   end
   for i = 1, 4 do
@@ -155,14 +177,26 @@ local function left_of(place, count, width, gap)
   return 400 + all / 2 - place * width - (place - 1) * gap
 end
 
-local tile_w, tile_h, tile_y, slot_y = 130, 70, 170, 290
-local pic_side, pic_y, word_w, word_h, word_y = 140, 250, 150, 60, 165
+local tile_w, tile_h, tile_y, slot_y = 130, 70, layout.tile_y, layout.slot_y
+local pic_side, pic_y, word_w, word_h, word_y = layout.pic_side, layout.pic_y, 150, 60, layout.word_y
 
 local function ask(k)
   current, answered, placed, missed = k, false, 0, false
   local q = questions[k]
   movie.label("progress", 400, 82, heading .. "، " .. words.question .. " " .. persian(tostring(k)) .. " " .. words.of .. " " .. persian(tostring(#questions)))
-  movie.label("question", 400, 122, q.prompt)
+  if q.lines then
+    for i, line in ipairs(q.lines) do
+      movie.label(i == 1 and "question" or ("question_" .. i), 400, layout.question_y + (i - 1) * layout.line_step, line)
+    end
+  else
+    movie.label("question", 400, 122, q.prompt)
+  end
+  if q.voice then
+    movie.sound(q.voice)
+    movie.button("listen", 646, 388, 140, 56, words.listen)
+  else
+    movie.remove("listen")
+  end
   if q.kind == "choice" then
     for place = 1, 3 do
       local name = place == q.right and ("ok_" .. k) or ("no_" .. k .. "_" .. place)
@@ -201,6 +235,7 @@ local function finish()
   clear(current)
   current = 0
   movie.remove("progress")
+  movie.remove("listen")
   -- One best band lost for each question not right at the first try.
   local seconds = 0
   for _, q in ipairs(questions) do seconds = seconds + q.seconds end
@@ -224,6 +259,10 @@ end
 
 function on_tap(name)
   if current == 0 then return end
+  if name == "listen" then
+    if questions[current].voice then movie.sound(questions[current].voice) end
+    return
+  end
   if name == "next" and answered then
     if current < #questions then
       clear(current)
@@ -244,7 +283,7 @@ end
 
 function on_entry(name, text)
   if current == 0 or answered or name ~= "entry_" .. current then return end
-  if same(text, questions[current].answer) then
+  if accepted(text, questions[current]) then
     movie.remove(name)
     movie.label("answer_" .. current, 580, 255, persian(text))
     right("answer_" .. current)
@@ -297,6 +336,26 @@ end
 
 function on_second(s)
   if running then show_clock(s) end
+end
+
+-- A lesson's exercise asks in an order of its own at every opening, its options placed anew.
+if shuffled then
+  for i = #questions, 2, -1 do
+    local j = math.random(i)
+    questions[i], questions[j] = questions[j], questions[i]
+  end
+  for _, q in ipairs(questions) do
+    if q.kind == "choice" then
+      local right_text = q.choices[q.right]
+      for i = #q.choices, 2, -1 do
+        local j = math.random(i)
+        q.choices[i], q.choices[j] = q.choices[j], q.choices[i]
+      end
+      for i, text in ipairs(q.choices) do
+        if text == right_text then q.right = i end
+      end
+    end
+  end
 end
 
 show_clock(app.elapsed())
@@ -387,19 +446,27 @@ turn(1)
 }
 
 std::string taskScript(const std::string& title, const std::string& heading,
-                       const std::vector<Question>& questions) {
+                       const std::vector<Question>& questions, TaskOptions options) {
   std::string script =
       "-- Control names: choice k \"ok_k\" (right) and \"no_k_P\"; number field \"entry_k\";\n"
       "-- order tiles \"tile_k_i\" into slots \"slot_k_j\"; match words \"word_k_i\" onto\n"
       "-- pictures \"pic_k_j\"; \"next\" after a right answer. The names are never shown.\n";
   script += questionTable(questions);
   script += "local heading = " + luaString(heading) + "\n";
+  script += std::string("local shuffled = ") + (options.shuffled ? "true" : "false") + "\n";
+  // A lesson's questions and hints take two lines each, so its drag boxes stand a little higher.
+  script += options.shuffled
+                ? "local layout = {question_y = 118, line_step = 32, hint_x = 362, hint_y = 394,\n"
+                  "  tile_y = 178, slot_y = 266, pic_side = 108, pic_y = 252, word_y = 182}\n"
+                : "local layout = {question_y = 122, line_step = 32, hint_x = 400, hint_y = 420,\n"
+                  "  tile_y = 170, slot_y = 290, pic_side = 140, pic_y = 250, word_y = 165}\n";
   script += "local words = {\n";
   const std::pair<const char*, const char*> kWords[] = {
       {"clock", "زمان:"},
       {"question", "پرسش"},
       {"of", "از"},
-      {"try_again", "دوباره امتحان کن."},
+      {"try_again", kTryAgain},
+      {"listen", "دوباره بشنو"},
       {"right", "درست است!"},
       {"next", "بعدی"},
       {"finish", "پایان"},

@@ -28,8 +28,19 @@ std::string storyScript(const std::string& title, const std::vector<std::string>
 // script says how many were answered right at the first try and calls app.evaluate once with
 // bands of `secondsPerBand` (kTaskSeconds of each question added up) that lose their best
 // band for each question not answered right at the first try.
+//
+// With `shuffled`, the script asks the questions in an order of its own at every opening and
+// places each choice's options anew (the module sandbox's math.random); a question with a voice
+// is read aloud as it appears and has the button "listen" to hear it again; a question with its
+// lines is shown on them, and so is its hint.
+struct TaskOptions {
+  bool shuffled = false;
+};
 std::string taskScript(const std::string& title, const std::string& heading,
-                       const std::vector<Question>& questions);
+                       const std::vector<Question>& questions, TaskOptions options = {});
+
+// The words that begin a hint: "try again".
+inline constexpr const char* kTryAgain = "دوباره امتحان کن.";
 
 // Seconds a question of each kind may take within the best band.
 int taskSeconds(AnswerKind kind);

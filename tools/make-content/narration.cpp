@@ -2,8 +2,12 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "platform/storage/storage.hpp"
 #include "tools/make-content/module_questions.hpp"
@@ -47,6 +51,30 @@ std::string base64(std::string_view bytes) {
   return text;
 }
 
+platform::Status Narrator::speakAll(const std::vector<std::string>& texts, unsigned threads) const {
+  // Each text once: the same text twice at once would be spoken twice.
+  const std::set<std::string> distinct(texts.begin(), texts.end());
+  const std::vector<std::string> all(distinct.begin(), distinct.end());
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  std::atomic<std::size_t> next{0};
+  std::mutex failed;
+  std::string failure;
+  auto work = [&] {
+    for (std::size_t i; (i = next++) < all.size();) {
+      if (auto spoken = speak(all[i]); !spoken) {
+        std::lock_guard lock(failed);
+        if (failure.empty()) failure = spoken.error();
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < std::min<std::size_t>(threads, all.size()); ++t) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
+  if (!failure.empty()) return Error{failure};
+  return {};
+}
+
 fs::path Narrator::defaultCache() {
   return fs::temp_directory_path() / "g6-narration";
 }
@@ -56,9 +84,10 @@ platform::Result<std::string> Narrator::speak(std::string_view text) const {
                           std::to_string(nameHash(text)) + "-" + std::to_string(text.size());
   const fs::path ogg = cache_ / (key + ".ogg");
   if (!fs::exists(ogg)) {
-    // Written under names of this process first, so that builds side by side never read half a
-    // file.
-    const std::string own = key + "." + std::to_string(::getpid());
+    // Written under names of this process and call first, so that builds and threads side by
+    // side never read half a file.
+    static std::atomic<unsigned> calls{0};
+    const std::string own = key + "." + std::to_string(::getpid()) + "-" + std::to_string(calls++);
     const fs::path words = cache_ / (own + ".txt"), wav = cache_ / (own + ".wav"),
                    part = cache_ / (own + ".ogg");
     if (auto written = platform::writeWholeFile(words, platform::Bytes(text.begin(), text.end()));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/result.hpp"
 
@@ -19,6 +20,10 @@ class Narrator {
 
   // The text spoken, as an Ogg Vorbis "data:" address for a module's assets.
   platform::Result<std::string> speak(std::string_view text) const;
+
+  // Speaks every text not yet in the cache, on `threads` threads at once (0: one per core), so
+  // that the speak calls after it find them all there. The first failure, if any.
+  platform::Status speakAll(const std::vector<std::string>& texts, unsigned threads = 0) const;
 
   // The cache of a build: beside the temporary files of the machine, shared by its builds.
   static std::filesystem::path defaultCache();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -428,7 +429,10 @@ const std::vector<std::vector<std::string_view>>& confusableLetters() {
 }
 
 const std::vector<Question>& bankQuestions(std::string_view subject) {
+  // Items are written on several threads; a bank, once made, stays where it is.
+  static std::mutex making;
   static std::map<std::string, std::vector<Question>, std::less<>> banks;
+  const std::lock_guard lock(making);
   auto found = banks.find(subject);
   if (found == banks.end()) found = banks.emplace(std::string(subject), makeBank(subject)).first;
   return found->second;

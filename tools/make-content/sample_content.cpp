@@ -1,15 +1,20 @@
 #include "tools/make-content/sample_content.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "content/storage_layout.hpp"
 #include "platform/storage/storage.hpp"
-#include "platform/zip/zip_writer.hpp"
+#include "tools/lesson/lesson_build.hpp"
 #include "tools/make-content/banner_picture.hpp"
+#include "tools/make-content/lesson_archive.hpp"
 #include "tools/make-content/lesson_modules.hpp"
 #include "tools/make-content/movie_document.hpp"
+#include "tools/make-content/persian_words.hpp"
 
 namespace grade6::tools {
 
@@ -20,7 +25,7 @@ using platform::Error;
 using platform::Status;
 
 // An entry name ending in "/" is a folder.
-using Entries = std::vector<std::pair<std::string, std::string>>;
+using Entries = ArchiveEntries;
 
 platform::Bytes bytesOf(const std::string& text) {
   return platform::Bytes(text.begin(), text.end());
@@ -30,26 +35,6 @@ platform::Bytes bytesOf(const std::string& text) {
 fs::path below(const fs::path& folder, std::string_view serverPath) {
   while (!serverPath.empty() && serverPath.front() == '/') serverPath.remove_prefix(1);
   return folder / serverPath;
-}
-
-Status makeParent(const fs::path& file) {
-  std::error_code error;
-  fs::create_directories(file.parent_path(), error);
-  if (error) return Error{file.parent_path().string() + ": " + error.message()};
-  return {};
-}
-
-Status writeArchive(const fs::path& file, const Entries& entries) {
-  if (auto made = makeParent(file); !made) return made;
-  auto writer = platform::ZipWriter::create(file);
-  if (!writer) return Error{file.string() + ": " + writer.error()};
-  for (const auto& [name, content] : entries) {
-    Status added =
-        name.ends_with('/') ? writer->addFolder(name) : writer->addFile(name, bytesOf(content));
-    if (!added) return Error{file.string() + ": " + added.error()};
-  }
-  if (auto closed = writer->close(); !closed) return Error{file.string() + ": " + closed.error()};
-  return {};
 }
 
 std::string moduleFile(const std::string& name) {
@@ -124,8 +109,32 @@ Status SampleContent::write(const fs::path& folder) const {
     fs::remove_all(copies_, error);
     if (error) return Error{copies_.string() + ": " + error.message()};
   }
-  for (const LessonRecord* item : catalogue_.items())
-    if (auto written = writeItem(folder, *item); !written) return written;
+  // Spoken on every core first; the items then read their narrations from the cache, and are
+  // written on every core too, each into an archive of its own. The first failure in catalogue
+  // order is the one told, as a serial build would tell it.
+  if (auto spoken = narrator_.speakAll(narrations(), threads_); !spoken) return spoken;
+  const auto items = catalogue_.items();
+  for (const LessonRecord* item : items) {
+    fs::create_directories(below(folder, item->serverPath).parent_path(), error);
+    if (error) return Error{below(folder, item->serverPath).parent_path().string() + ": " + error.message()};
+  }
+  if (!copies_.empty())
+    for (const char* kind : {"exercise", "other"}) {
+      fs::create_directories(copies_ / kind, error);
+      if (error) return Error{(copies_ / kind).string() + ": " + error.message()};
+    }
+  std::vector<Status> written(items.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < items.size();) written[i] = writeItem(folder, *items[i]);
+  };
+  const unsigned threads = threads_ ? threads_ : std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
+  for (const Status& status : written)
+    if (!status) return status;
   if (auto written = writePacks(folder); !written) return written;
   return writePortal(folder);
 }
@@ -133,7 +142,63 @@ Status SampleContent::write(const fs::path& folder) const {
 // A folder lesson's archive holds its folder "fN/" with the modules inside; a module lesson's
 // or an extra module's holds the module file alone. Unpacked in the item's folder, either
 // creates the item's marker.
+std::optional<fs::path> SampleContent::lessonFile(const LessonRecord& item) const {
+  if (lessons_.empty() || item.kind != LessonKind::Folder) return std::nullopt;
+  fs::path file = lessons_ / item.subject->folder / ("f" + std::to_string(item.number) + ".lesson");
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return std::nullopt;
+  return file;
+}
+
+std::vector<std::string> SampleContent::narrations() const {
+  std::vector<std::string> texts;
+  for (const LessonRecord* item : catalogue_.items()) {
+    if (auto file = lessonFile(*item)) {
+      if (auto lesson = lesson::readLesson(*file)) {
+        const auto spoken = lesson::LessonBuilder::narrations(*lesson);
+        texts.insert(texts.end(), spoken.begin(), spoken.end());
+      }
+      continue;
+    }
+    for (const LessonModule& module : lessonModules(*item)) {
+      if (module.kind != ModuleKind::Unscored) continue;
+      if (module.subject == "talebox") {
+        for (const StoryPage& page : storyPages(module)) texts.emplace_back(page.text);
+      } else {
+        texts.push_back(narrationOf(module));
+      }
+    }
+  }
+  return texts;
+}
+
+Status SampleContent::copyModule(const std::string& name, bool scored,
+                                 const std::string& document) const {
+  if (copies_.empty()) return {};
+  const fs::path copy = copies_ / (scored ? "exercise" : "other") / moduleFile(name);
+  if (auto written = platform::writeWholeFile(copy, bytesOf(document)); !written)
+    return Error{copy.string() + ": " + written.error()};
+  return {};
+}
+
+// A lesson file's modules, checked as every module of the tree is, by the module checker over
+// the copies.
+Status SampleContent::writeLessonFile(const fs::path& folder, const LessonRecord& item,
+                                      const fs::path& file) const {
+  auto lesson = lesson::readLesson(file);
+  if (!lesson) return Error{lesson.error()};
+  lesson::LessonBuilder builder(narrator_);
+  auto built = builder.build(*lesson, file.parent_path() / "pictures");
+  if (!built) return Error{built.error()};
+  for (const auto& module : built->modules)
+    if (auto copied = copyModule(module.name, module.kind != ModuleKind::Unscored, module.document);
+        !copied)
+      return copied;
+  return writeArchive(below(folder, item.serverPath), lesson::archiveEntries(*built));
+}
+
 Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item) const {
+  if (auto file = lessonFile(item)) return writeLessonFile(folder, item, *file);
   const auto modules = lessonModules(item);
   if (modules.empty()) return Error{"no modules for item " + std::to_string(item.lessonId)};
   Entries entries;
@@ -145,12 +210,9 @@ Status SampleContent::writeItem(const fs::path& folder, const LessonRecord& item
   for (const auto& module : modules) {
     auto document = movieDocument(module, narrator_);
     if (!document) return Error{document.error()};
-    if (!copies_.empty()) {
-      const fs::path copy = copies_ / (module.kind == ModuleKind::Unscored ? "other" : "exercise") /
-                            moduleFile(module.name);
-      if (auto written = platform::writeWholeFile(copy, bytesOf(*document)); !written)
-        return Error{copy.string() + ": " + written.error()};
-    }
+    if (auto copied = copyModule(module.name, module.kind != ModuleKind::Unscored, *document);
+        !copied)
+      return copied;
     entries.emplace_back(inside + moduleFile(module.name), std::move(*document));
   }
   return writeArchive(below(folder, item.serverPath), entries);

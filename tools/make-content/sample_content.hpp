@@ -4,6 +4,9 @@
 // Paths below the tree's folder are the server paths without their leading "/".
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "content/catalogue.hpp"
 #include "platform/result.hpp"
@@ -25,6 +28,21 @@ class SampleContent {
   // quizzes) and `folder`/other, for the module checker to read; both made anew.
   void copyModulesTo(std::filesystem::path folder) { copies_ = std::move(folder); }
 
+  // Builds every folder lesson that has a lesson file `folder`/SUBJECT/fN.lesson from that file
+  // (its pictures in `folder`/SUBJECT/pictures/), in place of the generated modules.
+  void buildLessonsFrom(std::filesystem::path folder) { lessons_ = std::move(folder); }
+
+  // How many narrations are spoken, and items written, at once; 0, the default: one per core.
+  // The modules written are the same whatever the number.
+  void speakOn(unsigned threads) { threads_ = threads; }
+
+  // The lesson file of a folder lesson, when there is one.
+  std::optional<std::filesystem::path> lessonFile(const LessonRecord& item) const;
+
+  // Every text the tree narrates, generated modules' and lesson files' alike (a lesson file that
+  // does not read adds nothing: writing it tells the mistake).
+  std::vector<std::string> narrations() const;
+
   // Writes the tree into `folder` (created if missing). The "quillora" and "panel" trees there
   // are made anew; anything else in the folder is left alone.
   platform::Status write(const std::filesystem::path& folder) const;
@@ -36,7 +54,13 @@ class SampleContent {
 
   const Catalogue& catalogue_;
   Narrator narrator_;
+  platform::Status writeLessonFile(const std::filesystem::path& folder, const LessonRecord& item,
+                                   const std::filesystem::path& file) const;
+  platform::Status copyModule(const std::string& name, bool scored, const std::string& document) const;
+
   std::filesystem::path copies_;
+  std::filesystem::path lessons_;
+  unsigned threads_ = 0;
 };
 
 }  // namespace grade6::tools

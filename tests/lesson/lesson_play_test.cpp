@@ -1,0 +1,254 @@
+// The example lesson's modules played as the player plays them, with pointer input at the
+// controls' centres: an explanation turned page by page, each page spoken, and every exercise
+// finished through its answers in whatever order it asks them, each question read aloud and
+// heard again on "listen". A choice's right option takes each of the three places alike.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+#include "lessons/player_layout.hpp"
+#include "platform/display/controls.hpp"
+#include "tests/lesson/lesson_fixture.hpp"
+#include "tests/movie/movie_fixture.hpp"
+#include "tools/lesson/lesson_build.hpp"
+#include "tools/lesson/page_script.hpp"
+#include "tools/make-content/module_scripts.hpp"
+#include "tools/make-content/persian_words.hpp"
+#include "tools/module-check/panel_band.hpp"
+
+namespace grade6::lesson {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Example {
+  LessonFile lesson;
+  BuiltLesson built;
+};
+
+const Example& example() {
+  static const Example kExample = [] {
+    auto lesson = parseLesson(g6test::exampleLesson(), "example.lesson");
+    EXPECT_TRUE(lesson) << lesson.error();
+    LessonBuilder builder(g6test::narrator());
+    auto built = builder.build(*lesson, "");
+    EXPECT_TRUE(built) << built.error();
+    return Example{std::move(*lesson), std::move(*built)};
+  }();
+  return kExample;
+}
+
+class LessonPlayTest : public g6test::MovieTest {
+ protected:
+  LessonPlayTest() : MovieTest(player_layout::kModulePlacement) {}
+  void TearDown() override { EXPECT_EQ(panel.problems(), std::vector<std::string>{}); }
+
+  void play(const std::string& document, const std::string& name) {
+    log.clear();
+    loadReady(document, name);
+    panel.look();
+    ASSERT_TRUE(layer->scriptRunning()) << name;
+  }
+  std::string labelText(const std::string& name) const {
+    auto* field = dynamic_cast<const platform::TextField*>(stage.findVisible(name));
+    return field ? field->text() : std::string();
+  }
+  std::string caption(const std::string& name) const {
+    auto* b = dynamic_cast<const platform::Button*>(stage.findVisible(name));
+    return b ? b->look().caption : std::string();
+  }
+  platform::Point centreOf(const std::string& name) const {
+    const platform::DisplayObject* control = stage.findVisible(name);
+    return control ? control->localToGlobal(control->bounds().centre()) : platform::Point{-1, -1};
+  }
+  bool tap(const std::string& name) {
+    if (!stage.findVisible(name)) return false;
+    const platform::Point centre = centreOf(name);
+    stage.pointerDown(centre);
+    stage.pointerUp(centre);
+    stage.collect();
+    panel.look();
+    return true;
+  }
+  bool type(const std::string& field, const std::string& text) {
+    if (!tap(field)) return false;
+    for (char c : text) {
+      const std::string key = c == '-' ? "key_minus" : c == '/' ? "key_slash" : c == '.' ? "key_dot" : std::string("key_") + c;
+      if (!tap(key)) return false;
+    }
+    return tap("key_ok");
+  }
+  bool drag(const std::string& name, const std::string& onto) {
+    if (!stage.findVisible(name) || !stage.findVisible(onto)) return false;
+    const platform::Point from = centreOf(name), to = centreOf(onto);
+    stage.pointerDown(from);
+    for (int i = 1; i <= 4; ++i)
+      stage.pointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
+    stage.pointerUp(to);
+    stage.collect();
+    panel.look();
+    return true;
+  }
+  int played(const std::string& name) const {
+    return static_cast<int>(std::count(sound.played().begin(), sound.played().end(), name));
+  }
+
+  tools::PanelBand panel{*layer};
+};
+
+TEST_F(LessonPlayTest, AnExplanationTurnsItsPagesAndSpeaksEach) {
+  const BuiltModule& module = example().built.modules.front();
+  ASSERT_EQ(module.name, "r_f7_a1");
+  play(module.document, module.name);
+  const auto& pages = example().lesson.pages;
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    SCOPED_TRACE(p + 1);
+    EXPECT_EQ(labelText("title"), pages[p].title);
+    EXPECT_EQ(labelText("counter"), "صفحهٔ " + tools::persianNumber(static_cast<int>(p) + 1) + " از ۳");
+    EXPECT_NE(labelText("text_1"), "");
+    EXPECT_EQ(stage.findVisible("picture_1") != nullptr, !pages[p].picture.empty());
+    const std::string voice = "voice_" + std::to_string(p + 1);
+    EXPECT_EQ(played(voice), 1);
+    ASSERT_TRUE(tap(kListen));
+    EXPECT_EQ(played(voice), 2);
+    EXPECT_EQ(stage.findVisible(kPreviousPage) != nullptr, p > 0);
+    EXPECT_EQ(stage.findVisible(kNextPage) != nullptr, p + 1 < pages.size());
+    if (p + 1 < pages.size()) ASSERT_TRUE(tap(kNextPage));
+  }
+  // Back a page: the second again, spoken again, its picture gone with the third's.
+  ASSERT_TRUE(tap(kPreviousPage));
+  EXPECT_EQ(labelText("title"), pages[1].title);
+  EXPECT_EQ(played("voice_2"), 3);
+  EXPECT_EQ(stage.findVisible("picture_1"), nullptr);
+  for (const auto& line : log.lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("stopped")));
+}
+
+// Every exercise, answered as a pupil would: the first question it asks wrongly first, then
+// every one rightly. Each question is read aloud as it appears and again on "listen"; the wrong
+// answer shows the question's own hint; one evaluate at the end with a band lost.
+TEST_F(LessonPlayTest, EveryExerciseFinishesThroughItsAnswersInTheOrderItAsks) {
+  LessonBuilder builder(g6test::narrator());
+  std::map<std::string, int> firstAsked;
+  for (const PlannedModule& plan : example().built.plan.modules) {
+    if (plan.kind != ItemKind::Exercise) continue;
+    SCOPED_TRACE(plan.name);
+    const auto module = std::find_if(example().built.modules.begin(), example().built.modules.end(),
+                                     [&](const BuiltModule& m) { return m.name == plan.name; });
+    auto questions = builder.questionsOf(example().lesson, plan);
+    ASSERT_TRUE(questions) << questions.error();
+    host.evaluations.clear();
+    play(module->document, plan.name);
+    std::set<std::string> asked;
+    for (int k = 1; k <= 3; ++k) {
+      const std::string shown = labelText("question");
+      const auto q = std::find_if(questions->begin(), questions->end(),
+                                  [&](const tools::Question& c) { return c.promptLines.front() == shown; });
+      ASSERT_NE(q, questions->end()) << "asks «" << shown << "», not one of its set";
+      EXPECT_TRUE(asked.insert(q->prompt).second) << "asks «" << shown << "» twice";
+      if (k == 1) ++firstAsked[q->prompt];
+      // Voices already heard in earlier exercises count on: a question is heard once on
+      // appearing, and once more on "listen".
+      const int heard = played(q->voice), wrongs = played("wrong");
+      ASSERT_FALSE(sound.played().empty());
+      EXPECT_EQ(sound.played().back(), q->voice) << "not read aloud on appearing";
+      ASSERT_TRUE(tap("listen"));
+      EXPECT_EQ(played(q->voice), heard + 1);
+      const std::string ks = std::to_string(k);
+      // The first one wrongly first.
+      if (k == 1) {
+        switch (q->kind) {
+          case tools::AnswerKind::Choice:
+            for (int place = 1; place <= 3; ++place)
+              if (stage.findVisible("no_" + ks + "_" + std::to_string(place))) {
+                ASSERT_TRUE(tap("no_" + ks + "_" + std::to_string(place)));
+                break;
+              }
+            break;
+          case tools::AnswerKind::Number:
+            ASSERT_TRUE(type("entry_" + ks, "9999"));
+            break;
+          case tools::AnswerKind::Order:
+            ASSERT_TRUE(drag("tile_" + ks + "_" + std::to_string(q->order[1] + 1), "slot_" + ks + "_1"));
+            break;
+          case tools::AnswerKind::Match:
+            ASSERT_TRUE(drag("word_" + ks + "_1", "pic_" + ks + "_" + std::to_string((q->wordPicture[0] + 1) % 3 + 1)));
+            break;
+        }
+        EXPECT_EQ(labelText("hint"), q->hintLines.front());
+        EXPECT_EQ(played("wrong"), wrongs + 1);
+      }
+      switch (q->kind) {
+        case tools::AnswerKind::Choice: {
+          std::set<std::string> captions;
+          for (const std::string& name : {"ok_" + ks, "no_" + ks + "_1", "no_" + ks + "_2", "no_" + ks + "_3"})
+            if (stage.findVisible(name)) captions.insert(caption(name));
+          EXPECT_EQ(captions, std::set<std::string>(q->choices.begin(), q->choices.end()));
+          EXPECT_EQ(caption("ok_" + ks), q->choices[q->right]);
+          ASSERT_TRUE(tap("ok_" + ks));
+          break;
+        }
+        case tools::AnswerKind::Number:
+          ASSERT_TRUE(type("entry_" + ks, q->moreAnswers.empty() ? q->answer : q->moreAnswers.back()));
+          break;
+        case tools::AnswerKind::Order:
+          for (int j = 1; j <= 4; ++j)
+            ASSERT_TRUE(drag("tile_" + ks + "_" + std::to_string(q->order[j - 1] + 1), "slot_" + ks + "_" + std::to_string(j)));
+          break;
+        case tools::AnswerKind::Match:
+          for (int w = 1; w <= 3; ++w)
+            ASSERT_TRUE(drag("word_" + ks + "_" + std::to_string(w), "pic_" + ks + "_" + std::to_string(q->wordPicture[w - 1] + 1)));
+          break;
+      }
+      EXPECT_EQ(labelText("hint"), "");
+      ASSERT_TRUE(tap("next")) << "no next after the right answer";
+    }
+    ASSERT_EQ(host.evaluations.size(), 1u);
+    EXPECT_EQ(host.evaluations[0][1], 0) << "the best band is lost with the miss";
+    EXPECT_THAT(labelText("done"), HasSubstr("۲ از ۳"));
+    EXPECT_EQ(stage.findVisible("listen"), nullptr);
+    for (const auto& line : log.lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("stopped")));
+  }
+  // Thirteen openings do not all begin with the same question of their sets.
+  EXPECT_GT(firstAsked.size(), 3u);
+}
+
+// The script places the right option at random each time it asks: over many openings each of
+// the three places holds it about a third of the time (600 openings: 200 each, give or take
+// four standard deviations).
+TEST_F(LessonPlayTest, TheRightOptionTakesEveryPlaceAlike) {
+  const auto& lesson = example().lesson;
+  const auto choice = std::find_if(lesson.questions.begin(), lesson.questions.end(),
+                                   [](const Question& q) { return q.kind == QuestionKind::Choice; });
+  ASSERT_NE(choice, lesson.questions.end());
+  PlannedModule one{"r_f7_i1", ItemKind::Exercise, 0, {}, {static_cast<int>(choice - lesson.questions.begin())}};
+  LessonBuilder builder(g6test::narrator());
+  auto questions = builder.questionsOf(lesson, one);
+  ASSERT_TRUE(questions);
+  for (auto& q : *questions) q.voice.clear();
+  tools::TaskOptions options;
+  options.shuffled = true;
+  const std::string document = nlohmann::json{{"movie", 1}, {"width", 800}, {"height", 600}, {"frames", 10},
+                                              {"script", tools::taskScript("t", "h", *questions, options)}}
+                                   .dump();
+  std::map<int, int> places;
+  for (int opening = 0; opening < 600; ++opening) {
+    play(document, "choice");
+    const double x = centreOf("ok_1").x;
+    int place = 0;
+    for (int p = 1; p <= 3; ++p)
+      if (stage.findVisible("no_1_" + std::to_string(p)) && centreOf("no_1_" + std::to_string(p)).x > x) ++place;
+    ++places[place];
+  }
+  ASSERT_EQ(places.size(), 3u);
+  for (const auto& [place, count] : places) {
+    EXPECT_GT(count, 150) << "place " << place;
+    EXPECT_LT(count, 250) << "place " << place;
+  }
+}
+
+}  // namespace
+}  // namespace grade6::lesson
