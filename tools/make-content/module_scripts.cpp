@@ -189,7 +189,7 @@ local function ask(k)
       movie.label(i == 1 and "question" or ("question_" .. i), 400, layout.question_y + (i - 1) * layout.line_step, line)
     end
   else
-    movie.label("question", 400, 122, q.prompt)
+    movie.label("question", 400, layout.question_y, q.prompt)
   end
   if q.voice then
     movie.sound(q.voice)
@@ -456,8 +456,8 @@ std::string taskScript(const std::string& title, const std::string& heading,
   script += std::string("local shuffled = ") + (options.shuffled ? "true" : "false") + "\n";
   // A lesson's questions and hints take two lines each, so its drag boxes stand a little higher.
   script += options.shuffled
-                ? "local layout = {question_y = 118, line_step = 32, hint_x = 362, hint_y = 394,\n"
-                  "  tile_y = 178, slot_y = 266, pic_side = 108, pic_y = 252, word_y = 182}\n"
+                ? "local layout = {question_y = 128, line_step = 32, hint_x = 362, hint_y = 394,\n"
+                  "  tile_y = 188, slot_y = 276, pic_side = 108, pic_y = 262, word_y = 192}\n"
                 : "local layout = {question_y = 122, line_step = 32, hint_x = 400, hint_y = 420,\n"
                   "  tile_y = 170, slot_y = 290, pic_side = 140, pic_y = 250, word_y = 165}\n";
   script += "local words = {\n";

@@ -197,7 +197,8 @@ nlohmann::ordered_json lessonAnimation(Scene scene, int frames) {
 nlohmann::ordered_json taskAnimation(int frames) {
   Layers layers(frames);
   backdrop(layers, kSky);
-  layers.add({lottie::box(400, 330, 720, 380, 24)}, kWhite, about(400, 330, growing(0, 12)));
+  // The card holds the question too, so that a stacked fraction in it never straddles its edge.
+  layers.add({lottie::box(400, 307, 720, 426, 24)}, kWhite, about(400, 307, growing(0, 12)));
   static const Colour kCorners[] = {{0.96, 0.70, 0.45, 1}, {0.60, 0.72, 0.95, 1}};
   for (int i = 0; i < 2; ++i) {
     const double x = i ? 706 : 94;
