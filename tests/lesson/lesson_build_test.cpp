@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "platform/render/text_extents.hpp"
 #include "platform/storage/storage.hpp"
 #include "platform/zip/zip_archive.hpp"
 #include "tests/lesson/lesson_fixture.hpp"
@@ -335,6 +336,60 @@ TEST(CoverageTable, HasARowForEachLessonFile) {
   auto broken = coverageTable(folder.path());
   ASSERT_FALSE(broken);
   EXPECT_THAT(broken.error(), StartsWith((folder.path() / "olum" / "f2.lesson").string() + ":1: "));
+}
+
+}  // namespace
+}  // namespace grade6::lesson
+
+namespace grade6::lesson {
+namespace {
+
+// The placed lines of a page module's first page: {x, y, text}, in the order the script holds
+// them (the paragraphs' lines first).
+struct ShownLine {
+  double y;
+  std::string text;
+};
+std::vector<ShownLine> pageLines(const std::string& document) {
+  const std::string script = nlohmann::json::parse(document).at("script").get<std::string>();
+  const auto from = script.find("texts = {"), to = script.find("pictures = {", from);
+  std::vector<ShownLine> lines;
+  std::size_t at = from;
+  while ((at = script.find("{", at + 1)) < to) {
+    const auto comma = script.find(", ", at), quote = script.find('"', at);
+    const double y = std::stod(script.substr(comma + 2));
+    const auto end = script.find('"', quote + 1);
+    lines.push_back({y, script.substr(quote + 1, end - quote - 1)});
+    at = end;
+  }
+  return lines;
+}
+
+// Lines with stacked fractions stand apart by their own height, so that one line's denominator
+// never meets the next one's numerator; plain lines keep their step.
+TEST(LessonBuild, LinesOfFractionsStandClearOfEachOther) {
+  std::string example = g6test::exampleLesson();
+  const std::string page = "text: ۴۷ فقط ۳ واحد با ۵۰ فاصله دارد؛ پس ۴۷ ≈ ۵۰.";
+  ASSERT_NE(example.find(page), std::string::npos);
+  example.replace(example.find(page), page.size(),
+                  "text: مثال: ۱/۵ + ۲/۵ = ۳/۵ و ۳/۴ − ۱/۸ = ۵/۸ و ۲ ۱/۳ + ۱/۳ = ۲ ۲/۳ و ۵/۶ − ۱/۶ = ۴/۶\n"
+                  "text: ۷/۳ یعنی ۲ ۱/۳");
+  auto lesson = parseLesson(example, "example.lesson");
+  ASSERT_TRUE(lesson) << lesson.error();
+  LessonBuilder builder(g6test::narrator());
+  auto built = builder.build(*lesson, "");
+  ASSERT_TRUE(built) << built.error();
+  const auto lines = pageLines(built->modules.front().document);
+  platform::TextExtents extents;
+  const auto ink = [&](const ShownLine& line) { return extents.inkIn(line.text, 24, {0, line.y, 0, 0}, 1.2); };
+  int fractionPairs = 0;
+  for (std::size_t i = 0; i + 1 < lines.size() && lines[i + 1].y > lines[i].y; ++i) {
+    SCOPED_TRACE(lines[i].text + " / " + lines[i + 1].text);
+    const platform::Rect above = ink(lines[i]), below = ink(lines[i + 1]);
+    EXPECT_LT(above.y + above.height, below.y);
+    if (lines[i].text.find('/') != std::string::npos) ++fractionPairs;
+  }
+  EXPECT_GE(fractionPairs, 2);
 }
 
 }  // namespace

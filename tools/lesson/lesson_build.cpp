@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/storage/storage.hpp"
 #include "tools/lesson/lesson_numbers.hpp"
@@ -32,6 +33,10 @@ constexpr double kPlayerScale = 1.2;
 
 // Where a page's parts stand, in module units.
 constexpr double kTextTop = 116, kLineStep = 34, kParagraphGap = 10;
+// The page's buttons stand at y 390.
+constexpr double kTextBottom = 386;
+// The step of an exercise's question and hint lines, as its script sets it.
+constexpr double kTaskLineStep = 32;
 // Paragraphs are set flush right, as Persian is: each line ends at the right edge.
 constexpr double kWideText = 720, kRightEdge = 760;
 constexpr double kNarrowText = 450;
@@ -101,6 +106,30 @@ double LessonBuilder::width(std::string_view text) {
   return extents_.centredBox(text, kFontSize, kPlayerScale).width;
 }
 
+double LessonBuilder::tallerThanPlain(std::string_view line) {
+  // The ink, not the logical box: the font's line spacing leaves room enough for plain text.
+  const auto height = [&](std::string_view text) {
+    return extents_.inkIn(text, kFontSize, platform::Rect{0, 0, 0, 0}, kPlayerScale).height;
+  };
+  if (platform::mathText(line).fractions.empty()) return 0;
+  // Plain text reaching as high and as low as Persian letters do.
+  static const std::string kPlain = "گرد ژرف ۱۲۳";
+  return std::max(0.0, height(line) - height(kPlain));
+}
+
+double LessonBuilder::stepBetween(std::string_view above, std::string_view below, double plain) {
+  // A little air as well, so that one line's denominator never meets the next one's numerator.
+  constexpr double kFractionAir = 6;
+  // A stacked fraction reaches as far above its line's middle as below it.
+  const double taller = (tallerThanPlain(above) + tallerThanPlain(below)) / 2;
+  return taller > 0 ? plain + taller + kFractionAir : plain;
+}
+
+int LessonBuilder::taskStep(std::string_view above, std::string_view below) {
+  const double step = stepBetween(above, below, kTaskLineStep);
+  return step > kTaskLineStep ? static_cast<int>(std::ceil(step)) : 0;
+}
+
 std::vector<std::string> LessonBuilder::wrap(std::string_view text, double limit) {
   // Words, with a run of mathematics made one word.
   std::vector<std::string> words;
@@ -157,17 +186,25 @@ platform::Result<std::string> LessonBuilder::pageModule(const LessonFile& lesson
     const double limit = pictured ? kNarrowText : kWideText;
     double y = kTextTop;
     int count = 0;
+    std::string above;
     for (const std::string& paragraph : page.texts) {
       for (const std::string& line : wrap(paragraph, limit)) {
         // A line of one word wider than the page's lines: a word, or a run of mathematics.
         if (width(line) > limit)
           return Error{where(lesson.file, page.line, "«" + line + "» is too wide for a line of the page")};
+        // A line with stacked fractions stands further from its neighbours.
+        y += above.empty() ? tallerThanPlain(line) / 2 : stepBetween(above, line, kLineStep) - kLineStep;
         layout.lines.push_back({kRightEdge - width(line) / 2, y, line});
         y += kLineStep;
+        above = line;
         ++count;
       }
       y += kParagraphGap;
     }
+    if (count <= kPageLines && y - kLineStep - kParagraphGap + kLineStep / 2 + tallerThanPlain(above) / 2 > kTextBottom)
+      return Error{where(lesson.file, page.line,
+                         "the page's text does not fit above its buttons: its stacked fractions "
+                         "make its lines taller; shorten it or split the page")};
     if (count > kPageLines)
       return Error{where(lesson.file, page.line,
                          "the page's text does not fit: it takes " + std::to_string(count) +
@@ -209,9 +246,13 @@ platform::Result<std::vector<tools::Question>> LessonBuilder::questionsOf(const 
     q.hint = from.hint;
     q.voice = "voice_q" + std::to_string(index + 1);
     q.promptLines = wrap(from.text, kQuestionWidth);
+    if (q.promptLines.size() == 2)
+      q.lineStep = taskStep(q.promptLines[0], q.promptLines[1]);
     if (static_cast<int>(q.promptLines.size()) > kQuestionLines)
       return fail("the question's text does not fit on " + std::to_string(kQuestionLines) + " lines");
     q.hintLines = wrap(std::string(tools::kTryAgain) + " " + from.hint, kHintWidth);
+    if (q.hintLines.size() == 2)
+      q.hintStep = taskStep(q.hintLines[0], q.hintLines[1]);
     if (static_cast<int>(q.hintLines.size()) > kQuestionLines)
       return Error{where(lesson.file, from.hintLine,
                          "the hint does not fit on " + std::to_string(kQuestionLines) + " lines; shorten it")};

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/math_text.hpp"
 #include "platform/render/text_extents.hpp"
 #include "platform/result.hpp"
 #include "tools/lesson/lesson_file.hpp"
@@ -71,6 +72,12 @@ class LessonBuilder {
   platform::Result<std::string> taskModule(const LessonFile& lesson, const PlannedModule& module,
                                            const std::filesystem::path& pictures);
   double width(std::string_view text);
+  // Between the centres of two lines: the plain step, or more where a stacked fraction makes
+  // either line taller than plain text.
+  double stepBetween(std::string_view above, std::string_view below, double plain);
+  double tallerThanPlain(std::string_view line);
+  // An exercise's step for its two lines, 0 for the script's own.
+  int taskStep(std::string_view above, std::string_view below);
 
   const tools::Narrator& narrator_;
   platform::TextExtents extents_;

@@ -54,6 +54,10 @@ struct Question {
   std::string voice{};
   std::vector<std::string> promptLines{};
   std::vector<std::string> hintLines{};
+  // Between the centres of those lines, where a stacked fraction makes one taller than plain
+  // text; 0 keeps the layout's step.
+  int lineStep = 0;
+  int hintStep = 0;
 };
 
 // Empty for an unscored module.

@@ -47,6 +47,8 @@ std::string questionTable(const std::vector<Question>& questions) {
     if (!q.voice.empty()) table += ",\n   voice = " + luaString(q.voice);
     if (!q.promptLines.empty()) table += ",\n   lines = " + luaList(q.promptLines);
     if (!q.hintLines.empty()) table += ",\n   hint_lines = " + luaList(q.hintLines);
+    if (q.lineStep) table += ", line_step = " + std::to_string(q.lineStep);
+    if (q.hintStep) table += ", hint_step = " + std::to_string(q.hintStep);
     if (q.kind == AnswerKind::Order)
       table += ",\n   tiles = " + luaList(q.tiles) + ", order = " + luaNumbers(q.order, 1);
     if (q.kind == AnswerKind::Match) {
@@ -132,8 +134,10 @@ local function wrong(name)
   missed = true
   local q = questions[current]
   if q.hint_lines then
+    -- A taller step raises the first line, so that the last stays clear of the player's panel.
+    local step = q.hint_step or layout.line_step
     for i, line in ipairs(q.hint_lines) do
-      movie.label(i == 1 and "hint" or ("hint_" .. i), layout.hint_x, layout.hint_y + (i - 1) * layout.line_step, line)
+      movie.label(i == 1 and "hint" or ("hint_" .. i), layout.hint_x, layout.hint_y + (i - 2) * step + layout.line_step, line)
     end
   else
     movie.label("hint", 400, 420, words.try_again .. " " .. q.hint)
@@ -186,7 +190,7 @@ local function ask(k)
   movie.label("progress", 400, 82, heading .. "، " .. words.question .. " " .. persian(tostring(k)) .. " " .. words.of .. " " .. persian(tostring(#questions)))
   if q.lines then
     for i, line in ipairs(q.lines) do
-      movie.label(i == 1 and "question" or ("question_" .. i), 400, layout.question_y + (i - 1) * layout.line_step, line)
+      movie.label(i == 1 and "question" or ("question_" .. i), 400, layout.question_y + (i - 1) * (q.line_step or layout.line_step), line)
     end
   else
     movie.label("question", 400, layout.question_y, q.prompt)
