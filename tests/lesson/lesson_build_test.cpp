@@ -266,6 +266,14 @@ TEST(LessonBuild, WhatDoesNotFitIsRefusedAtItsLine) {
        "example.lesson:" + std::to_string(lineOf("page: گرد کردن به نزدیک‌ترین ده")) +
            ": the page's text does not fit: it takes 8 lines and a page holds 7 beside its "
            "picture; shorten it or split the page"},
+      // Five lines of stacked fractions are taller than seven plain ones.
+      {std::string(example).replace(example.find(page), page.size(),
+                                    "text: ۷/۳ یعنی ۲ واحد کامل و ۱/۳ دیگر؛ آن را به صورت ۲ ۱/۳ می‌نویسیم.\n"
+                                    "text: مثال: ۲ ۱/۲ + ۱ ۳/۴ را حساب کنیم: ۲ + ۱ = ۳؛ ۱/۲ + ۳/۴ = ۲/۴ + ۳/۴ = ۵/۴ "
+                                    "که ۱ ۱/۴ است؛ پس جواب ۴ ۱/۴ است."),
+       "example.lesson:" + std::to_string(lineOf("page: گرد کردن به نزدیک‌ترین ده")) +
+           ": the page's text does not fit above its buttons: its stacked fractions make its lines "
+           "taller; shorten it or split the page"},
       // A run of mathematics stays on one line, and this one is wider than a line.
       {std::string(example).replace(example.find(page), page.size(),
                                     "text: ۱ + ۲ + ۳ + ۴ + ۵ + ۶ + ۷ + ۸ + ۹ + ۱۰ + ۱۱ + ۱۲ + ۱۳ + ۱۴ + ۱۵ = ۱۲۰"),
