@@ -7,19 +7,12 @@
 #include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_layer.hpp"
+#include "tools/module-check/module_units.hpp"
 
 namespace grade6::tools {
 
 namespace {
 
-// "450.7", "520": module units to a tenth, as an author writes them.
-std::string units(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  std::string s = text;
-  if (s.ends_with(".0")) s.resize(s.size() - 2);
-  return s;
-}
 
 const char* kindOf(const platform::DisplayObject& o) {
   switch (o.kind()) {

@@ -7,19 +7,12 @@
 #include "platform/display/controls.hpp"
 #include "platform/movie/movie_layer.hpp"
 #include "platform/render/math_text.hpp"
+#include "tools/module-check/module_units.hpp"
 
 namespace grade6::tools {
 
 namespace {
 
-// Module units to a tenth, as an author writes them.
-std::string units(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  std::string s = text;
-  if (s.ends_with(".0")) s.resize(s.size() - 2);
-  return s == "-0" ? "0" : s;
-}
 
 // Past its box by more than a rounding of the layout's whole units.
 constexpr double kSlack = 1;
