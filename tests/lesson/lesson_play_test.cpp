@@ -236,6 +236,34 @@ TEST_F(LessonPlayTest, EveryExerciseFinishesThroughItsAnswersInTheOrderItAsks) {
   EXPECT_GT(typedMixed, 0);
 }
 
+// A typed number is right when its value is the answer's, in whatever form the keypad sends it;
+// a fraction over nothing is no value, even where its top would make it right.
+TEST_F(LessonPlayTest, ATypedNumberIsRightInEveryFormOfItsValue) {
+  struct Case {
+    const char* answer;
+    const char* typed;
+    bool right;
+  };
+  const Case cases[] = {
+      {"4/3", "1 1/3", true},  {"4/3", "4/3", true},    {"4/3", "1 2/6", true},
+      {"4/3", "8/6", true},    {"4/3", "1 1/4", false}, {"4/3", "2 1/3", false},
+      {"4/3", "-1 1/3", false}, {"-4/3", "-1 1/3", true}, {"0", "0 0/0", false},
+      {"0", "0/0", false},     {"0", "0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " typed " + c.typed);
+    tools::Question q;
+    q.kind = tools::AnswerKind::Number;
+    q.prompt = "۳/۶ + ۵/۶ = ؟";
+    q.hint = "صورت‌ها را جمع کن.";
+    q.answer = c.answer;
+    play(g6test::module(10, tools::taskScript("کسر", "تمرین ۱", {q})), "typed");
+    ASSERT_TRUE(type("entry_1", c.typed));
+    EXPECT_EQ(stage.findVisible("next") != nullptr, c.right);
+    EXPECT_EQ(labelText("hint").empty(), c.right);
+  }
+}
+
 // The script places the right option at random each time it asks: over many openings each of
 // the three places holds it about a third of the time (600 openings: 200 each, give or take
 // four standard deviations).
