@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/display/controls.hpp"
+#include "platform/movie/module_script.hpp"
 
 namespace platform {
 
@@ -49,6 +50,7 @@ struct Range {
 constexpr Range kSpanMs{0, 24.0 * 60 * 60 * 1000};  // advance, sleep, settle: up to a day
 constexpr Range kDragOffset{-1e6, 1e6};             // drag DX DY, in stage pixels
 constexpr Range kSwipeOffset{-1, 1};                // swipe: and only -1, 0 or 1
+constexpr Range kSeed{0, 9007199254740991};         // seed: a whole number a double holds exactly
 
 std::optional<double> number(const std::string& text, Range range) {
   double value = 0;
@@ -87,6 +89,10 @@ std::string keyFor(char c) {
 Driver::Driver(EventLoop& loop, Stage& stage, ScriptTarget& target, DriverHooks hooks,
                std::ostream& out, std::ostream& err)
     : loop_(loop), stage_(stage), target_(target), hooks_(std::move(hooks)), out_(out), err_(err) {}
+
+Driver::~Driver() {
+  ModuleScript::fixSeed(std::nullopt);
+}
 
 int Driver::run(std::istream& script) {
   std::string line;
@@ -335,6 +341,13 @@ struct Driver::Commands {
     if (!d.target_.call(w[1], {w.begin() + 2, w.end()})) return Failure{1, "no operation " + w[1]};
     return std::nullopt;
   }
+  // Every module opened from here on starts math.random from this seed.
+  static Outcome seed(Driver&, const Line& line) {
+    auto value = line.arguments() == 1 ? number(line.words[1], kSeed) : std::nullopt;
+    if (!value || *value != std::trunc(*value)) return line.bad();
+    ModuleScript::fixSeed(static_cast<std::int64_t>(*value));
+    return std::nullopt;
+  }
   static Outcome networkChange(Driver& d, const Line& line) {
     if (line.arguments() != 0) return line.bad();
     if (d.hooks_.networkChange) d.hooks_.networkChange();
@@ -391,6 +404,7 @@ struct Driver::Commands {
       {"key", "key back|erase|enter", &key},
       {"keys", "keys TEXT", &keys},
       {"call", "call NAME [ARGS]", &call},
+      {"seed", "seed N", &seed},
       {"network-change", "network-change", &networkChange},
       {"goto", "goto LABEL", &gotoLabel},
       {"print", "print screen|texts|clock|opened|sounds|NAME", &print},

@@ -32,6 +32,10 @@ class Driver {
  public:
   Driver(EventLoop& loop, Stage& stage, ScriptTarget& target, DriverHooks hooks, std::ostream& out,
          std::ostream& err);
+  // Leaves the modules opened after it to Lua's own seeding again.
+  ~Driver();
+  Driver(const Driver&) = delete;
+  Driver& operator=(const Driver&) = delete;
 
   // Runs every line of `script`; returns the exit status.
   int run(std::istream& script);

@@ -35,6 +35,9 @@ constexpr std::size_t kMaxMessage = 300;
 enum class Callback { OnFrame, OnSecond, OnTap, OnDrop, OnEntry, Count };
 constexpr const char* kCallbacks[] = {"on_frame", "on_second", "on_tap", "on_drop", "on_entry"};
 static_assert(std::size(kCallbacks) == static_cast<std::size_t>(Callback::Count));
+
+// Set and read on the loop's thread only, as script states are made there.
+std::optional<std::int64_t> fixedSeed;
 }  // namespace
 
 // One call of a callback: which and its arguments, the object's name first when it has one,
@@ -302,6 +305,13 @@ struct ModuleScript::Access {
     luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1);
     luaL_requiref(state, LUA_UTF8LIBNAME, luaopen_utf8, 1);
     lua_settop(state, 1);
+    if (fixedSeed) {
+      lua_getglobal(state, LUA_MATHLIBNAME);
+      lua_getfield(state, -1, "randomseed");
+      lua_pushinteger(state, static_cast<lua_Integer>(*fixedSeed));
+      lua_call(state, 1, 0);
+      lua_settop(state, 1);
+    }
 
     lua_pushglobaltable(state);
     for (const char* name : {"load", "loadfile", "dofile", "require", "collectgarbage"}) {
@@ -334,6 +344,10 @@ std::vector<std::string> ModuleScript::calls() {
     for (const luaL_Reg* call = functions; call->name; ++call)
       names.push_back(std::string(table) + "." + call->name);
   return names;
+}
+
+void ModuleScript::fixSeed(std::optional<std::int64_t> seed) {
+  fixedSeed = seed;
 }
 
 std::vector<std::string> ModuleScript::callbacks() {

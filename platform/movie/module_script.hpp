@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,6 +96,11 @@ class ModuleScript {
   // these.
   static std::vector<std::string> calls();
   static std::vector<std::string> callbacks();
+
+  // The seed of math.random in every script state made from now on; none (the default): Lua's
+  // own, different at each opening. Fixed, a walk through an exercise that shuffles its
+  // questions and choices goes the same way each time (the headless driver's `seed`).
+  static void fixSeed(std::optional<std::int64_t> seed);
 
   // Runs the chunk's top level; call once.
   Status run();

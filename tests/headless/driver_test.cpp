@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -159,6 +160,43 @@ TEST_F(DriverTest, TypeEntersANumberWithTheKeypad) {
   EXPECT_EQ(driver.run(nothing), 1);
 }
 
+// `seed` fixes math.random for every module opened after it: the same shuffle at each opening,
+// another for another seed; once the driver is gone, openings differ again.
+TEST_F(DriverTest, SeedFixesTheShuffleOfEveryModuleOpenedAfterIt) {
+  const std::string module =
+      R"({"movie": 1, "width": 800, "height": 600, "frames": 100, "script": )"
+      R"("local t = {'a','b','c','d','e','f','g','h'} )"
+      R"(for i = #t, 2, -1 do local j = math.random(i) t[i], t[j] = t[j], t[i] end )"
+      R"x(movie.label('order', 400, 300, table.concat(t))"})x";
+  ASSERT_TRUE(app.storage.writeFile("orvin/grd06/olum/f3/o_f3_i2.movie",
+                                    platform::Bytes(module.begin(), module.end())));
+  ASSERT_EQ(run("settle\n"), 0);
+  app.shell->tarnsationfxto("p5_3");
+  auto opening = [this] {
+    app.shell->player().openModule("orvin/grd06/olum/f3/o_f3_i2", "o_f3_i2", false);
+    app.advance(0);
+    auto* order = dynamic_cast<platform::TextField*>(app.stage.findVisible("order"));
+    return order ? order->text() : std::string("none");
+  };
+  std::string first, again, other;
+  {
+    ScriptBridge bridge(*app.shell);
+    platform::Driver driver(app.loop, app.stage, bridge, {}, out, err);
+    std::istringstream seven("seed 7\n"), eight("seed 8\n");
+    ASSERT_EQ(driver.run(seven), 0) << err.str();
+    first = opening();
+    again = opening();
+    ASSERT_EQ(driver.run(eight), 0) << err.str();
+    other = opening();
+  }
+  EXPECT_EQ(first.size(), 8u) << first;
+  EXPECT_EQ(again, first);
+  EXPECT_NE(other, first);
+  std::set<std::string> unseeded;
+  for (int i = 0; i < 10; ++i) unseeded.insert(opening());
+  EXPECT_GT(unseeded.size(), 1u);
+}
+
 TEST_F(DriverTest, PrintClockTellsRealMonotonicMilliseconds) {
   double before = monotonicMillis();
   EXPECT_EQ(run("print clock\nadvance 5000\nprint clock\nsleep 40\nprint clock\n"), 0);
@@ -222,7 +260,9 @@ INSTANTIATE_TEST_SUITE_P(NumbersOutOfRange, DriverErrorTest,
                                            BadLine{"drag back 0 nan", 2},
                                            BadLine{"drag back -2e6 0", 2},
                                            BadLine{"drag back 0 1e400", 2}, BadLine{"swipe nan", 2},
-                                           BadLine{"swipe 0.5", 2}),
+                                           BadLine{"swipe 0.5", 2}, BadLine{"seed -1", 2},
+                                           BadLine{"seed 1.5", 2}, BadLine{"seed 1e16", 2},
+                                           BadLine{"seed", 2}),
                          lineName);
 
 class RefusedDriverTest : public DriverTest {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <map>
 
 #include "lessons/player_layout.hpp"
@@ -40,6 +41,17 @@ const Example& example() {
     return Example{std::move(*lesson), std::move(*built)};
   }();
   return kExample;
+}
+
+// An improper fraction as the book writes it, a mixed number ("7/3": "2 1/3"); empty for
+// anything else.
+std::string asMixed(const std::string& answer) {
+  int top = 0, bottom = 0, length = 0;
+  if (std::sscanf(answer.c_str(), "%d/%d%n", &top, &bottom, &length) != 2 ||
+      length != static_cast<int>(answer.size()) || bottom <= 0 || top <= bottom || top % bottom == 0)
+    return {};
+  return std::to_string(top / bottom) + " " + std::to_string(top % bottom) + "/" +
+         std::to_string(bottom);
 }
 
 class LessonPlayTest : public g6test::MovieTest {
@@ -77,7 +89,7 @@ class LessonPlayTest : public g6test::MovieTest {
   bool type(const std::string& field, const std::string& text) {
     if (!tap(field)) return false;
     for (char c : text) {
-      const std::string key = c == '-' ? "key_minus" : c == '/' ? "key_slash" : c == '.' ? "key_dot" : std::string("key_") + c;
+      const std::string key = c == '-' ? "key_minus" : c == '/' ? "key_slash" : c == '.' ? "key_dot" : c == ' ' ? "key_whole" : std::string("key_") + c;
       if (!tap(key)) return false;
     }
     return tap("key_ok");
@@ -133,6 +145,7 @@ TEST_F(LessonPlayTest, AnExplanationTurnsItsPagesAndSpeaksEach) {
 TEST_F(LessonPlayTest, EveryExerciseFinishesThroughItsAnswersInTheOrderItAsks) {
   LessonBuilder builder(g6test::narrator());
   std::map<std::string, int> firstAsked;
+  int typedMixed = 0;
   for (const PlannedModule& plan : example().built.plan.modules) {
     if (plan.kind != ItemKind::Exercise) continue;
     SCOPED_TRACE(plan.name);
@@ -192,7 +205,13 @@ TEST_F(LessonPlayTest, EveryExerciseFinishesThroughItsAnswersInTheOrderItAsks) {
           break;
         }
         case tools::AnswerKind::Number:
-          ASSERT_TRUE(type("entry_" + ks, q->moreAnswers.empty() ? q->answer : q->moreAnswers.back()));
+          // A sum above one is typed as a mixed number with the keypad's whole-part key.
+          if (std::string mixed = asMixed(q->answer); !mixed.empty()) {
+            ++typedMixed;
+            ASSERT_TRUE(type("entry_" + ks, mixed));
+          } else {
+            ASSERT_TRUE(type("entry_" + ks, q->moreAnswers.empty() ? q->answer : q->moreAnswers.back()));
+          }
           break;
         case tools::AnswerKind::Order:
           for (int j = 1; j <= 4; ++j)
@@ -214,6 +233,35 @@ TEST_F(LessonPlayTest, EveryExerciseFinishesThroughItsAnswersInTheOrderItAsks) {
   }
   // Thirteen openings do not all begin with the same question of their sets.
   EXPECT_GT(firstAsked.size(), 3u);
+  EXPECT_GT(typedMixed, 0);
+}
+
+// A typed number is right when its value is the answer's, in whatever form the keypad sends it;
+// a fraction over nothing is no value, even where its top would make it right.
+TEST_F(LessonPlayTest, ATypedNumberIsRightInEveryFormOfItsValue) {
+  struct Case {
+    const char* answer;
+    const char* typed;
+    bool right;
+  };
+  const Case cases[] = {
+      {"4/3", "1 1/3", true},  {"4/3", "4/3", true},    {"4/3", "1 2/6", true},
+      {"4/3", "8/6", true},    {"4/3", "1 1/4", false}, {"4/3", "2 1/3", false},
+      {"4/3", "-1 1/3", false}, {"-4/3", "-1 1/3", true}, {"0", "0 0/0", false},
+      {"0", "0/0", false},     {"0", "0", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.answer) + " typed " + c.typed);
+    tools::Question q;
+    q.kind = tools::AnswerKind::Number;
+    q.prompt = "۳/۶ + ۵/۶ = ؟";
+    q.hint = "صورت‌ها را جمع کن.";
+    q.answer = c.answer;
+    play(g6test::module(10, tools::taskScript("کسر", "تمرین ۱", {q})), "typed");
+    ASSERT_TRUE(type("entry_1", c.typed));
+    EXPECT_EQ(stage.findVisible("next") != nullptr, c.right);
+    EXPECT_EQ(labelText("hint").empty(), c.right);
+  }
 }
 
 // The script places the right option at random each time it asks: over many openings each of

@@ -98,11 +98,18 @@ local function stars_for(t, p)
   return 1
 end
 
--- "12", "-3", "3/4", "2.5" as a numerator and a denominator; nil for anything else.
+-- "12", "-3", "3/4", "2 1/3" (the keypad's mixed number), "2.5" as a numerator and a
+-- denominator; nil for anything else.
 local function value(text)
   local sign, whole = string.match(text, "^(%-?)(%d+)$")
   if whole then return tonumber(sign .. whole), 1 end
   local top, bottom
+  sign, whole, top, bottom = string.match(text, "^(%-?)(%d+) (%d+)/(%d+)$")
+  if whole then
+    bottom = tonumber(bottom)
+    if bottom == 0 then return nil end
+    return tonumber(sign .. (tonumber(whole) * bottom + tonumber(top))), bottom
+  end
   sign, top, bottom = string.match(text, "^(%-?)(%d+)/(%d+)$")
   if top then
     bottom = tonumber(bottom)
