@@ -37,6 +37,8 @@ const Said kSaid[] = {
     {"Angle", "۶۰°", "شصت درجه"},
     {"QuestionMarkEndsASentence", "کدام بزرگ‌تر است؟", "کدام بزرگ‌تر است؟"},
     {"UnknownFirst", "؟ + ۳ = ۷", "چند به اضافهٔ سه مساوی هفت"},
+    {"UnknownNumerator", "۳/۵ = ؟/۲۰", "سه پنجم مساوی چند بیستم"},
+    {"UnknownDenominator", "۴/۶ = ۱۰/؟", "چهار ششم مساوی ده چندم"},
     {"PunctuationKept", "مثال: ۴۷ ≈ ۵۰.", "مثال: چهل و هفت تقریباً پنجاه."},
 };
 

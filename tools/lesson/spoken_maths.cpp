@@ -165,6 +165,12 @@ std::string spokenText(std::string_view raw) {
         out.say(wholeWords(whole) + " " + ordinal(wholeWords(bottom)), true);
         continue;
       }
+      // A fraction whose denominator is the unknown, "۱۰/؟", is «ده چندم».
+      if (i + 1 < s.size() && s[i] == '/' && startsWith(s, i + 1, "؟")) {
+        i += 1 + std::string("؟").size();
+        out.say(wholeWords(whole) + " چندم", true);
+        continue;
+      }
       // A mixed number "w a/b": the whole, one space, a fraction.
       if (i + 1 < s.size() && s[i] == ' ' && digit(s[i + 1])) {
         std::size_t j = i + 1;
@@ -226,6 +232,14 @@ std::string spokenText(std::string_view raw) {
     if (matched) continue;
     // The unknown of an equation, beside mathematics, is «چند»; elsewhere "؟" ends a question.
     if (startsWith(s, i, "؟")) {
+      // A fraction whose numerator is the unknown, "؟/۲۰", is «چند بیستم».
+      if (const std::size_t slash = i + std::string("؟").size();
+          slash + 1 < s.size() && s[slash] == '/' && digit(s[slash + 1])) {
+        i = slash + 1;
+        const std::string bottom = digitsOf(s, i);
+        out.say("چند " + ordinal(wholeWords(bottom)), true);
+        continue;
+      }
       std::size_t back = i;
       while (back > 0 && s[back - 1] == ' ') --back;
       const bool before = back > 0 && (digit(s[back - 1]) || s[back - 1] == '=' || s[back - 1] == '+' ||
