@@ -219,6 +219,10 @@ struct ModuleScript::Access {
     refused(state, bindings.sound(std::string_view(asset, length)), "movie.sound", asset);
     return 0;
   }
+  static int silence(lua_State* state) {
+    enter(state).silence();
+    return 0;
+  }
   static int mark(lua_State* state) {
     ScriptBindings& bindings = enter(state);
     std::size_t length = 0, kindLength = 0;
@@ -291,7 +295,7 @@ struct ModuleScript::Access {
       {"frame", &frame},     {"frames", &frames}, {"stop", &stop},   {"play", &play},
       {"go", &go},           {"button", &button}, {"label", &label}, {"remove", &remove},
       {"picture", &picture}, {"move", &move},     {"drag", &drag},   {"entry", &entry},
-      {"sound", &sound},     {"mark", &mark},     {nullptr, nullptr}};
+      {"sound", &sound},     {"silence", &silence}, {"mark", &mark},   {nullptr, nullptr}};
   static constexpr luaL_Reg kApp[] = {
       {"evaluate", &evaluate}, {"home", &home}, {"elapsed", &elapsed}, {nullptr, nullptr}};
   static constexpr std::pair<const char*, const luaL_Reg*> kTables[] = {{"movie", kMovie},

@@ -60,6 +60,8 @@ class ScriptBindings {
   virtual const char* drag(std::string_view name, bool on) = 0;
   virtual const char* entry(const std::string& name, Rect box) = 0;
   virtual const char* sound(std::string_view asset) = 0;
+  // Stops every sound of the module that is playing, its answer sounds among them.
+  virtual void silence() = 0;
   enum class Mark { Right, Wrong, None };
   virtual const char* mark(std::string_view name, Mark mark) = 0;
   virtual void evaluate(const std::array<double, 8>& values) = 0;

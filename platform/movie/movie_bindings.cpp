@@ -200,6 +200,12 @@ const char* MovieLayer::mark(std::string_view name, Mark mark) {
   return nullptr;
 }
 
+void MovieLayer::silence() {
+  if (sound_)
+    for (SoundInstance instance : playingSounds_) sound_->stop(instance);
+  playingSounds_.clear();
+}
+
 void MovieLayer::soundStarted(SoundInstance instance) {
   if (instance == 0) return;
   if (playingSounds_.size() == kMaxPlayingSounds) {

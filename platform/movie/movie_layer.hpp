@@ -194,6 +194,7 @@ class MovieLayer : public Container, private ScriptBindings {
   const char* drag(std::string_view name, bool on) override;
   const char* entry(const std::string& name, Rect box) override;
   const char* sound(std::string_view asset) override;
+  void silence() override;
   const char* mark(std::string_view name, Mark mark) override;
   void evaluate(const std::array<double, 8>& values) override;
   void home() override;

@@ -431,6 +431,18 @@ TEST_F(ApiTest, AModuleThatPlaysASoundOnEveryFrameKeepsOnlyItsLastFew) {
   EXPECT_EQ(sound.playingNames(), last);
 }
 
+// movie.silence() stops the module's sounds, its answer sounds among them, and leaves the app's
+// own playing; a sound started after it plays.
+TEST_F(ApiTest, SilenceStopsTheModulesSoundsAndNoOthers) {
+  sound.play("vp1");
+  loadReady(moduleWith(
+      "movie.sound('tone') movie.button('b', 0, 0, 10, 10, 'b') movie.mark('b', 'right')\n"
+      "function on_tap(name) movie.silence() movie.sound('tick') end"));
+  EXPECT_EQ(sound.playingNames(), (std::vector<std::string>{"vp1", "tone", "right"}));
+  tap("b");
+  EXPECT_EQ(sound.playingNames(), (std::vector<std::string>{"vp1", "tick"}));
+}
+
 // Three minutes of sound at 96 kHz, 22 KB of Ogg that decode to 30 MiB: no event of the loop
 // decodes for longer than a call of the script may run, and the module is ready in a few frames,
 // its sound whole.

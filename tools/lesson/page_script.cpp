@@ -59,6 +59,8 @@ local function turn(to)
   pictures_shown = #p.pictures
   for i, t in ipairs(p.texts) do movie.label("text_" .. i, t[1], t[2], t[3]) end
   shown = #p.texts
+  -- One voice at a time: the last page's stops for this one.
+  movie.silence()
   movie.sound(p.voice)
   if page < #pages then
     movie.button("next_page", 24, 376, 180, 58, words.next)
@@ -73,7 +75,7 @@ local function turn(to)
 end
 
 function on_tap(name)
-  if name == "listen" then movie.sound(pages[page].voice)
+  if name == "listen" then movie.silence() movie.sound(pages[page].voice)
   elseif name == "next_page" and page < #pages then turn(page + 1)
   elseif name == "previous_page" and page > 1 then turn(page - 1)
   end

@@ -203,6 +203,7 @@ local function ask(k)
     movie.label("question", 400, layout.question_y, q.prompt)
   end
   if q.voice then
+    movie.silence()
     movie.sound(q.voice)
     movie.button("listen", 646, 388, 140, 56, words.listen)
   else
@@ -271,7 +272,7 @@ end
 function on_tap(name)
   if current == 0 then return end
   if name == "listen" then
-    if questions[current].voice then movie.sound(questions[current].voice) end
+    if questions[current].voice then movie.silence() movie.sound(questions[current].voice) end
     return
   end
   if name == "next" and answered then
@@ -417,7 +418,7 @@ std::string lessonScript(const std::string& title, const std::string& caption) {
          luaString("دوباره بشنو") +
          ")\n"
          "function on_tap(name)\n"
-         "  if name == \"listen\" then movie.sound(\"narration\") end\n"
+         "  if name == \"listen\" then movie.silence() movie.sound(\"narration\") end\n"
          "end\n";
 }
 
@@ -436,6 +437,7 @@ local function turn(to)
   page = to
   movie.picture("page", "page" .. page, 184, 64, 432, 270)
   movie.label("text", 400, 358, pages[page])
+  movie.silence()
   movie.sound("voice" .. page)
   if page < #pages then
     movie.remove("again")
