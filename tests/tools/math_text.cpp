@@ -7,16 +7,6 @@
 
 namespace g6test {
 
-Exact::Exact(long long numerator, long long denominator) : n(numerator), d(denominator) {
-  if (d < 0) n = -n, d = -d;
-  const long long g = std::gcd(n < 0 ? -n : n, d);
-  if (g > 1) n /= g, d /= g;
-}
-
-std::ostream& operator<<(std::ostream& out, Exact e) {
-  return e.d == 1 ? out << e.n : out << e.n << "/" << e.d;
-}
-
 std::string asciiMath(std::string_view text) {
   static const std::pair<std::string_view, char> kSigns[] = {
       {"٫", '.'}, {"−", '-'}, {"×", '*'}, {"÷", '\\'},

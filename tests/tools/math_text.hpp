@@ -9,22 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace g6test {
+#include "tests/tools/exact.hpp"
 
-// An exact number: numerator over a positive denominator, in lowest terms.
-struct Exact {
-  long long n = 0, d = 1;
-  Exact(long long numerator = 0, long long denominator = 1);
-  friend Exact operator+(Exact a, Exact b) { return {a.n * b.d + b.n * a.d, a.d * b.d}; }
-  friend Exact operator-(Exact a, Exact b) { return {a.n * b.d - b.n * a.d, a.d * b.d}; }
-  friend Exact operator*(Exact a, Exact b) { return {a.n * b.n, a.d * b.d}; }
-  friend Exact operator/(Exact a, Exact b) { return {a.n * b.d, a.d * b.n}; }
-  friend bool operator==(Exact a, Exact b) { return a.n == b.n && a.d == b.d; }
-  friend bool operator<(Exact a, Exact b) { return a.n * b.d < b.n * a.d; }
-  friend bool operator>(Exact a, Exact b) { return b < a; }
-  friend bool operator<=(Exact a, Exact b) { return !(b < a); }
-};
-std::ostream& operator<<(std::ostream& out, Exact e);
+namespace g6test {
 
 // The text in ASCII as above; the Persian words are left as they are.
 std::string asciiMath(std::string_view text);

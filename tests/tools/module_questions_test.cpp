@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/exact.hpp"
 #include "tools/make-content/lesson_modules.hpp"
 #include "tools/make-content/module_questions.hpp"
 #include "tools/make-content/persian_words.hpp"
@@ -21,26 +22,7 @@
 namespace grade6::tools {
 namespace {
 
-// An exact number: numerator over a positive denominator.
-struct Exact {
-  long long n = 0, d = 1;
-  Exact(long long numerator = 0, long long denominator = 1) : n(numerator), d(denominator) {
-    if (d < 0) n = -n, d = -d;
-    const long long g = std::gcd(n < 0 ? -n : n, d);
-    if (g > 1) n /= g, d /= g;
-  }
-  friend Exact operator+(Exact a, Exact b) { return {a.n * b.d + b.n * a.d, a.d * b.d}; }
-  friend Exact operator-(Exact a, Exact b) { return {a.n * b.d - b.n * a.d, a.d * b.d}; }
-  friend Exact operator*(Exact a, Exact b) { return {a.n * b.n, a.d * b.d}; }
-  friend Exact operator/(Exact a, Exact b) { return {a.n * b.d, a.d * b.n}; }
-  friend bool operator==(Exact a, Exact b) { return a.n == b.n && a.d == b.d; }
-  friend bool operator<(Exact a, Exact b) { return a.n * b.d < b.n * a.d; }
-  bool whole() const { return d == 1; }
-};
-
-std::ostream& operator<<(std::ostream& out, Exact e) {
-  return out << e.n << "/" << e.d;
-}
+using g6test::Exact;
 
 // The Persian digit at `text[i]`, or -1.
 int persianDigitAt(const std::string& text, std::size_t i) {
