@@ -14,7 +14,7 @@
 #include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
 #include "tests/lesson/lesson_fixture.hpp"
-#include "tests/movie/movie_fixture.hpp"
+#include "tests/movie/played_module.hpp"
 #include "tools/lesson/lesson_build.hpp"
 #include "tools/lesson/page_script.hpp"
 #include "tools/make-content/module_scripts.hpp"
@@ -54,62 +54,18 @@ std::string asMixed(const std::string& answer) {
          std::to_string(bottom);
 }
 
-class LessonPlayTest : public g6test::MovieTest {
+class LessonPlayTest : public g6test::PlayedModuleTest {
  protected:
-  LessonPlayTest() : MovieTest(player_layout::kModulePlacement) {}
-  void TearDown() override { EXPECT_EQ(panel.problems(), std::vector<std::string>{}); }
-
   void play(const std::string& document, const std::string& name) {
     log.clear();
     loadReady(document, name);
     panel.look();
     ASSERT_TRUE(layer->scriptRunning()) << name;
   }
-  std::string labelText(const std::string& name) const {
-    auto* field = dynamic_cast<const platform::TextField*>(stage.findVisible(name));
-    return field ? field->text() : std::string();
-  }
   std::string caption(const std::string& name) const {
     auto* b = dynamic_cast<const platform::Button*>(stage.findVisible(name));
     return b ? b->look().caption : std::string();
   }
-  platform::Point centreOf(const std::string& name) const {
-    const platform::DisplayObject* control = stage.findVisible(name);
-    return control ? control->localToGlobal(control->bounds().centre()) : platform::Point{-1, -1};
-  }
-  bool tap(const std::string& name) {
-    if (!stage.findVisible(name)) return false;
-    const platform::Point centre = centreOf(name);
-    stage.pointerDown(centre);
-    stage.pointerUp(centre);
-    stage.collect();
-    panel.look();
-    return true;
-  }
-  bool type(const std::string& field, const std::string& text) {
-    if (!tap(field)) return false;
-    for (char c : text) {
-      const std::string key = c == '-' ? "key_minus" : c == '/' ? "key_slash" : c == '.' ? "key_dot" : c == ' ' ? "key_whole" : std::string("key_") + c;
-      if (!tap(key)) return false;
-    }
-    return tap("key_ok");
-  }
-  bool drag(const std::string& name, const std::string& onto) {
-    if (!stage.findVisible(name) || !stage.findVisible(onto)) return false;
-    const platform::Point from = centreOf(name), to = centreOf(onto);
-    stage.pointerDown(from);
-    for (int i = 1; i <= 4; ++i)
-      stage.pointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    stage.pointerUp(to);
-    stage.collect();
-    panel.look();
-    return true;
-  }
-  int played(const std::string& name) const {
-    return static_cast<int>(std::count(sound.played().begin(), sound.played().end(), name));
-  }
-
-  tools::PanelBand panel{*layer};
 };
 
 TEST_F(LessonPlayTest, AnExplanationTurnsItsPagesAndSpeaksEach) {

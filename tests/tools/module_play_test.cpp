@@ -15,7 +15,7 @@
 #include "lessons/exercise_scoring.hpp"
 #include "lessons/player_layout.hpp"
 #include "platform/display/controls.hpp"
-#include "tests/movie/movie_fixture.hpp"
+#include "tests/movie/played_module.hpp"
 #include "tests/tools/sample_tree.hpp"
 #include "tools/make-content/lesson_modules.hpp"
 #include "tools/make-content/module_questions.hpp"
@@ -63,12 +63,8 @@ std::array<double, 8> bandsOf(const std::vector<Question>& questions, int missed
   return {0, b[0], b[0], b[1], b[1], b[2], b[2], 0};
 }
 
-class ModulePlayTest : public g6test::MovieTest {
+class ModulePlayTest : public g6test::PlayedModuleTest {
  protected:
-  // The player's placement of a module.
-  ModulePlayTest() : MovieTest(player_layout::kModulePlacement) {}
-  void TearDown() override { EXPECT_EQ(panel.problems(), std::vector<std::string>{}); }
-
   // Loads the module and expects it ready with its script running and nothing logged.
   void play(const std::string& document, const std::string& name) {
     const int notices = readyNotices;
@@ -89,53 +85,6 @@ class ModulePlayTest : public g6test::MovieTest {
 
   const platform::Button* button(const std::string& name) const {
     return dynamic_cast<const platform::Button*>(stage.findVisible(name));
-  }
-  std::string labelText(const std::string& name) const {
-    auto* field = dynamic_cast<const platform::TextField*>(stage.findVisible(name));
-    return field ? field->text() : std::string();
-  }
-  platform::Point centreOf(const std::string& name) const {
-    const platform::DisplayObject* control = stage.findVisible(name);
-    return control ? control->localToGlobal(control->bounds().centre()) : platform::Point{-1, -1};
-  }
-
-  // A press and release at the centre of the visible control `name`; false when there is none.
-  bool tap(const std::string& name) {
-    const platform::DisplayObject* control = stage.findVisible(name);
-    if (!control) return false;
-    const platform::Point centre = centreOf(name);
-    stage.pointerDown(centre);
-    stage.pointerUp(centre);
-    stage.collect();
-    panel.look();
-    return true;
-  }
-  // The field, then the keypad's keys for `text`, then key_ok.
-  bool type(const std::string& field, const std::string& text) {
-    if (!tap(field)) return false;
-    for (char c : text) {
-      const std::string key = c == '-'   ? "key_minus"
-                              : c == '/' ? "key_slash"
-                              : c == '.' ? "key_dot"
-                                         : std::string("key_") + c;
-      if (!tap(key)) return false;
-    }
-    return tap("key_ok");
-  }
-  // Pressed at the centre of `name`, moved in steps to the centre of `onto`, released there.
-  bool drag(const std::string& name, const std::string& onto) {
-    if (!stage.findVisible(name) || !stage.findVisible(onto)) return false;
-    const platform::Point from = centreOf(name), to = centreOf(onto);
-    stage.pointerDown(from);
-    for (int i = 1; i <= 4; ++i)
-      stage.pointerMove({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    stage.pointerUp(to);
-    stage.collect();
-    panel.look();
-    return true;
-  }
-  int played(const std::string& name) const {
-    return static_cast<int>(std::count(sound.played().begin(), sound.played().end(), name));
   }
 
   // Answers question k, first wrongly when `wrongFirst`: a wrong choice, a wrong number, a tile
@@ -211,9 +160,6 @@ class ModulePlayTest : public g6test::MovieTest {
     for (int k = 1; k <= static_cast<int>(questions.size()); ++k)
       answer(questions[k - 1], k, k <= misses);
   }
-
-  // What the pupil is shown at the end of what was under the panel, for every module.
-  tools::PanelBand panel{*layer};
 };
 
 TEST_F(ModulePlayTest, EveryModuleLoadsAndPlaysWithoutALogLine) {
